@@ -1,0 +1,3 @@
+#include "dlist/plugin_state.h"
+
+PluginState State;

@@ -1,0 +1,72 @@
+// The plugin's one state record. Every subsystem keeps its state here; nothing
+// is allocated.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/plugin_interface.h"
+
+using CommandHandler = void (*)();
+
+struct HostPointers {
+  WindowHandle hWnd;
+  uint8_t* RDRAM;
+  uint8_t* DMEM;
+  uint32_t* MI_INTR_REG;
+  uint32_t* VI_WIDTH_REG;
+  void (PLUGIN_CALL* CheckInterrupts)();
+};
+
+// Window-system handles, opaque to the core: a Windows HDC and HGLRC, or the
+// counterparts of another binding.
+struct RenderHandles {
+  uintptr_t DeviceContext;
+  uintptr_t GLContext;
+};
+
+struct TriangleIndices {
+  uint8_t First;
+  uint8_t Second;
+  uint8_t Third;
+  uint8_t Unused;
+};
+
+struct PluginState {
+  HostPointers HostInfo;
+  // Bytes of the host's RDRAM block that may be read. The native interface
+  // gives no size, so it is the largest RDRAM of the console; a host that
+  // knows its size sets it.
+  uint32_t RdramSize;
+  CommandHandler CommandTable[256];
+  RenderHandles RenderContext;
+  uint16_t WindowWidth;
+  uint16_t WindowHeight;
+  float ScreenScale;
+  uint16_t FillColor;
+  uint16_t FrameHeight;
+  uint32_t DListStack[8];
+  uint8_t DListDepth;
+  uint32_t DListDone;
+  // Commands the current task may still fetch before it is ended.
+  uint32_t CommandBudget;
+  uint32_t SegmentTable[16];
+  uint32_t w0;
+  uint32_t w1;
+  uint8_t LightCount;
+  uint8_t TriangleCount;
+  uint32_t GeometryMode;
+  uint32_t LightTable[8][3];
+  TriangleIndices TriangleBatch[32];
+  uint8_t VertexBuffer[32][16];
+  uint32_t DirtyFlags;
+};
+
+extern PluginState State;
+
+inline constexpr uint32_t LargestRdramSize = 8u << 20;
+
+// A task ends after this many commands even if no G_ENDDL ends it. That is
+// one pass over every command slot of the largest RDRAM: far beyond any real
+// frame, which runs some thousands, yet a list that loops for ever (a branch
+// to itself, calls that never return) is given up within milliseconds.
+inline constexpr uint32_t CommandsPerTaskLimit = LargestRdramSize / 8;

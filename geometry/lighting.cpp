@@ -1,0 +1,79 @@
+#include "geometry/lighting.h"
+
+#include <cmath>
+
+#include "dlist/display_list.h"
+#include "dlist/emulated_memory.h"
+#include "dlist/gbi.h"
+#include "dlist/gl_api.h"
+#include "dlist/numbers.h"
+
+void G_SETGEOMETRYMODE_Handler() {
+  const uint32_t mask = State.w1;
+  State.GeometryMode |= mask;
+  if (mask & G_ZBUFFER) glEnable(GL_DEPTH_TEST);
+  if (mask & G_LIGHTING) glEnable(GL_LIGHTING);
+  AdvanceCommand();
+}
+
+void G_CLEARGEOMETRYMODE_Handler() {
+  const uint32_t mask = State.w1;
+  State.GeometryMode &= ~mask;
+  if (mask & G_ZBUFFER) glDisable(GL_DEPTH_TEST);
+  if (mask & G_LIGHTING) glDisable(GL_LIGHTING);
+  AdvanceCommand();
+}
+
+static const uint8_t* LightRecord(uint32_t entry) {
+  return reinterpret_cast<const uint8_t*>(State.LightTable[entry]);
+}
+
+static void LightColor(const uint8_t* light, float alpha, float out[4]) {
+  out[0] = Scaled(SwappedByte(light, 0), ColorChannelScale);
+  out[1] = Scaled(SwappedByte(light, 1), ColorChannelScale);
+  out[2] = Scaled(SwappedByte(light, 2), ColorChannelScale);
+  out[3] = alpha;
+}
+
+// A direction of all zero bytes has no length; it is sent as the zero vector,
+// which adds no diffuse light, as on the console.
+static void LightDirection(const uint8_t* light, float out[4]) {
+  const int x = static_cast<int8_t>(SwappedByte(light, 8));
+  const int y = static_cast<int8_t>(SwappedByte(light, 9));
+  const int z = static_cast<int8_t>(SwappedByte(light, 10));
+  const int squares = z * z + y * y + x * x;
+  const float reciprocal = squares ? static_cast<float>(1.0 / std::sqrt(static_cast<double>(squares))) : 0.0f;
+  out[0] = static_cast<float>(x) * reciprocal;
+  out[1] = static_cast<float>(y) * reciprocal;
+  out[2] = static_cast<float>(z) * reciprocal;
+  out[3] = 0.0f;
+}
+
+// LightTable holds eight records: seven directional lights and the ambient
+// one after them at most. A larger count (a light-count field of 0 or above
+// 8) is taken as seven.
+static constexpr uint8_t MaxDirectionalLights = 7;
+
+void UpdateLights() {
+  const uint32_t count = State.LightCount < MaxDirectionalLights ? State.LightCount : MaxDirectionalLights;
+  float values[4];
+
+  LightColor(LightRecord(count), 1.0f, values);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, values);
+
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* light = LightRecord(i);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_LIGHT0 + i);
+    LightDirection(light, values);
+    glLightfv(GL_LIGHT0 + i, GL_POSITION, values);
+    LightColor(light, 0.0f, values);
+    glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, values);
+    glPopMatrix();
+  }
+  for (uint32_t i = count; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+
+  State.DirtyFlags &= ~1u;
+}

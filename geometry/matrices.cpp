@@ -1,0 +1,40 @@
+#include "geometry/matrices.h"
+
+#include "dlist/display_list.h"
+#include "dlist/emulated_memory.h"
+#include "dlist/gbi.h"
+#include "dlist/gl_api.h"
+#include "dlist/numbers.h"
+
+void ConvertMatrix(const uint8_t* record, float out[16]) {
+  for (uint32_t k = 0; k < 16; ++k) {
+    const int16_t integer = static_cast<int16_t>(SwappedHalf(record, 2 * k));
+    const uint16_t fraction = SwappedHalf(record, 32 + 2 * k);
+    out[k] = static_cast<float>(fraction * static_cast<double>(MatrixFractionScale) + integer);
+  }
+}
+
+static void SelectStack(bool projection) { glMatrixMode(projection ? GL_PROJECTION : GL_MODELVIEW); }
+
+void G_MTX_Handler() {
+  const uint32_t parameters = (State.w0 >> 16) & 0xFF;
+  const uint32_t address = ResolveSegmented(State.w1);
+  if (RdramHolds(address, 64)) {
+    float matrix[16];
+    ConvertMatrix(State.HostInfo.RDRAM + address, matrix);
+    SelectStack(parameters & G_MTX_PROJECTION);
+    if (parameters & G_MTX_PUSH) glPushMatrix();
+    if (parameters & G_MTX_LOAD) {
+      glLoadMatrixf(matrix);
+    } else {
+      glMultMatrixf(matrix);
+    }
+  }
+  AdvanceCommand();
+}
+
+void G_POPMTX_Handler() {
+  SelectStack(State.w1 & 1);
+  glPopMatrix();
+  AdvanceCommand();
+}

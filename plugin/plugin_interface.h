@@ -1,0 +1,109 @@
+// The records and exports of the graphics-plugin interface, version 0x0103.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(_WIN32)
+#define PLUGIN_CALL __cdecl
+#define PLUGIN_EXPORT extern "C"
+#else
+#define PLUGIN_CALL
+#define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+using PluginBool = int32_t;
+using WindowHandle = void*;
+
+struct PLUGIN_INFO {
+  uint16_t Version;
+  uint16_t Type;
+  char Name[100];
+  PluginBool NormalMemory;
+  PluginBool MemoryBswaped;
+};
+static_assert(sizeof(PLUGIN_INFO) == 112);
+static_assert(offsetof(PLUGIN_INFO, Name) == 0x04);
+static_assert(offsetof(PLUGIN_INFO, NormalMemory) == 0x68);
+static_assert(offsetof(PLUGIN_INFO, MemoryBswaped) == 0x6C);
+
+// Handles and pointers take the platform's native width: 124 bytes on a
+// 32-bit build, 248 on a 64-bit one.
+struct GFX_INFO {
+  WindowHandle hWnd;
+  WindowHandle hStatusBar;
+  PluginBool MemoryBswaped;
+  uint8_t* HEADER;
+  uint8_t* RDRAM;
+  uint8_t* DMEM;
+  uint8_t* IMEM;
+  uint32_t* MI_INTR_REG;
+  uint32_t* DPC_START_REG;
+  uint32_t* DPC_END_REG;
+  uint32_t* DPC_CURRENT_REG;
+  uint32_t* DPC_STATUS_REG;
+  uint32_t* DPC_CLOCK_REG;
+  uint32_t* DPC_BUFBUSY_REG;
+  uint32_t* DPC_PIPEBUSY_REG;
+  uint32_t* DPC_TMEM_REG;
+  uint32_t* VI_STATUS_REG;
+  uint32_t* VI_ORIGIN_REG;
+  uint32_t* VI_WIDTH_REG;
+  uint32_t* VI_INTR_REG;
+  uint32_t* VI_V_CURRENT_LINE_REG;
+  uint32_t* VI_TIMING_REG;
+  uint32_t* VI_V_SYNC_REG;
+  uint32_t* VI_H_SYNC_REG;
+  uint32_t* VI_LEAP_REG;
+  uint32_t* VI_H_START_REG;
+  uint32_t* VI_V_START_REG;
+  uint32_t* VI_V_BURST_REG;
+  uint32_t* VI_X_SCALE_REG;
+  uint32_t* VI_Y_SCALE_REG;
+  void (PLUGIN_CALL* CheckInterrupts)();
+};
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(GFX_INFO) == 124);
+static_assert(offsetof(GFX_INFO, RDRAM) == 0x10);
+static_assert(offsetof(GFX_INFO, MI_INTR_REG) == 0x1C);
+static_assert(offsetof(GFX_INFO, VI_WIDTH_REG) == 0x48);
+static_assert(offsetof(GFX_INFO, CheckInterrupts) == 0x78);
+#else
+static_assert(sizeof(GFX_INFO) == 248);
+static_assert(offsetof(GFX_INFO, HEADER) == 0x18);
+static_assert(offsetof(GFX_INFO, MI_INTR_REG) == 0x38);
+static_assert(offsetof(GFX_INFO, VI_WIDTH_REG) == 0x90);
+static_assert(offsetof(GFX_INFO, CheckInterrupts) == 0xF0);
+#endif
+
+inline constexpr uint16_t PluginInterfaceVersion = 0x0103;
+inline constexpr uint16_t PluginTypeGraphics = 2;
+inline constexpr char PluginName[] = "Vexto's OpenGL v0.01a";
+inline constexpr char AboutText[] = "Vexto's OpenGL Plugin v0.01a";
+inline constexpr uint32_t DllProcessAttach = 1;
+inline constexpr uint32_t MI_INTR_DP = 0x20;
+inline constexpr uint32_t TaskDataPtrOffset = 0xFF0;
+
+PLUGIN_EXPORT void PLUGIN_CALL GetDllInfo(PLUGIN_INFO* info);
+PLUGIN_EXPORT void PLUGIN_CALL DllAbout(WindowHandle parent);
+PLUGIN_EXPORT PluginBool PLUGIN_CALL InitiateGFX(GFX_INFO info);
+PLUGIN_EXPORT void PLUGIN_CALL RomOpen();
+PLUGIN_EXPORT void PLUGIN_CALL RomClosed();
+PLUGIN_EXPORT void PLUGIN_CALL ProcessDList();
+PLUGIN_EXPORT void PLUGIN_CALL UpdateScreen();
+PLUGIN_EXPORT void PLUGIN_CALL ViWidthChanged();
+PLUGIN_EXPORT void PLUGIN_CALL CaptureScreen(char* directory);
+PLUGIN_EXPORT void PLUGIN_CALL ChangeWindow();
+PLUGIN_EXPORT void PLUGIN_CALL CloseDLL();
+PLUGIN_EXPORT void PLUGIN_CALL DllConfig(WindowHandle parent);
+PLUGIN_EXPORT void PLUGIN_CALL DllTest(WindowHandle parent);
+PLUGIN_EXPORT void PLUGIN_CALL DrawScreen();
+PLUGIN_EXPORT void PLUGIN_CALL MoveScreen(int xpos, int ypos);
+PLUGIN_EXPORT void PLUGIN_CALL ProcessRDPList();
+PLUGIN_EXPORT void PLUGIN_CALL ShowCFB();
+PLUGIN_EXPORT void PLUGIN_CALL ViStatusChanged();
+
+// The module entry: the system loader calls it on Windows, the load-time
+// entry on other platforms.
+PluginBool ModuleEntry(uint32_t reason);

@@ -1,0 +1,18 @@
+// A recording OpenGL: the GL 1.1 entry points the plugin calls, each logged
+// with its arguments (floats by their bits) instead of drawing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GLCall {
+  std::string name;
+  std::vector<uint32_t> args;  // integers as they are, floats and doubles by their bits
+  bool operator==(const GLCall&) const = default;
+};
+
+std::vector<GLCall>& RecordedGLCalls();
+void ClearRecordedGLCalls();
+// One line per call, as "glName(arg, arg)", floats in decimal, for messages.
+std::string DescribeGLCall(const GLCall& call);
