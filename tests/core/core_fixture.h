@@ -12,8 +12,8 @@
 #include "host/display_list_encoder.h"
 #include "host/swapped_memory.h"
 #include "plugin/plugin_interface.h"
-#include "tests/fake_window_system.h"
-#include "tests/recording_gl.h"
+#include "doubles/fake_window_system.h"
+#include "doubles/recording_gl.h"
 
 inline uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
 

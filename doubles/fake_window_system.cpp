@@ -1,4 +1,4 @@
-#include "tests/fake_window_system.h"
+#include "doubles/fake_window_system.h"
 
 #include "output/window_system.h"
 

@@ -1,4 +1,4 @@
-#include "tests/recording_gl.h"
+#include "doubles/recording_gl.h"
 
 #include <GL/gl.h>
 

@@ -1,0 +1,45 @@
+#include "host/png_image.h"
+
+#include <png.h>
+
+#include <cstring>
+
+RgbaImage ImageFromGLFrame(const std::vector<uint8_t>& frame, uint32_t width, uint32_t height) {
+  RgbaImage image{width, height, std::vector<uint8_t>(frame.size())};
+  const size_t row = size_t{width} * 4;
+  for (uint32_t y = 0; y < height; ++y) {
+    std::memcpy(image.pixels.data() + y * row, frame.data() + (height - 1 - y) * row, row);
+  }
+  return image;
+}
+
+bool WritePng(const std::string& path, const RgbaImage& image, std::string* error) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = image.width;
+  png.height = image.height;
+  png.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr)) {
+    if (error) *error = png.message;
+    return false;
+  }
+  return true;
+}
+
+bool ReadPng(const std::string& path, RgbaImage* image, std::string* error) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    if (error) *error = png.message;
+    return false;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  image->width = png.width;
+  image->height = png.height;
+  image->pixels.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image->pixels.data(), 0, nullptr)) {
+    if (error) *error = png.message;
+    return false;
+  }
+  return true;
+}
