@@ -29,6 +29,7 @@ void FetchCommand() {
   --State.CommandBudget;
   State.w0 = RdramWord(pc);
   State.w1 = RdramWord(pc + 4);
+  if (State.Trace) [[unlikely]] State.Trace(State.TraceContext, State.DListDepth, pc, State.w0, State.w1);
 }
 
 void DispatchCommand() { State.CommandTable[State.w0 >> 24](); }

@@ -8,6 +8,7 @@
 
 using CommandHandler = void (*)();
 
+
 struct HostPointers {
   WindowHandle hWnd;
   uint8_t* RDRAM;
@@ -59,6 +60,8 @@ struct PluginState {
   TriangleIndices TriangleBatch[32];
   uint8_t VertexBuffer[32][16];
   uint32_t DirtyFlags;
+  CommandTrace Trace;
+  void* TraceContext;
 };
 
 extern PluginState State;

@@ -104,6 +104,12 @@ PLUGIN_EXPORT void PLUGIN_CALL ProcessRDPList();
 PLUGIN_EXPORT void PLUGIN_CALL ShowCFB();
 PLUGIN_EXPORT void PLUGIN_CALL ViStatusChanged();
 
+// Beyond the interface, for debuggers and the replay tool: the trace is called
+// with every command a task fetches (nesting level, RDRAM address, both
+// words), in order. A null trace turns it off.
+using CommandTrace = void(PLUGIN_CALL*)(void* context, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1);
+PLUGIN_EXPORT void PLUGIN_CALL SetCommandTrace(CommandTrace trace, void* context);
+
 // The module entry: the system loader calls it on Windows, the load-time
 // entry on other platforms.
 PluginBool ModuleEntry(uint32_t reason);
