@@ -1,0 +1,145 @@
+// The interpreter alone: the core and its native exports linked with the null
+// GL and the null window system, driven with an RDRAM of this program's own.
+// Each task is timed beside the floor loop over the commands it ran.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "benchmarks/floor_loop.h"
+#include "benchmarks/heap_counter.h"
+#include "benchmarks/scene_counts.h"
+#include "benchmarks/workloads.h"
+#include "host/swapped_memory.h"
+#include "plugin/plugin_interface.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+class NativeHost {
+ public:
+  NativeHost() {
+    ModuleEntry(DllProcessAttach);
+    GFX_INFO info{};
+    info.RDRAM = rdram_.data();
+    info.DMEM = dmem_.data();
+    info.MI_INTR_REG = &miInterrupt_;
+    info.VI_WIDTH_REG = &viWidth_;
+    InitiateGFX(info);
+    RomOpen();
+  }
+
+  // Writes the frame's memory and reports its width; returns what its task
+  // runs, traced once.
+  TaskCounts Load(const SceneFrame& frame) {
+    for (const MemoryBlock& block : frame.blocks) {
+      for (size_t i = 0; i < block.words.size(); ++i) {
+        StoreEmulatedWord(rdram_.data(), block.address + 4 * static_cast<uint32_t>(i), block.words[i]);
+      }
+    }
+    viWidth_ = frame.viWidth;
+    ViWidthChanged();
+    StoreEmulatedWord(dmem_.data(), TaskDataPtrOffset, frame.taskStart);
+    TaskCounts counts;
+    SetCommandTrace(RecordCommand, &counts);
+    ProcessDList();
+    SetCommandTrace(nullptr, nullptr);
+    return counts;
+  }
+
+ private:
+  std::vector<uint8_t> rdram_ = std::vector<uint8_t>(8u << 20);
+  std::vector<uint8_t> dmem_ = std::vector<uint8_t>(0x1000);
+  uint32_t miInterrupt_ = 0;
+  uint32_t viWidth_ = 0;
+};
+
+NativeHost& Host() {
+  static NativeHost host;
+  return host;
+}
+
+// The commands a task ran, one after another, as the floor loop reads them.
+std::vector<uint8_t> FloorList(const TaskCounts& counts) {
+  std::vector<uint8_t> list(8 * counts.executed.size());
+  for (size_t i = 0; i < counts.executed.size(); ++i) {
+    StoreEmulatedWord(list.data(), static_cast<uint32_t>(8 * i), counts.executed[i].w0);
+    StoreEmulatedWord(list.data(), static_cast<uint32_t>(8 * i + 4), counts.executed[i].w1);
+  }
+  return list;
+}
+
+void SetRates(benchmark::State& state, const TaskCounts& counts) {
+  using benchmark::Counter;
+  const double commands = static_cast<double>(counts.executed.size());
+  state.counters["cmds/s"] = Counter(commands, Counter::kIsIterationInvariantRate);
+  state.counters["per_cmd"] = Counter(commands, Counter::kIsIterationInvariantRate | Counter::kInvert);
+  if (counts.triangles) {
+    const double triangles = counts.triangles;
+    state.counters["tris/s"] = Counter(triangles, Counter::kIsIterationInvariantRate);
+    state.counters["per_tri"] = Counter(triangles, Counter::kIsIterationInvariantRate | Counter::kInvert);
+  }
+}
+
+// One task per iteration, each followed by the floor loop over the same
+// commands, so that both see the same machine at the same moment.
+void Interpreter(benchmark::State& state, const Scene& scene) {
+  const SceneFrame& frame = scene.frames.front();
+  const TaskCounts counts = Host().Load(frame);
+  const std::vector<uint8_t> floorList = FloorList(counts);
+  const uint32_t floorCommands = static_cast<uint32_t>(counts.executed.size());
+  Clock::duration interpreterTime{};
+  Clock::duration floorTime{};
+  const uint64_t allocationsBefore = HeapAllocations();
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    CountHeapAllocations(true);
+    ProcessDList();
+    CountHeapAllocations(false);
+    const Clock::time_point taskEnd = Clock::now();
+    RunFloorLoop(floorList.data(), floorCommands);
+    const Clock::time_point floorEnd = Clock::now();
+    interpreterTime += taskEnd - start;
+    floorTime += floorEnd - taskEnd;
+    state.SetIterationTime(std::chrono::duration<double>(taskEnd - start).count());
+  }
+  SetRates(state, counts);
+  state.counters["x_floor"] = static_cast<double>(interpreterTime.count()) / static_cast<double>(floorTime.count());
+  state.counters["allocs/task"] =
+      benchmark::Counter(static_cast<double>(HeapAllocations() - allocationsBefore), benchmark::Counter::kAvgIterations);
+}
+
+void Floor(benchmark::State& state, const Scene& scene) {
+  const TaskCounts counts = Host().Load(scene.frames.front());
+  const std::vector<uint8_t> floorList = FloorList(counts);
+  const uint32_t floorCommands = static_cast<uint32_t>(counts.executed.size());
+  for (auto _ : state) RunFloorLoop(floorList.data(), floorCommands);
+  SetRates(state, counts);
+}
+
+void Register(const std::string& name, const Scene& scene) {
+  benchmark::RegisterBenchmark(("Interpreter/" + name).c_str(), Interpreter, scene)->UseManualTime();
+  benchmark::RegisterBenchmark(("Floor/" + name).c_str(), Floor, scene);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!HeapCounterWorks()) {
+    std::fprintf(stderr, "the heap counter does not see this program's allocations\n");
+    return 1;
+  }
+  Register("NoHandlerCommands/4096", NoHandlerCommands(4096));
+  Register("NoHandlerCommands/65536", NoHandlerCommands(65536));
+  Register("NestedDisplayLists/512", NestedDisplayLists(512));
+  Register("SegmentChanges/4096", SegmentChanges(4096));
+  for (const uint32_t run : {1u, 16u, 32u}) {
+    Register("UnlitTriangles/run:" + std::to_string(run), TriangleRuns(run, false));
+    Register("LitTriangles/run:" + std::to_string(run), TriangleRuns(run, true));
+  }
+  Register("MatrixLoads/4096", MatrixLoads(4096));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
