@@ -12,6 +12,7 @@
 #include "benchmarks/scene_counts.h"
 #include "benchmarks/workloads.h"
 #include "host/swapped_memory.h"
+#include "plugin/host_interface.h"
 #include "plugin/plugin_interface.h"
 
 namespace {
@@ -41,9 +42,11 @@ class NativeHost {
     viWidth_ = frame.viWidth;
     ViWidthChanged();
     StoreEmulatedWord(dmem_.data(), TaskDataPtrOffset, frame.taskStart);
+    // Traced through RunGraphicsTask, which ProcessDList calls, so that a
+    // profiler that collects inside ProcessDList sees only the timed tasks.
     TaskCounts counts;
     SetCommandTrace(RecordCommand, &counts);
-    ProcessDList();
+    RunGraphicsTask();
     SetCommandTrace(nullptr, nullptr);
     return counts;
   }

@@ -1,6 +1,5 @@
 #include "dlist/display_list.h"
 
-#include "dlist/emulated_memory.h"
 #include "dlist/gbi.h"
 #include "dlist/plugin_state.h"
 
@@ -15,29 +14,12 @@ void RunDisplayList(uint32_t start) {
   } while (!State.DListDone);
 }
 
-// A command outside RDRAM, or one past the task's budget, ends the task as a
-// G_ENDDL at level 0 would. The words become a no-op so that whichever
-// handler fetched goes on harmlessly to its end.
-void FetchCommand() {
-  const uint32_t pc = State.DListStack[State.DListDepth];
-  if (!RdramHolds(pc, 8) || State.CommandBudget == 0) [[unlikely]] {
-    State.w0 = 0;
-    State.w1 = 0;
-    State.DListDone = 1;
-    return;
-  }
-  --State.CommandBudget;
-  State.w0 = RdramWord(pc);
-  State.w1 = RdramWord(pc + 4);
-  if (State.Trace) [[unlikely]] State.Trace(State.TraceContext, State.DListDepth, pc, State.w0, State.w1);
-}
-
-void DispatchCommand() { State.CommandTable[State.w0 >> 24](); }
-
-void AdvanceCommand() { State.DListStack[State.DListDepth] += 8; }
-
-uint32_t ResolveSegmented(uint32_t address) {
-  return State.SegmentTable[(address >> 24) & 0xF] + (address & 0x00FFFFFF);
+// The words become a no-op so that whichever handler fetched goes on
+// harmlessly to its end.
+void EndTaskAtFetch() {
+  State.w0 = 0;
+  State.w1 = 0;
+  State.DListDone = 1;
 }
 
 void NoOpCommand() { AdvanceCommand(); }

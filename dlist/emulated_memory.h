@@ -11,9 +11,10 @@
 
 inline constexpr uint32_t DmemSize = 0x1000;
 
-// True when the length bytes at offset lie wholly inside RDRAM.
+// True when the length bytes at offset lie wholly inside RDRAM. Summed in 64
+// bits, where it cannot wrap: one comparison.
 inline bool RdramHolds(uint32_t offset, uint32_t length) {
-  return length <= State.RdramSize && offset <= State.RdramSize - length;
+  return uint64_t{offset} + length <= State.RdramSize;
 }
 
 // The readers below take an offset that RdramHolds has accepted.

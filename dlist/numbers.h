@@ -12,7 +12,7 @@ inline constexpr float MatrixFractionScale = std::bit_cast<float>(uint32_t{0x378
 inline constexpr float NormalScale = 1.0f / 128.0f;
 
 // An integer times a scale: formed in double precision, rounded once.
-inline float Scaled(int value, float scale) {
+constexpr float Scaled(int value, float scale) {
   return static_cast<float>(static_cast<double>(value) * static_cast<double>(scale));
 }
 

@@ -1,5 +1,7 @@
 #include "geometry/triangles.h"
 
+#include <array>
+
 #include "dlist/display_list.h"
 #include "dlist/emulated_memory.h"
 #include "dlist/gbi.h"
@@ -12,7 +14,11 @@ void G_VTX_Handler() {
   const uint32_t count = ((State.w0 >> 20) & 0xF) + 1;
   const uint32_t first = (State.w0 >> 16) & 0xF;
   const uint32_t address = ResolveSegmented(State.w1);
-  if (RdramHolds(address, count * 16)) CopyRdram(State.VertexBuffer[first], address, count * 16);
+  // Record by record: a fixed-size copy each, where one copy of a length
+  // known only now becomes a slow string move.
+  if (RdramHolds(address, count * 16)) {
+    for (uint32_t i = 0; i < count; ++i) CopyRdram(State.VertexBuffer[first + i], address + 16 * i, 16);
+  }
   AdvanceCommand();
 }
 
@@ -43,28 +49,49 @@ void G_TRI1_Handler() {
   DispatchCommand();
 }
 
-static void SendVertex(const uint8_t* vertex, bool lit) {
-  if (lit) {
+// Each channel byte's colour, worked out once: the same products as
+// Scaled(byte, ColorChannelScale), looked up in place of three conversions
+// per vertex.
+static constexpr auto ColorChannels = [] {
+  std::array<float, 256> channels{};
+  for (int byte = 0; byte < 256; ++byte) channels[byte] = Scaled(byte, ColorChannelScale);
+  return channels;
+}();
+
+template <bool Lit>
+[[gnu::always_inline]] static inline void SendVertex(const uint8_t* vertex) {
+  if constexpr (Lit) {
     glNormal3f(static_cast<int8_t>(SwappedByte(vertex, 12)) * NormalScale,
                static_cast<int8_t>(SwappedByte(vertex, 13)) * NormalScale,
                static_cast<int8_t>(SwappedByte(vertex, 14)) * NormalScale);
   } else {
-    glColor3f(Scaled(SwappedByte(vertex, 12), ColorChannelScale), Scaled(SwappedByte(vertex, 13), ColorChannelScale),
-              Scaled(SwappedByte(vertex, 14), ColorChannelScale));
+    glColor3f(ColorChannels[SwappedByte(vertex, 12)], ColorChannels[SwappedByte(vertex, 13)],
+              ColorChannels[SwappedByte(vertex, 14)]);
   }
   glVertex3f(static_cast<int16_t>(SwappedHalf(vertex, 0)), static_cast<int16_t>(SwappedHalf(vertex, 2)),
              static_cast<int16_t>(SwappedHalf(vertex, 4)));
+}
+
+// Whether the batch is lit is decided once per batch, not per vertex.
+template <bool Lit>
+static void SendTriangles() {
+  const uint32_t count = State.TriangleCount;
+  for (uint32_t i = 0; i < count; ++i) {
+    const TriangleIndices& triangle = State.TriangleBatch[i];
+    SendVertex<Lit>(State.VertexBuffer[triangle.First]);
+    SendVertex<Lit>(State.VertexBuffer[triangle.Second]);
+    SendVertex<Lit>(State.VertexBuffer[triangle.Third]);
+  }
 }
 
 void FlushTriangles() {
   const bool lit = State.GeometryMode & G_LIGHTING;
   if (lit && (State.DirtyFlags & 1)) UpdateLights();
   glBegin(GL_TRIANGLES);
-  for (uint32_t i = 0; i < State.TriangleCount; ++i) {
-    const TriangleIndices& triangle = State.TriangleBatch[i];
-    SendVertex(State.VertexBuffer[triangle.First], lit);
-    SendVertex(State.VertexBuffer[triangle.Second], lit);
-    SendVertex(State.VertexBuffer[triangle.Third], lit);
+  if (lit) {
+    SendTriangles<true>();
+  } else {
+    SendTriangles<false>();
   }
   glEnd();
 }
