@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "dlist/plugin_state.h"
