@@ -1,6 +1,6 @@
 // The interpreter alone: the core and its native exports linked with the null
 // GL and the null window system, driven with an RDRAM of this program's own.
-// Each task is timed beside the floor loop over the commands it ran.
+// Each task's figures are set beside the floor loop over the commands it ran.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -85,30 +85,26 @@ void SetRates(benchmark::State& state, const TaskCounts& counts) {
   }
 }
 
-// One task per iteration, each followed by the floor loop over the same
-// commands, so that both see the same machine at the same moment.
+// The tasks, then the floor loop over the same commands as many times, so
+// that each is timed on the same machine at nearly the same moment and
+// neither evicts the other's list from the cache.
 void Interpreter(benchmark::State& state, const Scene& scene) {
-  const SceneFrame& frame = scene.frames.front();
-  const TaskCounts counts = Host().Load(frame);
+  const TaskCounts counts = Host().Load(scene.frames.front());
   const std::vector<uint8_t> floorList = FloorList(counts);
   const uint32_t floorCommands = static_cast<uint32_t>(counts.executed.size());
-  Clock::duration interpreterTime{};
-  Clock::duration floorTime{};
   const uint64_t allocationsBefore = HeapAllocations();
+  const Clock::time_point start = Clock::now();
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
     CountHeapAllocations(true);
     ProcessDList();
     CountHeapAllocations(false);
-    const Clock::time_point taskEnd = Clock::now();
-    RunFloorLoop(floorList.data(), floorCommands);
-    const Clock::time_point floorEnd = Clock::now();
-    interpreterTime += taskEnd - start;
-    floorTime += floorEnd - taskEnd;
-    state.SetIterationTime(std::chrono::duration<double>(taskEnd - start).count());
   }
+  const Clock::time_point tasksEnd = Clock::now();
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) RunFloorLoop(floorList.data(), floorCommands);
+  const Clock::time_point floorEnd = Clock::now();
   SetRates(state, counts);
-  state.counters["x_floor"] = static_cast<double>(interpreterTime.count()) / static_cast<double>(floorTime.count());
+  state.counters["x_floor"] =
+      std::chrono::duration<double>(tasksEnd - start) / std::chrono::duration<double>(floorEnd - tasksEnd);
   state.counters["allocs/task"] =
       benchmark::Counter(static_cast<double>(HeapAllocations() - allocationsBefore), benchmark::Counter::kAvgIterations);
 }
@@ -121,8 +117,16 @@ void Floor(benchmark::State& state, const Scene& scene) {
   SetRates(state, counts);
 }
 
+void FloorWithPcInMemory(benchmark::State& state, const Scene& scene) {
+  const TaskCounts counts = Host().Load(scene.frames.front());
+  const std::vector<uint8_t> floorList = FloorList(counts);
+  const uint32_t floorCommands = static_cast<uint32_t>(counts.executed.size());
+  for (auto _ : state) RunFloorLoopWithPcInMemory(floorList.data(), floorCommands);
+  SetRates(state, counts);
+}
+
 void Register(const std::string& name, const Scene& scene) {
-  benchmark::RegisterBenchmark(("Interpreter/" + name).c_str(), Interpreter, scene)->UseManualTime();
+  benchmark::RegisterBenchmark(("Interpreter/" + name).c_str(), Interpreter, scene)->UseRealTime();
   benchmark::RegisterBenchmark(("Floor/" + name).c_str(), Floor, scene);
 }
 }  // namespace
@@ -134,6 +138,8 @@ int main(int argc, char** argv) {
   }
   Register("NoHandlerCommands/4096", NoHandlerCommands(4096));
   Register("NoHandlerCommands/65536", NoHandlerCommands(65536));
+  benchmark::RegisterBenchmark("FloorWithPcInMemory/NoHandlerCommands/4096", FloorWithPcInMemory,
+                               NoHandlerCommands(4096));
   Register("NestedDisplayLists/512", NestedDisplayLists(512));
   Register("SegmentChanges/4096", SegmentChanges(4096));
   for (const uint32_t run : {1u, 16u, 32u}) {
