@@ -17,8 +17,8 @@ bool SceneFromRawImage(const std::vector<uint8_t>& image, uint32_t start, uint32
   }
   if (start % 8 || start > image.size() - 8) {
     std::snprintf(text, sizeof text,
-                  "expected a start address inside the image (below 0x%zX) at a multiple of 8, found 0x%X",
-                  image.size() - 7, start);
+                  "expected a start address from 0 to 0x%zX at a multiple of 8 (the image holds 0x%zX bytes), found 0x%X",
+                  image.size() - 8, image.size(), start);
     *error = text;
     return false;
   }
