@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "host/bundled_host.h"
+#include "host/scene_runner.h"
 
 namespace {
 void PLUGIN_CALL ForwardCommand(void* context, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
@@ -28,31 +29,23 @@ ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, cons
   // is nothing to read.
   if (!glGetString(GL_VERSION)) {
     *error = "the plugin made no GL context current in RomOpen";
+    host.CloseGame();
     return ReplayResult::PluginFailed;
   }
   if (setTrace) setTrace(hooks.command ? ForwardCommand : nullptr, const_cast<void*>(static_cast<const void*>(&hooks.command)));
 
   ReplayResult result = ReplayResult::Done;
-  uint32_t viWidth = 0;
+  SceneRunner runner(host);
   for (size_t i = 0; i < scene.frames.size() && result == ReplayResult::Done; ++i) {
-    const SceneFrame& frame = scene.frames[i];
-    for (const MemoryBlock& block : frame.blocks) {
-      host.WriteWords(block.address, block.words.data(), static_cast<uint32_t>(block.words.size()));
-    }
-    if (frame.viWidth != viWidth) host.SetViWidth(viWidth = frame.viWidth);
     if (hooks.taskStarts) hooks.taskStarts(i);
     host.MiInterrupt() = 0;
-    host.RunTask(frame.taskStart);
+    const RgbaImage image = runner.Run(scene.frames[i]);
     if (!(host.MiInterrupt() & MI_INTR_DP)) {
       *error = "the plugin did not raise the display-processor interrupt after frame " + std::to_string(i + 1);
       result = ReplayResult::PluginFailed;
-      break;
-    }
-    if (hooks.framePresented &&
-        !hooks.framePresented(i, ImageFromGLFrame(host.ReadFrame(), FrameWidth, FrameHeightPixels))) {
+    } else if (hooks.framePresented && !hooks.framePresented(i, image)) {
       result = ReplayResult::Stopped;
     }
-    host.Present();
   }
   if (setTrace) setTrace(nullptr, nullptr);
   host.CloseGame();

@@ -1,7 +1,7 @@
-// Runs a scene through a plugin with the bundled host, exactly as an emulator
-// drives it: the game is started, then for each frame the memory blocks are
-// written, the VI width is reported when it changes, the task runs and the
-// frame is read and presented.
+// Runs a scene through a plugin with the bundled host and the scene runner,
+// exactly as an emulator drives it: the game is started, then each frame's
+// blocks are written, the VI width is reported when it changes, the task runs
+// and the frame is read back and presented.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ struct ReplayHooks {
   // Each command the task fetches, in order; when set, the plugin's
   // SetCommandTrace export is used.
   std::function<void(uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1)> command;
-  // Each frame as drawn, before it is presented; false stops the replay.
+  // Each frame as drawn; false stops the replay.
   std::function<bool(size_t frame, const RgbaImage& image)> framePresented;
 };
 
