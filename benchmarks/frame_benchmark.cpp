@@ -1,6 +1,7 @@
 // Whole frames: the built plugin loaded by the bundled host and drawing with
-// Mesa (llvmpipe) into its headless surface. A frame is the task, the swap,
-// and glFinish so that the rasteriser's work is inside the frame.
+// Mesa (llvmpipe) into its headless surface, frame after frame of a scene as
+// the scene runner plays it. A frame is the host writing its memory, the
+// task, the swap, and glFinish so that the rasteriser's work is inside it.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
@@ -8,8 +9,10 @@
 
 #include "benchmarks/heap_counter.h"
 #include "benchmarks/scene_counts.h"
-#include "benchmarks/workloads.h"
 #include "host/bundled_host.h"
+#include "host/scene_runner.h"
+#include "replay/scene_text.h"
+#include "scenes/scenes.h"
 
 namespace {
 BundledHost& Host() {
@@ -17,47 +20,29 @@ BundledHost& Host() {
   return host;
 }
 
-void WriteFrame(BundledHost& host, const SceneFrame& frame) {
-  for (const MemoryBlock& block : frame.blocks) {
-    host.WriteWords(block.address, block.words.data(), static_cast<uint32_t>(block.words.size()));
-  }
-  host.SetViWidth(frame.viWidth);
-}
-
 // Every frame of the scene once, traced.
-TaskCounts CountScene(BundledHost& host, const Scene& scene) {
+TaskCounts CountScene(const Scene& scene) {
   using SetTrace = void(PLUGIN_CALL*)(CommandTrace, void*);
-  const auto setTrace = reinterpret_cast<SetTrace>(host.Symbol("SetCommandTrace"));
+  const auto setTrace = reinterpret_cast<SetTrace>(Host().Symbol("SetCommandTrace"));
   TaskCounts counts;
+  SceneRunner runner(Host());
   setTrace(RecordCommand, &counts);
-  for (const SceneFrame& frame : scene.frames) {
-    WriteFrame(host, frame);
-    host.RunTask(frame.taskStart);
-    host.Present();
-  }
+  for (const SceneFrame& frame : scene.frames) runner.RunWithoutReadBack(frame);
   setTrace(nullptr, nullptr);
   return counts;
 }
 
 void WholeFrames(benchmark::State& state, const Scene& scene) {
-  BundledHost& host = Host();
-  const TaskCounts counts = CountScene(host, scene);
-  const bool oneFrame = scene.frames.size() == 1;
+  const TaskCounts counts = CountScene(scene);
+  SceneRunner runner(Host());
   size_t next = 0;
   uint64_t allocations = 0;
   for (auto _ : state) {
-    const SceneFrame& frame = scene.frames[next];
-    if (!oneFrame) {
-      state.PauseTiming();
-      WriteFrame(host, frame);
-      state.ResumeTiming();
-    }
     const uint64_t before = HeapAllocations();
     CountHeapAllocations(true);
-    host.RunTask(frame.taskStart);
+    runner.RunWithoutReadBack(scene.frames[next]);
     CountHeapAllocations(false);
     allocations += HeapAllocations() - before;
-    host.Present();
     glFinish();
     next = (next + 1) % scene.frames.size();
   }
@@ -66,7 +51,7 @@ void WholeFrames(benchmark::State& state, const Scene& scene) {
   state.counters["frames/s"] = Counter(1, Counter::kIsIterationInvariantRate);
   state.counters["cmds/s"] = Counter(counts.executed.size() / frames, Counter::kIsIterationInvariantRate);
   state.counters["tris/s"] = Counter(counts.triangles / frames, Counter::kIsIterationInvariantRate);
-  state.counters["allocs/task"] = Counter(static_cast<double>(allocations), Counter::kAvgIterations);
+  state.counters["allocs/frame"] = Counter(static_cast<double>(allocations), Counter::kAvgIterations);
 }
 }  // namespace
 
@@ -75,17 +60,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the heap counter does not see this program's allocations\n");
     return 1;
   }
-  BundledHost& host = Host();
-  if (!host.Load(VEXTO_PLUGIN_PATH)) {
-    std::fprintf(stderr, "%s\n", host.Error().c_str());
+  if (!Host().Load(VEXTO_PLUGIN_PATH)) {
+    std::fprintf(stderr, "%s\n", Host().Error().c_str());
     return 1;
   }
-  host.StartGame();
-  benchmark::RegisterBenchmark("WholeFrames/UnlitTriangles/run:16", WholeFrames, TriangleRuns(16, false))
-      ->Unit(benchmark::kMicrosecond)->UseRealTime();
+  Scene demo;
+  std::string error;
+  if (!LoadSceneFile(VEXTO_DEMO_SCENE, &demo, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  Host().StartGame();
+  for (const Scene& scene : {MixedFrameScene(), demo}) {
+    benchmark::RegisterBenchmark(("WholeFrames/" + scene.name).c_str(), WholeFrames, scene)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  host.CloseGame();
+  Host().CloseGame();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "host/swapped_memory.h"
 #include "plugin/host_interface.h"
 #include "plugin/plugin_interface.h"
+#include "scenes/scenes.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -147,6 +148,7 @@ int main(int argc, char** argv) {
     Register("LitTriangles/run:" + std::to_string(run), TriangleRuns(run, true));
   }
   Register("MatrixLoads/4096", MatrixLoads(4096));
+  Register("MixedFrame", MixedFrameScene());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Compares the interpreter benchmark of this tree with variants of it:
+#   scripts/bench-variants.sh                  the guards of the fetch loop, each taken out
+#                                              (every patch in benchmarks/variants/)
+#   scripts/bench-variants.sh REVISION...      the core (dlist, geometry, output, plugin) as it
+#                                              was at each revision, under today's benchmarks
+#   scripts/bench-variants.sh FILE.patch...    any patches
+# A loop of a few nanoseconds a command moves by more than a guard costs when
+# its code merely lands at other addresses, so every variant is built in
+# three layouts (functions aligned to 16, 32 and 64 bytes) and all builds run
+# in turn, round after round. Printed: the median time per task over layouts
+# and rounds with its range and its ratio to this tree, and the instructions
+# per task that callgrind counts (layout 16).
+# BENCH_FILTER picks the benchmarks, BENCH_ROUNDS the rounds (default 3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=${BUILD_DIR:-build}-variants
+filter=${BENCH_FILTER:-'^Interpreter/(NoHandlerCommands/4096|NestedDisplayLists/512|UnlitTriangles/run:16|LitTriangles/run:32|MixedFrame)/'}
+rounds=${BENCH_ROUNDS:-3}
+layouts=(16 32 64)
+
+scripts/install-deps.sh patch python3 valgrind
+[ $# -gt 0 ] || set -- benchmarks/variants/*.patch
+names=(this-tree)
+for variant in "$@"; do
+  case $variant in
+    *.patch) names+=("$(basename "$variant" .patch)") ;;
+    *) names+=("core@$variant") ;;
+  esac
+done
+
+index=0
+for name in "${names[@]}"; do
+  source_dir=$root/$name/source
+  rm -rf "$source_dir"
+  mkdir -p "$source_dir"
+  git ls-files -z | xargs -0 cp --parents -t "$source_dir"
+  if [ "$index" -gt 0 ]; then
+    variant=${!index}
+    case $variant in
+      *.patch) patch -s -d "$source_dir" -p1 <"$variant" ;;
+      *) git archive "$variant" dlist geometry output plugin | tar -x -C "$source_dir" ;;
+    esac
+  fi
+  index=$((index + 1))
+  for layout in "${layouts[@]}"; do
+    cmake -S "$source_dir" -B "$root/$name/build-$layout" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVEXTO_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="-falign-functions=$layout" >/dev/null
+    cmake --build "$root/$name/build-$layout" -j8 --target interpreter_benchmark >/dev/null
+  done
+done
+
+for round in $(seq "$rounds"); do
+  for name in "${names[@]}"; do
+    for layout in "${layouts[@]}"; do
+      "$root/$name/build-$layout/benchmarks/interpreter_benchmark" --benchmark_filter="$filter" \
+        --benchmark_min_time=0.2 --benchmark_format=json >"$root/$name/times-$layout-$round.json" 2>/dev/null
+    done
+  done
+done
+
+python3 - "$root" "$rounds" "${layouts[*]}" "${names[@]}" <<'PYTHON'
+import json, re, statistics, subprocess, sys
+root, rounds, layouts, names = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(), sys.argv[4:]
+times = {}
+for name in names:
+    for layout in layouts:
+        for round in range(1, rounds + 1):
+            with open(f"{root}/{name}/times-{layout}-{round}.json") as file:
+                for run in json.load(file)["benchmarks"]:
+                    benchmark = run["run_name"].removesuffix("/real_time")
+                    times.setdefault(benchmark, {}).setdefault(name, []).append(run["real_time"])
+
+# Instructions inside ProcessDList only (the benchmark traces its first run
+# of each list outside it), per task, from callgrind's own call count.
+def instructions_per_task(name, benchmark):
+    out_file = f"{root}/{name}/callgrind-{benchmark.replace('/', '_')}.out"
+    subprocess.run(["valgrind", "--tool=callgrind", "--toggle-collect=ProcessDList", f"--callgrind-out-file={out_file}",
+                    f"{root}/{name}/build-16/benchmarks/interpreter_benchmark", f"--benchmark_filter=^{benchmark}/",
+                    "--benchmark_min_time=0.01"], capture_output=True, check=True)
+    # The benchmark's calls of ProcessDList: their count and inclusive cost.
+    with open(out_file) as file:
+        lines = file.read().splitlines()
+    ids = {m.group(1) for line in lines if (m := re.match(r"c?fn=\((\d+)\) ProcessDList$", line))}
+    calls = cost = 0
+    for i, line in enumerate(lines):
+        m = re.match(r"cfn=\((\d+)\)", line)
+        if m and m.group(1) in ids and lines[i + 1].startswith("calls="):
+            calls += int(lines[i + 1].split()[0].removeprefix("calls="))
+            cost += int(lines[i + 2].split()[1])
+    return cost / calls
+
+print(f"ns per task: median over {len(layouts)} layouts x {rounds} rounds [range], ratio to this tree;")
+print("instructions per task (callgrind), ratio to this tree")
+print(f"{'benchmark':36}" + "".join(f"{name:>32}" for name in names))
+for benchmark, by_name in times.items():
+    base = statistics.median(by_name[names[0]])
+    cells = []
+    for name in names:
+        values = by_name[name]
+        median = statistics.median(values)
+        cells.append(f"{median:.0f} [{min(values):.0f}-{max(values):.0f}] {median / base:.2f}")
+    print(f"{benchmark:36}" + "".join(f"{cell:>32}" for cell in cells))
+    counts = [instructions_per_task(name, benchmark) for name in names]
+    print(f"{'':36}" + "".join(f"{count:>27.0f} {count / counts[0]:.2f}" for count in counts))
+PYTHON

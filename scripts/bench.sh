@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs the benchmarks: the interpreter alone with the
+# null GL, beside the floor loop, then whole frames through the built plugin
+# with Mesa (llvmpipe). Arguments go to both benchmark programs, for example
+# --benchmark_filter=Mixed or --benchmark_repetitions=5.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+
+scripts/install-deps.sh
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+lscpu | grep -m1 'Model name'
+"$build/benchmarks/interpreter_benchmark" --benchmark_min_time=0.5 "$@"
+"$build/benchmarks/frame_benchmark" --benchmark_min_time=2 "$@"
