@@ -77,10 +77,12 @@ std::vector<uint8_t> FloorList(const TaskCounts& counts) {
 void SetRates(benchmark::State& state, const TaskCounts& counts) {
   using benchmark::Counter;
   const double commands = static_cast<double>(counts.executed.size());
+  state.counters["cmds"] = commands;
   state.counters["cmds/s"] = Counter(commands, Counter::kIsIterationInvariantRate);
   state.counters["per_cmd"] = Counter(commands, Counter::kIsIterationInvariantRate | Counter::kInvert);
   if (counts.triangles) {
     const double triangles = counts.triangles;
+    state.counters["tris"] = triangles;
     state.counters["tris/s"] = Counter(triangles, Counter::kIsIterationInvariantRate);
     state.counters["per_tri"] = Counter(triangles, Counter::kIsIterationInvariantRate | Counter::kInvert);
   }
