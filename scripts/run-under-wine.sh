@@ -14,9 +14,10 @@ export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 if [ -z "${VEXTO_INSIDE_XVFB:-}" ]; then
-  # The first display number from 90 up that no X server holds. Runs of this
-  # script that share a prefix must not run at once (the tests take a lock).
-  display=90
+  # The first display number that no X server holds, searched from a start
+  # that differs between builds running side by side. Runs of this script
+  # that share a prefix must not run at once (the tests take a lock).
+  display=$((100 + $$ % 400))
   while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
   VEXTO_INSIDE_XVFB=1 exec xvfb-run -n "$display" -s "-screen 0 1024x768x24 +extension GLX" "$0" "$prefix" "$@"
 fi

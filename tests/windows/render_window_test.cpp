@@ -7,6 +7,7 @@ struct WindowKind {
   const char* name;
   bool withMenu;
 };
+void PrintTo(const WindowKind& kind, std::ostream* out) { *out << kind.name; }
 
 class WindowsRenderWindow : public WindowsPluginTest, public ::testing::WithParamInterface<WindowKind> {
  protected:
@@ -17,6 +18,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowsRenderWindow,
                          ::testing::Values(WindowKind{"WithMenu", true}, WindowKind{"WithoutMenu", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The size comes from DllMain as much as from RomOpen: the loader's call is
+// what sets it to 640 x 480.
 TEST_P(WindowsRenderWindow, RomOpenSizesTheClientAreaTo640x480AndKeepsThePosition) {
   ASSERT_EQ(GetMenu(Window()) != nullptr, GetParam().withMenu);
   const POINT before = window.Position();
