@@ -35,6 +35,30 @@ std::string Lower(std::string text) {
 }
 
 HMODULE LoadedPlugin() { return GetModuleHandleA(PluginFileName); }
+
+// Calls function with the argument words pushed as a caller does and returns
+// how many bytes of them the callee took off the stack itself: 0 for
+// __cdecl, all of them for __stdcall.
+__attribute__((noinline)) uint32_t BytesPoppedByCallee(FARPROC function, const std::vector<uint32_t>& words) {
+  const uint32_t* last = words.data() + words.size() - 1;
+  uint32_t count = static_cast<uint32_t>(words.size());
+  uint32_t popped;
+  asm volatile(
+      "movl %%esp, %%ebx\n\t"
+      "1: pushl (%%esi)\n\t"
+      "subl $4, %%esi\n\t"
+      "decl %%ecx\n\t"
+      "jnz 1b\n\t"
+      "movl %%esp, %%edi\n\t"
+      "call *%%eax\n\t"
+      "movl %%esp, %%eax\n\t"
+      "subl %%edi, %%eax\n\t"
+      "movl %%ebx, %%esp\n\t"
+      : "=a"(popped), "+c"(count), "+S"(last)
+      : "a"(function)
+      : "ebx", "edi", "edx", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+  return popped;
+}
 }  // namespace
 
 using WindowsDllImage = WindowsPluginTest;
@@ -70,6 +94,29 @@ TEST_F(WindowsDllImage, GetProcAddressFindsEveryExport) {
     EXPECT_NE(GetProcAddress(LoadedPlugin(), name.c_str()), nullptr) << name;
   }
   EXPECT_EQ(GetProcAddress(LoadedPlugin(), "DllMain"), nullptr) << "the module entry is not an export";
+}
+
+TEST_F(WindowsDllImage, ExportsTakingArgumentsLeaveThemToTheCaller) {
+  PLUGIN_INFO info{};
+  const uint32_t infoAddress = reinterpret_cast<uintptr_t>(&info);
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> words;
+  };
+  const Case cases[] = {
+      {"GetDllInfo", {infoAddress}},
+      {"InitiateGFX", std::vector<uint32_t>(sizeof(GFX_INFO) / 4, 0)},
+      {"DllAbout", {0}},
+      {"DllConfig", {0}},
+      {"DllTest", {0}},
+      {"CaptureScreen", {0}},
+      {"MoveScreen", {10, 20}},
+      {"SetCommandTrace", {0, 0}},
+  };
+  for (const Case& call : cases) {
+    EXPECT_EQ(BytesPoppedByCallee(GetProcAddress(LoadedPlugin(), call.name), call.words), 0u) << call.name;
+  }
+  EXPECT_EQ(info.Version, PluginInterfaceVersion);
 }
 
 TEST_F(WindowsDllImage, ImportsOnlySystemDlls) {
