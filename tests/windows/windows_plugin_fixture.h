@@ -38,7 +38,7 @@ class WindowsPluginTest : public ::testing::Test {
 
   void SetUp() override { ASSERT_TRUE(host.Load(PluginFileName)) << host.Error(); }
   void TearDown() override {
-    host.CloseGame();
+    if (host.Exports().RomClosed) host.CloseGame();
     PumpMessages();
   }
 
