@@ -1,0 +1,34 @@
+// Runs scenes (scenes/scene.h) on a bundled host, frame by frame, as an
+// emulator would: the frame's blocks into RDRAM, the VI width reported when
+// it changes, the task, the frame read back, UpdateScreen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "host/bundled_host.h"
+#include "host/png_image.h"
+#include "scenes/probe_check.h"
+#include "scenes/scene.h"
+
+class SceneRunner {
+ public:
+  // The host must have started a game (BundledHost::StartGame).
+  explicit SceneRunner(BundledHost& host) : host_(host) {}
+
+  // Runs one frame and returns what it drew, top row first, 640 x 480.
+  RgbaImage Run(const SceneFrame& frame);
+  // The same without reading the frame back (for benchmarks).
+  void RunWithoutReadBack(const SceneFrame& frame);
+
+ private:
+  void RunTask(const SceneFrame& frame);
+  BundledHost& host_;
+  std::optional<uint32_t> reportedWidth_;  // none reported by this runner yet
+};
+
+// Every frame of the scene, in order, on a new runner.
+std::vector<RgbaImage> RunScene(BundledHost& host, const Scene& scene);
+
+std::vector<ProbeFailure> CheckProbes(const RgbaImage& frame, const std::vector<PixelProbe>& probes);
