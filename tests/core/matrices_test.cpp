@@ -20,7 +20,7 @@ class MatricesTest : public CoreTest {
     std::vector<GbiCommand> list = commands;
     list.push_back(gbi_enddl());
     Run(list);
-    return std::vector<GLCall>(Calls().begin() + 1, Calls().end());
+    return TaskCalls();
   }
 };
 

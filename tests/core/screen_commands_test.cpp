@@ -16,7 +16,7 @@ class ScreenCommandsTest : public CoreTest {
     std::vector<GbiCommand> list = commands;
     list.push_back(gbi_enddl());
     Run(list);
-    return std::vector<GLCall>(Calls().begin() + 1, Calls().end());
+    return TaskCalls();
   }
   void WriteViewport(uint32_t address, int16_t sx, int16_t sy, int16_t tx, int16_t ty) {
     uint32_t words[GBI_VP_WORDS];
