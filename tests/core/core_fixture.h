@@ -94,6 +94,15 @@ class CoreTest : public ::testing::Test {
     RunTask(address);
   }
 
+  // Runs the commands and a G_ENDDL as one task; the GL calls after its depth clear.
+  std::vector<GLCall> CallsOf(const std::vector<GbiCommand>& commands) {
+    ClearRecordedGLCalls();
+    std::vector<GbiCommand> list = commands;
+    list.push_back(gbi_enddl());
+    Run(list);
+    return TaskCalls();
+  }
+
   static std::vector<GLCall>& Calls() { return RecordedGLCalls(); }
   // A task's depth clear, which reaches the whole frame whatever the scissor box.
   static std::vector<GLCall> DepthClear() {
