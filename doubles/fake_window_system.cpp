@@ -1,5 +1,6 @@
 #include "doubles/fake_window_system.h"
 
+#include "doubles/recording_gl.h"
 #include "output/window_system.h"
 
 FakeWindowSystem& FakeWindow() {
@@ -13,7 +14,7 @@ namespace {
 // Logs the step and tells whether it succeeds.
 bool Step(const std::string& name) {
   FakeWindow().steps.push_back(name);
-  return FakeWindow().failingStep != name;
+  return !FakeWindow().failingSteps.contains(name);
 }
 }  // namespace
 
@@ -51,4 +52,5 @@ void SwapSurfaceBuffers(uintptr_t) { Step("SwapBuffers"); }
 void ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t style) {
   FakeWindow().steps.push_back("MessageBox");
   FakeWindow().messages.push_back({text, caption, style, owner});
+  FakeWindow().glCallsBeforeMessage.push_back(RecordedGLCalls().size());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ struct ShownMessage {
 struct FakeWindowSystem {
   std::vector<std::string> steps;  // e.g. "GetDeviceContext", "MakeCurrent(0,0)"
   std::vector<ShownMessage> messages;
-  std::string failingStep;  // the step name that fails, empty for none
+  std::vector<size_t> glCallsBeforeMessage;  // how many GL calls each message came after
+  std::set<std::string> failingSteps;  // the names of the steps that fail
   int resizedWidth = 0;
   int resizedHeight = 0;
   int liveContexts = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,3 +17,6 @@ std::vector<GLCall>& RecordedGLCalls();
 void ClearRecordedGLCalls();
 // One line per call, as "glName(arg, arg)", floats in decimal, for messages.
 std::string DescribeGLCall(const GLCall& call);
+
+// Lets test frameworks print a call readably.
+inline void PrintTo(const GLCall& call, std::ostream* out) { *out << DescribeGLCall(call); }

@@ -1,0 +1,295 @@
+// vexto-replay: renders scenes and RDRAM images with the plugin, driven
+// through its exports as an emulator drives it; writes each frame as a PNG or
+// lists the commands each task executes.
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "replay/command_text.h"
+#include "replay/contact_sheet.h"
+#include "replay/raw_image.h"
+#include "replay/replay.h"
+#include "replay/scene_text.h"
+
+namespace {
+enum ExitCode { Success = 0, BadInput = 1, PluginFailure = 2, OutputFailure = 3 };
+
+constexpr char Usage[] = R"(Usage: vexto-replay [OPTIONS] SCENE
+       vexto-replay [OPTIONS] --raw IMAGE --start ADDRESS --vi-width WIDTH
+
+Renders display lists with the Vexto's OpenGL plugin, which it loads and drives
+through its exports exactly as an emulator does, and writes each frame as a PNG.
+SCENE is a scene file (replay/SCENE_FORMAT.md); IMAGE is an RDRAM image as the
+console holds it (big-endian, up to 8 MiB), replayed as one task.
+
+Options:
+  -o, --output PATH         PNG file of each frame; %d, or %03d and the like,
+                            stands for the frame number (default: NAME-%03d.png,
+                            NAME being the input's file name without extension)
+  -f, --frames LIST         the frames to write and list, numbered from 1, such
+                            as 1,3-5 (default: all); every frame still runs
+  -l, --list                print the commands each task executes, in order, one
+                            a line: nesting level, address, w0, w1, the command;
+                            writes pictures only when --output is given too
+  -s, --contact-sheet PATH  also write one picture of all the frames written
+  -p, --plugin PATH         the plugin to load (default: vexto-opengl.so beside
+                            this program)
+      --raw IMAGE           replay an RDRAM image instead of a scene
+      --start ADDRESS       the image's task start (a display-list address)
+      --vi-width WIDTH      the VI width reported for the image
+  -h, --help                show this text
+
+Exit status: 0 done; 1 bad input (options, scene file, image); 2 the plugin
+failed (it cannot be loaded, made no GL context or did not finish a task);
+3 an output file could not be written.
+)";
+
+struct Options {
+  std::string input;
+  std::string raw;
+  std::optional<uint32_t> start;
+  std::optional<uint32_t> viWidth;
+  std::string output;
+  std::string frames;
+  std::string contactSheet;
+  std::string plugin;
+  bool list = false;
+};
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "vexto-replay: %s\n", message.c_str());
+  return code;
+}
+
+// Decimal, or hexadecimal after 0x.
+std::optional<uint32_t> ParseNumber(const std::string& text) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* begin = text.data() + (hex ? 2 : 0);
+  const char* end = text.data() + text.size();
+  uint32_t value = 0;
+  const auto [stop, error] = std::from_chars(begin, end, value, hex ? 16 : 10);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// Returns an error message, empty when the options are sound.
+std::string ParseOptions(int argc, char** argv, Options* options, bool* help) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    const size_t equals = arg.find('=');
+    const bool inlineValue = arg.rfind("--", 0) == 0 && equals != std::string::npos;
+    if (inlineValue) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+    }
+    auto take = [&](std::string* into) -> std::string {
+      if (!inlineValue) {
+        if (i + 1 >= argc) return "option " + arg + " expects a value";
+        value = argv[++i];
+      }
+      *into = value;
+      return {};
+    };
+    auto takeNumber = [&](std::optional<uint32_t>* into) -> std::string {
+      std::string text;
+      if (std::string failure = take(&text); !failure.empty()) return failure;
+      *into = ParseNumber(text);
+      return *into ? std::string() : "option " + arg + " expects a number, found '" + text + "'";
+    };
+    std::string failure;
+    if (arg == "-h" || arg == "--help") {
+      *help = true;
+    } else if (arg == "-l" || arg == "--list") {
+      options->list = true;
+    } else if (arg == "-o" || arg == "--output") {
+      failure = take(&options->output);
+    } else if (arg == "-f" || arg == "--frames") {
+      failure = take(&options->frames);
+    } else if (arg == "-s" || arg == "--contact-sheet") {
+      failure = take(&options->contactSheet);
+    } else if (arg == "-p" || arg == "--plugin") {
+      failure = take(&options->plugin);
+    } else if (arg == "--raw") {
+      failure = take(&options->raw);
+    } else if (arg == "--start") {
+      failure = takeNumber(&options->start);
+    } else if (arg == "--vi-width") {
+      failure = takeNumber(&options->viWidth);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      failure = "unknown option " + arg;
+    } else if (!options->input.empty()) {
+      failure = "expected one scene file, found '" + options->input + "' and '" + arg + "'";
+    } else {
+      options->input = arg;
+    }
+    if (!failure.empty()) return failure;
+  }
+  if (*help) return {};
+  if (options->raw.empty() == options->input.empty()) return "expected a scene file or --raw IMAGE (see --help)";
+  if (!options->raw.empty() && (!options->start || !options->viWidth)) {
+    return "--raw needs --start ADDRESS and --vi-width WIDTH";
+  }
+  if (options->raw.empty() && (options->start || options->viWidth)) {
+    return "--start and --vi-width belong to --raw; a scene sets them itself";
+  }
+  return {};
+}
+
+// "1,3-5" as a flag per frame; an error message, empty when it is sound.
+std::string SelectFrames(const std::string& list, size_t count, std::vector<bool>* selected) {
+  selected->assign(count, list.empty());
+  size_t begin = 0;
+  while (!list.empty() && begin <= list.size()) {
+    const size_t end = std::min(list.find(',', begin), list.size());
+    const std::string item = list.substr(begin, end - begin);
+    const size_t dash = item.find('-');
+    const std::optional<uint32_t> first = ParseNumber(item.substr(0, dash));
+    const std::optional<uint32_t> last = dash == std::string::npos ? first : ParseNumber(item.substr(dash + 1));
+    if (!first || !last || *first < 1 || *last < *first) {
+      return "expected frames as N or N-M separated by commas, found '" + item + "'";
+    }
+    if (*last > count) {
+      return "frame " + std::to_string(*last) + " is asked for, but the input has " + std::to_string(count) + " frames";
+    }
+    for (uint32_t n = *first; n <= *last; ++n) (*selected)[n - 1] = true;
+    begin = end + 1;
+  }
+  return {};
+}
+
+// The output pattern's one number field: %d or %0Nd; %% is a percent sign.
+struct Pattern {
+  std::string before, after;
+  int width = 0;
+  bool numbered = false;
+};
+
+std::string ParsePattern(const std::string& text, Pattern* pattern) {
+  std::string* part = &pattern->before;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      *part += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '%') {
+      *part += '%';
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    int width = 0;
+    if (j < text.size() && text[j] == '0') {
+      ++j;
+      if (j < text.size() && text[j] >= '1' && text[j] <= '9') width = text[j++] - '0';
+    }
+    if (j >= text.size() || text[j] != 'd' || pattern->numbered) {
+      return "expected the output path to hold at most one %d or %0Nd (and %% for a percent sign), found '" + text + "'";
+    }
+    pattern->numbered = true;
+    pattern->width = width;
+    part = &pattern->after;
+    i = j;
+  }
+  return {};
+}
+
+std::string FramePath(const Pattern& pattern, size_t number) {
+  if (!pattern.numbered) return pattern.before;
+  std::string digits = std::to_string(number);
+  if (digits.size() < static_cast<size_t>(pattern.width)) digits.insert(0, pattern.width - digits.size(), '0');
+  return pattern.before + digits + pattern.after;
+}
+
+std::string BesideThisProgram(const char* file) {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return file;
+  std::string self(path, static_cast<size_t>(length));
+  return self.substr(0, self.find_last_of('/') + 1) + file;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  bool help = false;
+  if (std::string failure = ParseOptions(argc, argv, &options, &help); !failure.empty()) return Fail(BadInput, failure);
+  if (help) {
+    std::fputs(Usage, stdout);
+    return Success;
+  }
+
+  Scene scene;
+  std::string error;
+  const bool loaded = options.raw.empty() ? LoadSceneFile(options.input, &scene, &error)
+                                          : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error);
+  if (!loaded) return Fail(BadInput, error);
+
+  std::vector<bool> selected;
+  if (std::string failure = SelectFrames(options.frames, scene.frames.size(), &selected); !failure.empty()) {
+    return Fail(BadInput, failure);
+  }
+  const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
+  const bool writeFrames = !options.list || !options.output.empty();
+  Pattern pattern;
+  if (writeFrames) {
+    const std::string output = options.output.empty() ? scene.name + "-%03d.png" : options.output;
+    if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
+    if (!pattern.numbered && selectedCount > 1) {
+      return Fail(BadInput, "the output path " + output + " names one file for " + std::to_string(selectedCount) +
+                                " frames: put %d in it for the frame number");
+    }
+  }
+
+  const bool progress = isatty(STDERR_FILENO);
+  size_t current = 0;
+  std::vector<RgbaImage> sheetFrames;
+  std::string outputError;
+  ReplayHooks hooks;
+  hooks.taskStarts = [&](size_t frame) {
+    current = frame;
+    if (progress) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, scene.frames.size());
+    if (options.list && selected[frame]) {
+      std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, scene.frames[frame].taskStart,
+                  scene.frames[frame].viWidth);
+    }
+  };
+  if (options.list) {
+    hooks.command = [&](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
+      if (selected[current]) std::puts(ListingLine(depth, address, w0, w1).c_str());
+    };
+  }
+  hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
+    if (!selected[frame]) return true;
+    if (writeFrames) {
+      const std::string path = FramePath(pattern, frame + 1);
+      std::string failure;
+      if (!WritePng(path, image, &failure)) {
+        outputError = "cannot write " + path + ": " + failure;
+        return false;
+      }
+    }
+    if (!options.contactSheet.empty()) sheetFrames.push_back(image);
+    return true;
+  };
+
+  const std::string plugin = options.plugin.empty() ? BesideThisProgram("vexto-opengl.so") : options.plugin;
+  const ReplayResult result = ReplayScene(scene, plugin, hooks, &error);
+  if (progress) std::fputs("\r\033[K", stderr);
+  std::fflush(stdout);
+  if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
+  if (result == ReplayResult::Stopped) return Fail(OutputFailure, outputError);
+  if (!options.contactSheet.empty()) {
+    std::string failure;
+    if (!WritePng(options.contactSheet, ComposeContactSheet(sheetFrames), &failure)) {
+      return Fail(OutputFailure, "cannot write " + options.contactSheet + ": " + failure);
+    }
+  }
+  return Success;
+}

@@ -1,0 +1,20 @@
+// Scene files: the replay tool's text form of a Scene (see SCENE_FORMAT.md).
+// Every record and command is encoded through host/display_list_encoder.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "scenes/scene.h"
+
+inline constexpr uint32_t ReplayRdramSize = 8u << 20;
+
+// Parses the text of a scene; file names it in errors, which read
+// "file:line: what was expected". On failure the scene is left untouched.
+bool ParseSceneText(std::string_view text, const std::string& file, Scene* scene, std::string* error,
+                    uint32_t memorySize = ReplayRdramSize);
+bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error);
+
+// The file's name without folder and extension: a scene's name.
+std::string FileStem(const std::string& path);

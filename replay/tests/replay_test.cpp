@@ -1,0 +1,418 @@
+// vexto-replay with the built plugin and real Mesa.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "dlist/gbi.h"
+#include "host/display_list_encoder.h"
+#include "replay/command_text.h"
+#include "replay/replay.h"
+#include "replay/scene_text.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Command {
+  uint32_t depth, address, w0, w1;
+};
+
+struct Replayed {
+  std::vector<std::vector<Command>> commands;  // per frame
+  std::vector<RgbaImage> images;
+};
+
+Replayed Replay(const Scene& scene) {
+  Replayed replayed;
+  ReplayHooks hooks;
+  hooks.taskStarts = [&](size_t) { replayed.commands.emplace_back(); };
+  hooks.command = [&](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
+    replayed.commands.back().push_back({depth, address, w0, w1});
+  };
+  hooks.framePresented = [&](size_t, const RgbaImage& image) {
+    replayed.images.push_back(image);
+    return true;
+  };
+  std::string error;
+  EXPECT_EQ(ReplayScene(scene, VEXTO_PLUGIN_PATH, hooks, &error), ReplayResult::Done) << error;
+  return replayed;
+}
+
+Scene Parse(const std::string& text) {
+  Scene scene;
+  std::string error;
+  EXPECT_TRUE(ParseSceneText(text, "test.scene", &scene, &error)) << error;
+  return scene;
+}
+
+const uint8_t* Pixel(const RgbaImage& image, uint32_t x, uint32_t y) { return &image.pixels[(y * image.width + x) * 4]; }
+
+struct Rgb {
+  int r, g, b;
+};
+
+// What GL makes of a 5-bit fill channel scaled as the plugin scales it.
+Rgb FillColorAsDrawn(uint32_t fillColor) {
+  uint32_t bits = 0x3D042112;
+  float scale;
+  std::memcpy(&scale, &bits, sizeof scale);
+  auto channel = [&](uint32_t c) { return static_cast<int>(std::lround(std::min(1.0f, c * scale) * 255)); };
+  return {channel(fillColor >> 11 & 0x1F), channel(fillColor >> 6 & 0x1F), channel(fillColor >> 1 & 0x1F)};
+}
+
+bool Near(const uint8_t* pixel, Rgb color) {
+  return std::abs(pixel[0] - color.r) <= 1 && std::abs(pixel[1] - color.g) <= 1 && std::abs(pixel[2] - color.b) <= 1;
+}
+
+std::string Describe(const uint8_t* pixel) {
+  return "(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) + ")";
+}
+
+// The demo's background and panel come from its own commands: the first fill
+// colour is the background's, the scissor box that is not the whole frame is
+// the panel's, and the fill colour after it is the panel's.
+TEST(Demo, DrawsTheBackgroundAndTheScissoredPanelWhereItsCommandsSay) {
+  Scene scene;
+  std::string error;
+  ASSERT_TRUE(LoadSceneFile(VEXTO_DEMO_SCENE, &scene, &error)) << error;
+  ASSERT_GE(scene.frames.size(), 4u);
+  const Replayed replayed = Replay(scene);
+  ASSERT_EQ(replayed.images.size(), scene.frames.size());
+
+  for (size_t f = 0; f < scene.frames.size(); ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f + 1));
+    const uint32_t vi = scene.frames[f].viWidth, scale = 640 / vi;
+    std::optional<Rgb> background, panel;
+    std::optional<Command> box;
+    for (const Command& command : replayed.commands[f]) {
+      const uint32_t opcode = command.w0 >> 24;
+      if (opcode == G_SETFILLCOLOR && !background) background = FillColorAsDrawn(command.w1 & 0xFFFF);
+      if (opcode == G_SETFILLCOLOR && box && !panel) panel = FillColorAsDrawn(command.w1 & 0xFFFF);
+      const bool wholeFrame = command.w0 == (G_SETSCISSOR << 24 | gbi_screen_pair(0, 0)) &&
+                              command.w1 == gbi_screen_pair(vi * 4, vi * 3);
+      if (opcode == G_SETSCISSOR && !wholeFrame && !box) box = command;
+    }
+    ASSERT_TRUE(background && box && panel);
+    const uint32_t left = (box->w0 >> 14 & 0x3FF) * scale, top = (box->w0 >> 2 & 0x3FF) * scale;
+    const uint32_t right = (box->w1 >> 14 & 0x3FF) * scale, bottom = (box->w1 >> 2 & 0x3FF) * scale;
+    const RgbaImage& image = replayed.images[f];
+    struct Probe {
+      uint32_t x, y;
+      Rgb color;
+    };
+    const Probe probes[] = {
+        {0, 0, *background},
+        {639, 479, *background},
+        {0, 479, *background},
+        {left, top, *panel},
+        {right - 1, top, *panel},
+        {left, bottom - 1, *panel},
+        {right - 1, bottom - 1, *panel},
+        {left - 1, top, *background},   // the panel's rectangle goes on past each edge of the box
+        {right, top, *background},
+        {left, top - 1, *background},
+        {left, bottom, *background},
+    };
+    for (const Probe& probe : probes) {
+      const uint8_t* pixel = Pixel(image, probe.x, probe.y);
+      EXPECT_TRUE(Near(pixel, probe.color)) << "at (" << probe.x << ", " << probe.y << "): " << Describe(pixel);
+    }
+
+    // Below the panel the two meshes cover much of each half of the frame,
+    // and they turn from frame to frame.
+    for (uint32_t half = 0; half < 2; ++half) {
+      int drawn = 0, changed = 0;
+      for (uint32_t y = bottom + 8; y < 480; ++y) {
+        for (uint32_t x = half * 320; x < half * 320 + 320; ++x) {
+          drawn += !Near(Pixel(image, x, y), *background);
+          if (f > 0) changed += std::memcmp(Pixel(image, x, y), Pixel(replayed.images[f - 1], x, y), 3) != 0;
+        }
+      }
+      EXPECT_GT(drawn, 10000) << "half " << half;
+      if (f > 0) EXPECT_GT(changed, 1000) << "half " << half;
+    }
+  }
+}
+
+// Lit: the cube's faces take different colours from the two lights, and none
+// is darker than the ambient light alone.
+TEST(Demo, LightsTheCubeWithTheAmbientAndTwoDirectionalLights) {
+  Scene scene;
+  std::string error;
+  ASSERT_TRUE(LoadSceneFile(VEXTO_DEMO_SCENE, &scene, &error)) << error;
+  const Replayed replayed = Replay(scene);
+  const RgbaImage& image = replayed.images[0];
+  const uint8_t* background = Pixel(image, 0, 479);
+  std::map<uint32_t, int> colors;
+  for (uint32_t y = 150; y < 480; ++y) {
+    for (uint32_t x = 320; x < 640; ++x) {
+      const uint8_t* pixel = Pixel(image, x, y);
+      if (std::memcmp(pixel, background, 3) == 0) continue;
+      ++colors[uint32_t{pixel[0]} << 16 | pixel[1] << 8 | pixel[2]];
+      // The ambient light of the demo is (40, 36, 48).
+      EXPECT_GE(pixel[0] + 1, 40);
+      EXPECT_GE(pixel[2] + 1, 48);
+    }
+  }
+  int faces = 0;
+  for (const auto& [color, count] : colors) faces += count > 2000;
+  EXPECT_GE(faces, 3);
+}
+
+// The listing is the scene's commands in the order they run, one a line,
+// each read back as the words it lists.
+TEST(Listing, ListsTheScenesCommandsInTheOrderTheyRun) {
+  const Scene scene = Parse(R"(
+vi-width 320
+start main
+segment 6 0x100000
+dl main at 0x1000
+  G_MOVEWORD G_MW_SEGMENT 6 0x100000
+  G_DL G_DL_PUSH inner
+  G_SETFILLCOLOR 0 0 31 1
+  G_DL G_DL_NOPUSH last
+dl inner in 6 at 0x40
+  G_VTX 0 3 verts
+  G_TRI1 0 1 2
+  G_TRI1 2 1 0
+  G_ENDDL
+vertices verts
+  0 0 0  255 0 0
+  100 0 0  0 255 0
+  0 100 0  0 0 255
+dl last at 0x2000
+  G_FILLRECT 0 0 10 10
+  0xE4 0x000001 0x00000002
+  G_ENDDL
+)");
+  const Replayed replayed = Replay(scene);
+  ASSERT_EQ(replayed.commands.size(), 1u);
+  const std::vector<std::string> expected = {
+      "0 0x00001000 BC001806 00100000  G_MOVEWORD G_MW_SEGMENT 6 0x100000",
+      "0 0x00001008 06000000 06000040  G_DL G_DL_PUSH 0x06000040",
+      "1 0x00100040 04200030 06000060    G_VTX 0 3 0x06000060",
+      "1 0x00100048 BF000000 00000A14    G_TRI1 0 1 2",
+      "1 0x00100050 BF000000 00140A00    G_TRI1 2 1 0",
+      "1 0x00100058 B8000000 00000000    G_ENDDL",
+      "0 0x00001010 F7000000 003F003F  G_SETFILLCOLOR 0 0 31 1",
+      "0 0x00001018 06010000 00002000  G_DL G_DL_NOPUSH 0x00002000",
+      "0 0x00002000 F6028028 00000000  G_FILLRECT 0 0 10 10",
+      "0 0x00002008 E4000001 00000002  0xE4 0x000001 0x00000002",
+      "0 0x00002010 B8000000 00000000  G_ENDDL",
+  };
+  std::vector<std::string> listed;
+  for (const Command& command : replayed.commands[0]) {
+    listed.push_back(ListingLine(command.depth, command.address, command.w0, command.w1));
+  }
+  EXPECT_EQ(listed, expected);
+
+  std::map<uint32_t, uint32_t> memory;
+  for (const MemoryBlock& block : scene.frames[0].blocks) {
+    for (size_t i = 0; i < block.words.size(); ++i) memory[block.address + 4 * i] = block.words[i];
+  }
+  for (const Command& command : replayed.commands[0]) {
+    const std::string text = DescribeCommand(command.w0, command.w1);
+    EXPECT_EQ(memory[command.address], command.w0) << text;
+    EXPECT_EQ(memory[command.address + 4], command.w1) << text;
+    const Scene again = Parse("vi-width 320\nstart 0\ndl at 0\n  " + text + "\n");
+    EXPECT_EQ(again.frames[0].blocks[0].words, std::vector<uint32_t>({command.w0, command.w1})) << text;
+  }
+}
+
+// Runs the tool in dir; returns its exit status.
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+ToolRun RunTool(const fs::path& dir, const std::string& arguments) {
+  const std::string command = "cd '" + dir.string() + "' && '" VEXTO_REPLAY_PATH "' " + arguments + " >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
+}
+
+fs::path FreshDir(const std::string& name) {
+  const fs::path dir = fs::path(testing::TempDir()) / ("vexto_replay_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+constexpr char TwoFrames[] = R"(
+vi-width 320
+start main
+dl main at 0x1000
+  G_SETSCISSOR 0 0 320 240
+  G_DL G_DL_PUSH color
+  G_FILLRECT 0 0 319 239
+  G_ENDDL
+dl color at 0x2000
+  G_SETFILLCOLOR 31 0 0 1
+  G_ENDDL
+frame
+frame
+dl at color
+  G_SETFILLCOLOR 0 31 0 1
+  G_ENDDL
+)";
+
+size_t PngFiles(const fs::path& dir) {
+  size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) count += entry.path().extension() == ".png";
+  return count;
+}
+
+TEST(Tool, WritesEachFrameAsAPng) {
+  const fs::path dir = FreshDir("pngs");
+  WriteFile(dir / "two.scene", TwoFrames);
+  const ToolRun run = RunTool(dir, "two.scene -o 'frame-%02d.png' --contact-sheet sheet.png");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Rgb colors[] = {{255, 0, 0}, {0, 255, 0}};
+  for (int n = 1; n <= 2; ++n) {
+    RgbaImage image;
+    std::string error;
+    ASSERT_TRUE(ReadPng((dir / ("frame-0" + std::to_string(n) + ".png")).string(), &image, &error)) << error;
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+    for (auto [x, y] : {std::pair{0u, 0u}, {639u, 479u}, {320u, 240u}}) {
+      EXPECT_TRUE(Near(Pixel(image, x, y), colors[n - 1])) << n << " " << Describe(Pixel(image, x, y));
+      EXPECT_EQ(Pixel(image, x, y)[3], 255);
+    }
+  }
+  RgbaImage sheet;
+  ASSERT_TRUE(ReadPng((dir / "sheet.png").string(), &sheet));
+  EXPECT_EQ(sheet.width, 8u + 2 * 328);
+  EXPECT_TRUE(Near(Pixel(sheet, 8 + 328 + 10, 20), colors[1]));
+
+  // Only the frames asked for are written, under the default name.
+  const ToolRun second = RunTool(dir, "two.scene --frames 2");
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(fs::exists(dir / "two-002.png"));
+  EXPECT_FALSE(fs::exists(dir / "two-001.png"));
+}
+
+TEST(Tool, ListsTheCommandsWithoutWritingPictures) {
+  const fs::path dir = FreshDir("list");
+  WriteFile(dir / "two.scene", TwoFrames);
+  const ToolRun run = RunTool(dir, "--list two.scene");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(PngFiles(dir), 0u);
+  const std::string frame = R"(0 0x00001000 ED000000 005003C0  G_SETSCISSOR 0 0 320 240
+0 0x00001008 06000000 00002000  G_DL G_DL_PUSH 0x00002000
+1 0x00002000 F7000000 %s    G_SETFILLCOLOR %s
+1 0x00002008 B8000000 00000000    G_ENDDL
+0 0x00001010 F64FC3BC 00000000  G_FILLRECT 0 0 319 239
+0 0x00001018 B8000000 00000000  G_ENDDL
+)";
+  auto fill = [&](const char* words, const char* channels) {
+    std::string text = frame;
+    text.replace(text.find("%s"), 2, words);
+    text.replace(text.find("%s"), 2, channels);
+    return text;
+  };
+  EXPECT_EQ(run.out, "# frame 1: task at 0x00001000, VI width 320\n" + fill("F801F801", "31 0 0 1") +
+                         "# frame 2: task at 0x00001000, VI width 320\n" + fill("07C107C1", "0 31 0 1"));
+  EXPECT_EQ(run.err, "");  // no progress line when stderr is not a terminal
+}
+
+std::string BigEndian(const std::vector<uint32_t>& words) {
+  std::string bytes;
+  for (uint32_t word : words) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(word >> shift & 0xFF);
+  }
+  return bytes;
+}
+
+TEST(Tool, ReplaysARawRdramImage) {
+  const fs::path dir = FreshDir("raw");
+  std::vector<uint32_t> words(0x1000 / 4);
+  const GbiCommand list[] = {gbi_setscissor(0, 0, 320, 240), gbi_setfillcolor(gbi_rgba5551(0, 0, 31, 1)),
+                             gbi_fillrect(0, 0, 319, 239), gbi_enddl()};
+  for (size_t i = 0; i < 4; ++i) {
+    words[0x400 / 4 + 2 * i] = list[i].w0;
+    words[0x400 / 4 + 2 * i + 1] = list[i].w1;
+  }
+  WriteFile(dir / "rdram.bin", BigEndian(words));
+  const ToolRun run = RunTool(dir, "--raw rdram.bin --start 0x400 --vi-width 320 -o blue.png");
+  ASSERT_EQ(run.status, 0) << run.err;
+  RgbaImage image;
+  ASSERT_TRUE(ReadPng((dir / "blue.png").string(), &image));
+  EXPECT_TRUE(Near(Pixel(image, 100, 100), {0, 0, 255})) << Describe(Pixel(image, 100, 100));
+
+  const ToolRun outside = RunTool(dir, "--raw rdram.bin --start 0x1000 --vi-width 320 -o outside.png");
+  EXPECT_EQ(outside.status, 1);
+  EXPECT_EQ(outside.err,
+            "vexto-replay: rdram.bin: expected a start address from 0 to 0xFF8 at a multiple of 8 (the image holds "
+            "0x1000 bytes), found 0x1000\n");
+  EXPECT_FALSE(fs::exists(dir / "outside.png"));
+
+  WriteFile(dir / "huge.bin", std::string((8u << 20) + 4, '\0'));
+  const ToolRun huge = RunTool(dir, "--raw huge.bin --start 0 --vi-width 320");
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_NE(huge.err.find("at most 8 MiB"), std::string::npos) << huge.err;
+}
+
+struct ExitCase {
+  const char* what;
+  const char* arguments;
+  int status;
+  const char* message;  // part of standard error
+};
+
+void PrintTo(const ExitCase& exit, std::ostream* out) { *out << exit.arguments; }
+
+class ExitCodes : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitCodes, TellSuccessBadInputAndPluginFailureApart) {
+  const fs::path dir = FreshDir(std::string("exit_") + GetParam().what);
+  WriteFile(dir / "two.scene", TwoFrames);
+  WriteFile(dir / "bad.scene", "dl main at 0x1000\n  G_SETFILLCOLOR 32 0 0 1\n");
+  const ToolRun run = RunTool(dir, GetParam().arguments);
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  if (run.status != 0) EXPECT_EQ(PngFiles(dir), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExitCodes,
+    testing::Values(
+        ExitCase{"done", "two.scene", 0, ""},
+        ExitCase{"help", "--help", 0, ""},
+        ExitCase{"no_input", "", 1, "expected a scene file or --raw IMAGE"},
+        ExitCase{"unknown_option", "--sideways two.scene", 1, "unknown option --sideways"},
+        ExitCase{"bad_scene", "bad.scene", 1,
+                 "vexto-replay: bad.scene:2: expected the fill colour's red (0 to 31), found '32'"},
+        ExitCase{"missing_scene", "none.scene", 1, "none.scene: cannot be read"},
+        ExitCase{"frame_beyond", "two.scene --frames 3", 1, "frame 3 is asked for, but the input has 2 frames"},
+        ExitCase{"one_file_two_frames", "two.scene -o one.png", 1, "put %d in it"},
+        ExitCase{"raw_without_start", "--raw x.bin --vi-width 320", 1, "--raw needs --start ADDRESS"},
+        ExitCase{"no_plugin", "two.scene --plugin /nonexistent/vexto-opengl.so", 2, "cannot load the plugin"},
+        ExitCase{"not_a_plugin", "two.scene --plugin libm.so.6", 2, "does not export GetDllInfo"},
+        ExitCase{"unwritable", "two.scene -o /nonexistent/frame-%d.png", 3, "cannot write /nonexistent/frame-1.png"}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.what); });
+
+TEST(Tool, HelpDescribesTheOptionsAndExitCodes) {
+  const fs::path dir = FreshDir("help");
+  const ToolRun run = RunTool(dir, "-h");
+  ASSERT_EQ(run.status, 0);
+  for (const char* part : {"Usage: vexto-replay", "--output", "--frames", "--list", "--plugin", "--raw", "--start",
+                           "--vi-width", "--contact-sheet", "Exit status"}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part;
+  }
+}
+}  // namespace
