@@ -4,54 +4,13 @@
 #include <functional>
 
 #include "scenes/scene_writer.h"
+#include "scenes/transforms.h"
+
+using namespace transforms;
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-
 uint16_t Fill(uint32_t r, uint32_t g, uint32_t b) { return gbi_rgba5551(r, g, b, 1); }
-
-// Vertex coordinates as window pixels (x to the right, y down from the top),
-// z toward the viewer in [-1024, 1024].
-std::array<double, 16> PixelOrtho() {
-  return {1 / 320.0, 0, 0, 0, 0, -1 / 240.0, 0, 0, 0, 0, -1 / 1024.0, 0, -1, 1, 0, 1};
-}
-
-std::array<double, 16> Translate(double x, double y, double z) {
-  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-}
-
-std::array<double, 16> Scale(double x, double y, double z) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1}; }
-
-// Rows for row vectors: a rotation, then the translation.
-std::array<double, 16> RotateZThenTranslate(double degrees, double x, double y, double z) {
-  const double c = std::cos(degrees * Pi / 180), s = std::sin(degrees * Pi / 180);
-  return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-}
-
-std::array<double, 16> RotateYXThenTranslate(double yaw, double pitch, double x, double y, double z) {
-  const double cy = std::cos(yaw * Pi / 180), sy = std::sin(yaw * Pi / 180);
-  const double cp = std::cos(pitch * Pi / 180), sp = std::sin(pitch * Pi / 180);
-  // v R_y R_x: yaw about y, then pitch about x.
-  const double ry[9] = {cy, 0, -sy, 0, 1, 0, sy, 0, cy};
-  const double rx[9] = {1, 0, 0, 0, cp, sp, 0, -sp, cp};
-  std::array<double, 16> m{};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      double sum = 0;
-      for (int k = 0; k < 3; ++k) sum += ry[r * 3 + k] * rx[k * 3 + c];
-      m[r * 4 + c] = sum;
-    }
-  m[12] = x, m[13] = y, m[14] = z, m[15] = 1;
-  return m;
-}
-
-// gluPerspective in the row-vector form.
-std::array<double, 16> Perspective(double fovYDegrees, double aspect, double nearPlane, double farPlane) {
-  const double f = 1.0 / std::tan(fovYDegrees * Pi / 360);
-  return {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (farPlane + nearPlane) / (nearPlane - farPlane), -1,
-          0, 0, 2 * farPlane * nearPlane / (nearPlane - farPlane), 0};
-}
 
 Vertex Colored(int x, int y, int z, uint8_t r, uint8_t g, uint8_t b) {
   return Vertex{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z), r, g, b, 255};
@@ -85,31 +44,35 @@ void ProbeEdges(FrameWriter& frame, const reference::FillCoverage& coverage) {
 
 Scene FillScissorScene() {
   SceneWriter scene("fill_scissor");
-  FrameWriter frame(320);
-  ListWriter list;
-  Prologue(frame, list, Fill(0, 0, 8));
-  const reference::WindowBox full = reference::FullWindow();
-  const reference::WindowBox scissor = reference::ScissorBox(320, 100, 80, 220, 200);
-  // A: whole pixels, no scissor.
-  list.SetFillColor(Fill(31, 0, 0)).FillRect(10, 12, 59, 41);
-  ProbeEdges(frame, reference::FillRectCoverage(320, 40, 48, 236, 164, full, full));
-  // B: larger than the scissor box on every side.
-  list.SetScissor(100, 80, 220, 200).SetFillColor(Fill(0, 31, 0)).FillRect(90, 70, 239, 209);
-  ProbeEdges(frame, reference::FillRectCoverage(320, 360, 280, 956, 836, full, scissor));
-  // C: quarter-pixel corners (205.25, 180.5) to (229.75, 219.25), clipped on
-  // its right and bottom by the box; its fraction bits count.
-  list.SetFillColor(Fill(31, 31, 0)).FillRectQuarters(821, 722, 919, 877);
-  ProbeEdges(frame, reference::FillRectCoverage(320, 821, 722, 919, 877, full, scissor));
-  // D: a scissor box with fraction bits in its corners (they do not count),
-  // and a rectangle in a 16-level grey over all of it.
-  list.SetScissorQuarters(20 * 4 + 3, 150 * 4 + 2, 60 * 4 + 1, 200 * 4 + 3)
-      .SetFillColor(Fill(16, 16, 16))
-      .FillRect(0, 100, 319, 239);
-  ProbeEdges(frame, reference::FillRectCoverage(320, 0, 400, 1276, 956, full, reference::ScissorBox(320, 20, 150, 60, 200)));
-  Epilogue(frame, list);
-  frame.ProbeGrid(23, 5);
-  const PlacedList start = frame.PlaceList(list);
-  scene.AddFrame(std::move(frame), start);
+  // The same list at two widths: the second frame reports a new width.
+  for (uint32_t width : {320u, 640u}) {
+    FrameWriter frame(width);
+    ListWriter list;
+    Prologue(frame, list, Fill(0, 0, 8));
+    const reference::WindowBox full = reference::FullWindow();
+    const reference::WindowBox scissor = reference::ScissorBox(width, 100, 80, 220, 200);
+    // A: whole pixels, no scissor.
+    list.SetFillColor(Fill(31, 0, 0)).FillRect(10, 12, 59, 41);
+    ProbeEdges(frame, reference::FillRectCoverage(width, 40, 48, 236, 164, full, full));
+    // B: larger than the scissor box on every side.
+    list.SetScissor(100, 80, 220, 200).SetFillColor(Fill(0, 31, 0)).FillRect(90, 70, 239, 209);
+    ProbeEdges(frame, reference::FillRectCoverage(width, 360, 280, 956, 836, full, scissor));
+    // C: quarter-pixel corners (205.25, 180.5) to (229.75, 219.25), clipped on
+    // its right and bottom by the box; its fraction bits count.
+    list.SetFillColor(Fill(31, 31, 0)).FillRectQuarters(821, 722, 919, 877);
+    ProbeEdges(frame, reference::FillRectCoverage(width, 821, 722, 919, 877, full, scissor));
+    // D: a scissor box with fraction bits in its corners, which do not count,
+    // and a grey rectangle over all of it.
+    list.SetScissorQuarters(20 * 4 + 3, 150 * 4 + 2, 60 * 4 + 1, 200 * 4 + 3)
+        .SetFillColor(Fill(16, 16, 16))
+        .FillRect(0, 100, 319, 239);
+    ProbeEdges(frame, reference::FillRectCoverage(width, 0, 400, 1276, 956, full,
+                                                  reference::ScissorBox(width, 20, 150, 60, 200)));
+    Epilogue(frame, list);
+    frame.ProbeGrid(23, 5);
+    const PlacedList start = frame.PlaceList(list);
+    scene.AddFrame(std::move(frame), start);
+  }
   return scene.Finish();
 }
 
@@ -236,7 +199,7 @@ Scene LitMeshScene() {
   // view axis and moved to (220, 240); each facet tilts outward by 35
   // degrees, so the turn changes what the lights, fixed in eye space, make of
   // it.
-  const PlacedMatrix place = frame.PlaceMatrix(RotateZThenTranslate(30, 220, 240, 0));
+  const PlacedMatrix place = frame.PlaceMatrix(Then(RotateZ(30), Translate(220, 240, 0)));
   std::vector<Vertex> facets;
   for (int k = 0; k < 8; ++k) {
     const double a0 = k * Pi / 4, a1 = (k + 1) * Pi / 4, mid = (k + 0.5) * Pi / 4;
@@ -445,13 +408,14 @@ Scene MixedFrameScene(unsigned frames) {
 
     // Camera: a perspective projection and a view that turns with the frame.
     const PlacedMatrix projection = frame.PlaceMatrix(Perspective(60, 4.0 / 3.0, 20, 2000));
-    const PlacedMatrix view = frame.PlaceMatrix(RotateYXThenTranslate(8.0 * f - 4, 12, 0, -30, -420));
+    const PlacedMatrix view = frame.PlaceMatrix(Then(Then(RotateY(8.0 * f - 4), RotateX(12)), Translate(0, -30, -420)));
     auto seg3 = [&](const PlacedMatrix& m) { return gbi_segmented(3, m.address - segmentBase); };
     std::vector<PlacedMatrix> objects;
     for (int k = 0; k < 48; ++k) {
       const int column = k % 8, row = k / 8;
       objects.push_back(frame.PlaceMatrix(
-          RotateYXThenTranslate(15.0 * k + 10.0 * f, 10.0 * (k % 3), -350 + 100 * column, -20 + 10 * (k % 2), -60 - 90 * row)));
+          Then(Then(RotateY(15.0 * k + 10.0 * f), RotateX(10.0 * (k % 3))),
+               Translate(-350 + 100 * column, -20 + 10 * (k % 2), -60 - 90 * row))));
     }
     const PlacedLight sun = frame.PlaceLight({230, 210, 180, 50, 90, 60});
     const PlacedLight sky = frame.PlaceLight({40, 60, 110, -60, 20, 90});
