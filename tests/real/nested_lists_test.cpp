@@ -15,7 +15,7 @@ void Drawing(FrameWriter& frame, ListWriter& list) {
       .SetFillColor(gbi_rgba5551(31, 20, 0, 1))
       .FillRect(20, 20, 139, 99);
   const PlacedVertices triangle = frame.PlaceVertices(
-      {Vertex{150, 100, 0, 255, 0, 0, 255}, Vertex{560, 180, 0, 0, 255, 0, 255}, Vertex{260, 440, 0, 0, 0, 255, 255}});
+      {ColoredVertex(150, 100, 0, 255, 0, 0), ColoredVertex(560, 180, 0, 0, 255, 0), ColoredVertex(260, 440, 0, 0, 0, 255)});
   list.Vertices(0, triangle, 0, 3).Triangle(0, 1, 2);
 }
 

@@ -9,8 +9,6 @@ namespace {
 
 const uint16_t Black = gbi_rgba5551(0, 0, 0, 1);
 
-Vertex Colored(int16_t x, int16_t y, int16_t z, uint8_t r, uint8_t g, uint8_t b) { return Vertex{x, y, z, r, g, b, 255}; }
-
 // Vertex coordinates are window pixels (transforms::PixelOrtho).
 void PixelProjection(FrameWriter& frame, ListWriter& list) {
   list.Matrix(G_MTX_PROJECTION | G_MTX_LOAD, frame.PlaceMatrix(transforms::PixelOrtho()))
@@ -26,7 +24,7 @@ TEST_F(PixelTriangle, HasTheColoursOfItsVerticesAtItsCorners) {
     PixelProjection(writer, list);
     std::vector<Vertex> vertices;
     for (int i = 0; i < 3; ++i)
-      vertices.push_back(Colored(corners[i][0], corners[i][1], 0, colors[i][0], colors[i][1], colors[i][2]));
+      vertices.push_back(ColoredVertex(corners[i][0], corners[i][1], 0, colors[i][0], colors[i][1], colors[i][2]));
     list.Vertices(0, writer.PlaceVertices(vertices), 0, 3).Triangle(0, 1, 2);
     Epilogue(writer, list);
   });
@@ -75,9 +73,9 @@ TEST_P(DepthTestPixels, HidesTheFarTriangleOnlyWhileZBufferIsSet) {
     // Near: z 300 (depth 0.35); far: z -300 (depth 0.65); they overlap
     // around (320, 240).
     const PlacedVertices near = writer.PlaceVertices(
-        {Colored(100, 100, 300, 255, 200, 0), Colored(420, 100, 300, 255, 200, 0), Colored(260, 380, 300, 255, 200, 0)});
+        {ColoredVertex(100, 100, 300, 255, 200, 0), ColoredVertex(420, 100, 300, 255, 200, 0), ColoredVertex(260, 380, 300, 255, 200, 0)});
     const PlacedVertices far = writer.PlaceVertices(
-        {Colored(220, 140, -300, 0, 120, 255), Colored(560, 160, -300, 0, 120, 255), Colored(380, 440, -300, 0, 120, 255)});
+        {ColoredVertex(220, 140, -300, 0, 120, 255), ColoredVertex(560, 160, -300, 0, 120, 255), ColoredVertex(380, 440, -300, 0, 120, 255)});
     if (c.zbuffer) {
       list.SetGeometryMode(G_ZBUFFER);
     } else {
