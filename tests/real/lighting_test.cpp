@@ -4,9 +4,11 @@
 // L the light's direction, which no matrix turns.
 //
 // Tolerance 2 per channel: the expected value is worked out in double
-// precision and rounded once to 8 bits; llvmpipe sums the lighting in single
-// precision and rounds to 8 bits its own way (1), and interpolates the three
-// equal vertex colours across the face in fixed point (1 more at worst).
+// precision and rounded once to 8 bits, while llvmpipe sums the lighting in
+// single precision and rounds to 8 bits its own way (1), then interpolates
+// the three vertex colours across the face in single precision, which can
+// carry a value over a rounding boundary (1 more). Mesa 22.3 meets every
+// probe exactly; the slack is for other versions' rounding.
 #include "scenes/transforms.h"
 #include "tests/real/pixel_test.h"
 
