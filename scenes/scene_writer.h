@@ -8,7 +8,7 @@
 //   ListWriter list;
 //   Prologue(frame, list, gbi_rgba5551(0, 0, 8, 1));
 //   list.SetFillColor(gbi_rgba5551(31, 0, 0, 1)).FillRect(10, 10, 49, 29);
-//   Epilogue(frame, list);
+//   list.End();
 //   PlacedList start = frame.PlaceList(list);
 //   frame.Probe(30, 30);
 //   scene.AddFrame(std::move(frame), start);
@@ -187,6 +187,3 @@ class SceneWriter {
 // off, and a fill rectangle over the whole frame (the plugin never clears the
 // colour buffer).
 void Prologue(FrameWriter& frame, ListWriter& list, uint16_t background);
-// And ends with: the scissor box over the whole frame again (the next task's
-// depth clear honours it), then G_ENDDL.
-void Epilogue(FrameWriter& frame, ListWriter& list);

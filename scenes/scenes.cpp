@@ -63,7 +63,7 @@ Scene FillScissorScene() {
         .FillRect(0, 100, 319, 239);
     ProbeEdges(frame, reference::FillRectCoverage(width, 0, 400, 1276, 956, full,
                                                   reference::ScissorBox(width, 20, 150, 60, 200)));
-    Epilogue(frame, list);
+    list.End();
     frame.ProbeGrid(23, 5);
     const PlacedList start = frame.PlaceList(list);
     scene.AddFrame(std::move(frame), start);
@@ -99,7 +99,7 @@ Scene ViewportScene() {
   // The viewport back over the whole frame.
   const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
   list.Viewport(full);
-  Epilogue(frame, list);
+  list.End();
   for (uint32_t y : {199u, 200u, 279u, 280u, 359u, 360u})
     for (uint32_t x : {79u, 80u, 150u, 199u, 200u, 260u, 319u, 320u}) frame.Probe(x, y);
   frame.ProbeGrid(20, 7);
@@ -133,7 +133,7 @@ Scene MatrixStackScene() {
   Square(frame, list, 500, 600, 40, 255, 128, 0);  // (600, 660) halved: at (300, 330), 20 wide
   list.PopMatrix(true);
   Square(frame, list, 400, 300, 40, 0, 255, 255);  // at (500, 360): the projection popped
-  Epilogue(frame, list);
+  list.End();
   for (auto [x, y] : {std::pair{120, 80}, {320, 80}, {340, 200}, {120, 380}, {310, 340}, {520, 380}, {200, 200}})
     frame.Probe(x, y);
   frame.ProbeGrid(10, 3);
@@ -173,7 +173,7 @@ Scene UnlitDepthScene() {
         list.Triangle(a, a + 1, a + 5).Triangle(a, a + 5, a + 4);
       }
     list.Vertices(0, far, 0, 3).Triangle(0, 1, 2).ClearGeometryMode(G_ZBUFFER);
-    Epilogue(frame, list);
+    list.End();
     frame.Probe(300, 250);  // where both overlap
     frame.Probe(150, 130);  // the mesh alone
     frame.Probe(450, 220);  // the far triangle alone
@@ -238,7 +238,7 @@ Scene LitMeshScene() {
       .Triangle(0, 1, 2)
       .Triangle(0, 2, 3)
       .ClearGeometryMode(G_LIGHTING);
-  Epilogue(frame, list);
+  list.End();
   for (int k = 0; k < 8; ++k) {
     const double a = (k + 0.5) * Pi / 4 + 30 * Pi / 180;
     frame.Probe(static_cast<uint32_t>(220 + 90 * std::cos(a)), static_cast<uint32_t>(240 + 90 * std::sin(a)));
@@ -289,7 +289,7 @@ Scene NestedListsScene() {
       .Triangle(0, 1, 2)
       .SetFillColor(Fill(0, 20, 31))
       .FillRect(180, 20, 299, 99);
-  Epilogue(frame, tail);
+  tail.End();
   const PlacedList tailList = frame.PlaceList(tail);
 
   ListWriter main;
@@ -458,7 +458,7 @@ Scene MixedFrameScene(unsigned frames) {
           .SetFillColor(Fill(20 + i % 12, 20 + i % 12, 31))
           .FillRect(x, y, x + 4, y + 1);
     }
-    Epilogue(frame, main);
+    main.End();
     const PlacedList start = frame.PlaceList(main);
     frame.ProbeGrid(16, 8);
     scene.AddFrame(std::move(frame), start);

@@ -49,7 +49,7 @@ TEST_P(FillRectPixels, CoversExactlyItsWindowPixelsInItsColour) {
     const uint32_t* s = c.scissorQuarters;
     if (c.scissor) list.SetScissorQuarters(s[0], s[1], s[2], s[3]);
     list.SetFillColor(Color).FillRectQuarters(c.rectQuarters[0], c.rectQuarters[1], c.rectQuarters[2], c.rectQuarters[3]);
-    Epilogue(writer, list);
+    list.End();
   });
   const RgbaImage image = Run(frame.scene).front();
 

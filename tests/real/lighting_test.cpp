@@ -58,7 +58,7 @@ TEST_P(LitFacePixels, HasAmbientPlusDiffuseTimesTheClampedCosine) {
         .Triangle(0, 1, 2)
         .Triangle(0, 2, 3)
         .ClearGeometryMode(G_LIGHTING);
-    Epilogue(writer, list);
+    list.End();
   });
   const RgbaImage image = Run(frame.scene).front();
   EXPECT_TRUE(MatchesProbes("centre", image, {ProbeAt(300, 220, c.expected, 2), ProbeAt(340, 260, c.expected, 2)}));

@@ -36,18 +36,18 @@ ModelledFrame Draw(Way way) {
     switch (way) {
       case Way::Inlined:
         Drawing(frame, main);
-        Epilogue(frame, main);
+        main.End();
         return;
       case Way::CalledInASegment: {
         Drawing(frame, sub);
         const PlacedList list = frame.PlaceList(sub.End());
         main.Call(list, segmentFor(7, list, main));
-        Epilogue(frame, main);
+        main.End();
         return;
       }
       case Way::BranchedToInASegment: {
         Drawing(frame, sub);
-        Epilogue(frame, sub);
+        sub.End();
         const PlacedList list = frame.PlaceList(sub);
         main.Branch(list, segmentFor(7, list, main));
         return;
@@ -60,7 +60,7 @@ ModelledFrame Draw(Way way) {
         middle.Call(inner, innerAddress).End();
         const PlacedList outer = frame.PlaceList(middle);
         main.Call(outer, segmentFor(7, outer, main));
-        Epilogue(frame, main);
+        main.End();
         return;
       }
     }

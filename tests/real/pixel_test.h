@@ -38,7 +38,7 @@ class PixelTest : public ::testing::Test {
 std::vector<PixelProbe> ProbesEverywhere(const reference::Canvas& canvas);
 
 // A scene of one frame with its model: the prologue over background, then
-// what draw writes into the main list, which draw ends (Epilogue, or a
+// what draw writes into the main list, which draw ends (G_ENDDL, or a
 // branch to a list that ends the task).
 struct ModelledFrame {
   Scene scene;

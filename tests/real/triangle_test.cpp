@@ -26,7 +26,7 @@ TEST_F(PixelTriangle, HasTheColoursOfItsVerticesAtItsCorners) {
     for (int i = 0; i < 3; ++i)
       vertices.push_back(ColoredVertex(corners[i][0], corners[i][1], 0, colors[i][0], colors[i][1], colors[i][2]));
     list.Vertices(0, writer.PlaceVertices(vertices), 0, 3).Triangle(0, 1, 2);
-    Epilogue(writer, list);
+    list.End();
   });
   const RgbaImage image = Run(frame.scene).front();
 
@@ -84,7 +84,7 @@ TEST_P(DepthTestPixels, HidesTheFarTriangleOnlyWhileZBufferIsSet) {
     list.Vertices(0, c.nearFirst ? near : far, 0, 3).Triangle(0, 1, 2);
     if (c.clearedBeforeTheSecond) list.ClearGeometryMode(G_ZBUFFER);
     list.Vertices(0, c.nearFirst ? far : near, 0, 3).Triangle(0, 1, 2).ClearGeometryMode(G_ZBUFFER);
-    Epilogue(writer, list);
+    list.End();
   });
   const RgbaImage image = Run(frame.scene).front();
   EXPECT_TRUE(MatchesProbes("overlap", image,
