@@ -1,10 +1,9 @@
 #include "host/bundled_host.h"
 
-#include <GL/gl.h>
-#include <dlfcn.h>
-
 #include <cstring>
 
+#include "dlist/gl_api.h"
+#include "host/plugin_library.h"
 #include "host/swapped_memory.h"
 
 namespace {
@@ -22,15 +21,12 @@ BundledHost::BundledHost(uint32_t rdramSize)
     : rdram_(rdramSize), dmem_(0x1000), romHeader_(0x40), imem_(0x1000) {}
 
 BundledHost::~BundledHost() {
-  if (library_) dlclose(library_);
+  if (library_) ClosePluginLibrary(library_);
 }
 
 bool BundledHost::Load(const std::string& path) {
-  library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library_) {
-    error_ = dlerror();
-    return false;
-  }
+  library_ = OpenPluginLibrary(path, error_);
+  if (!library_) return false;
   struct Entry {
     const char* name;
     void** slot;
@@ -46,7 +42,7 @@ bool BundledHost::Load(const std::string& path) {
       {"ViWidthChanged", reinterpret_cast<void**>(&exports_.ViWidthChanged)},
   };
   for (const Entry& entry : entries) {
-    *entry.slot = dlsym(library_, entry.name);
+    *entry.slot = PluginSymbol(library_, entry.name);
     if (!*entry.slot) {
       error_ = std::string("the plugin does not export ") + entry.name;
       return false;
@@ -55,7 +51,7 @@ bool BundledHost::Load(const std::string& path) {
   return true;
 }
 
-void* BundledHost::Symbol(const char* name) const { return library_ ? dlsym(library_, name) : nullptr; }
+void* BundledHost::Symbol(const char* name) const { return library_ ? PluginSymbol(library_, name) : nullptr; }
 
 PluginBool BundledHost::Initiate(WindowHandle window) {
   GFX_INFO info{};

@@ -1,17 +1,9 @@
 // Frames as PNG files, through libpng.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-struct RgbaImage {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  std::vector<uint8_t> pixels;  // top row first, 4 bytes a pixel
-};
+#include "host/rgba_image.h"
 
-// A frame as GL reads it (bottom row first) turned top row first.
-RgbaImage ImageFromGLFrame(const std::vector<uint8_t>& frame, uint32_t width, uint32_t height);
 bool WritePng(const std::string& path, const RgbaImage& image, std::string* error = nullptr);
 bool ReadPng(const std::string& path, RgbaImage* image, std::string* error = nullptr);

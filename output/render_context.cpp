@@ -59,8 +59,14 @@ void DestroyRenderContext() {
   }
 }
 
+// The scissor test, on for the context's whole life, would confine the clear
+// to the last box a display list set and leave the previous frame's depth
+// outside it, hiding what is drawn there next.
 void ClearFrameDepth() {
-  if (ContextIsLive()) glClear(GL_DEPTH_BUFFER_BIT);
+  if (!ContextIsLive()) return;
+  glDisable(GL_SCISSOR_TEST);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
 }
 
 void PresentFrame() {

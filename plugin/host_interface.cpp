@@ -34,9 +34,9 @@ void KeepHostPointers(const HostPointers& host, uint32_t rdramSize) {
   State.RdramSize = host.RDRAM ? rdramSize : 0;
 }
 
-void OpenRom() {
+bool OpenRom() {
   BuildCommandTable();
-  CreateRenderContext();
+  return CreateRenderContext();
 }
 
 void CloseRom() { DestroyRenderContext(); }

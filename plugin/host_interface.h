@@ -9,7 +9,8 @@
 
 void FillPluginInfo(PLUGIN_INFO* info);
 void KeepHostPointers(const HostPointers& host, uint32_t rdramSize);
-void OpenRom();
+// False when the render context could not be created.
+bool OpenRom();
 void CloseRom();
 // Runs the task whose header is in DMEM, raises the display-processor
 // interrupt and calls the host back.

@@ -98,7 +98,6 @@ inline constexpr double EdgeMargin = 1.0 / 32.0;
 // < first.
 struct Span {
   int32_t first = 0, last = -1;
-  bool Empty() const { return last < first; }
 };
 Span CoveredCentres(double lo, double hi);
 
@@ -139,7 +138,6 @@ class Canvas {
   void AddTriangle(const std::array<WindowPoint, 3>& vertices, const std::array<std::array<double, 3>, 3>& colors,
                    const WindowBox& viewport, const WindowBox& scissor, bool depthTest, uint8_t tolerance);
   std::optional<ExpectedPixel> Evaluate(uint32_t x, uint32_t y) const;
-  size_t Primitives() const { return primitives_.size(); }
 
  private:
   struct Primitive {

@@ -366,6 +366,3 @@ void Prologue(FrameWriter& frame, ListWriter& list, uint16_t background) {
       .FillRect(0, 0, width - 1, height - 1);
 }
 
-void Epilogue(FrameWriter& frame, ListWriter& list) {
-  list.SetScissor(0, 0, frame.ViWidth(), frame.EmulatedHeight()).End();
-}

@@ -8,7 +8,7 @@
 //   ListWriter list;
 //   Prologue(frame, list, gbi_rgba5551(0, 0, 8, 1));
 //   list.SetFillColor(gbi_rgba5551(31, 0, 0, 1)).FillRect(10, 10, 49, 29);
-//   Epilogue(frame, list);
+//   list.End();
 //   PlacedList start = frame.PlaceList(list);
 //   frame.Probe(30, 30);
 //   scene.AddFrame(std::move(frame), start);
@@ -37,6 +37,10 @@ struct Vertex {
   int16_t x = 0, y = 0, z = 0;
   uint8_t r = 0, g = 0, b = 0, a = 255;
 };
+
+inline Vertex ColoredVertex(int16_t x, int16_t y, int16_t z, uint8_t r, uint8_t g, uint8_t b) {
+  return Vertex{x, y, z, r, g, b, 255};
+}
 
 // Normal bytes for a lit vertex.
 inline Vertex LitVertex(int16_t x, int16_t y, int16_t z, int8_t nx, int8_t ny, int8_t nz) {
@@ -76,6 +80,11 @@ struct PlacedList {
 class ListWriter {
  public:
   ListWriter();
+  // A list is written once; PlaceList takes a copy of what it does.
+  ListWriter(const ListWriter&) = delete;
+  ListWriter& operator=(const ListWriter&) = delete;
+  ListWriter(ListWriter&&) = default;
+  ListWriter& operator=(ListWriter&&) = default;
 
   ListWriter& SetScissor(uint32_t ulx, uint32_t uly, uint32_t lrx, uint32_t lry);  // whole pixels
   // Corners in quarter pixels; the box takes only their whole pixels.
@@ -109,8 +118,6 @@ class ListWriter {
   ListWriter& Skipped(GbiCommand command);
   ListWriter& End();
 
-  const std::vector<GbiCommand>& Commands() const { return commands_; }
-
  private:
   friend class FrameWriter;
   ListWriter& Add(GbiCommand command, std::function<void(ModelState&)> effect);
@@ -140,6 +147,9 @@ class FrameWriter {
 
   // A probe at a pixel whose expected colour the model decides; a scene that
   // asks for an undecided one is a fault of the scene (std::logic_error).
+  // Fill rectangles leave undecided the pixels along an edge that falls
+  // within 1/32 pixel of their centres: at width 320 the 640 / 639 stretch
+  // puts whole-pixel edges there near x 160 and y 120.
   void Probe(uint32_t x, uint32_t y);
   // Probes at every step-th pixel of the window that the model decides.
   void ProbeGrid(uint32_t step, uint32_t offset = 0);
@@ -177,6 +187,3 @@ class SceneWriter {
 // off, and a fill rectangle over the whole frame (the plugin never clears the
 // colour buffer).
 void Prologue(FrameWriter& frame, ListWriter& list, uint16_t background);
-// And ends with: the scissor box over the whole frame again (the next task's
-// depth clear honours it), then G_ENDDL.
-void Epilogue(FrameWriter& frame, ListWriter& list);

@@ -1,68 +1,22 @@
 #include "scenes/scenes.h"
 
 #include <cmath>
-#include <functional>
 
 #include "scenes/scene_writer.h"
+#include "scenes/transforms.h"
+
+using namespace transforms;
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-
 uint16_t Fill(uint32_t r, uint32_t g, uint32_t b) { return gbi_rgba5551(r, g, b, 1); }
-
-// Vertex coordinates as window pixels (x to the right, y down from the top),
-// z toward the viewer in [-1024, 1024].
-std::array<double, 16> PixelOrtho() {
-  return {1 / 320.0, 0, 0, 0, 0, -1 / 240.0, 0, 0, 0, 0, -1 / 1024.0, 0, -1, 1, 0, 1};
-}
-
-std::array<double, 16> Translate(double x, double y, double z) {
-  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-}
-
-std::array<double, 16> Scale(double x, double y, double z) { return {x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1}; }
-
-// Rows for row vectors: a rotation, then the translation.
-std::array<double, 16> RotateZThenTranslate(double degrees, double x, double y, double z) {
-  const double c = std::cos(degrees * Pi / 180), s = std::sin(degrees * Pi / 180);
-  return {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-}
-
-std::array<double, 16> RotateYXThenTranslate(double yaw, double pitch, double x, double y, double z) {
-  const double cy = std::cos(yaw * Pi / 180), sy = std::sin(yaw * Pi / 180);
-  const double cp = std::cos(pitch * Pi / 180), sp = std::sin(pitch * Pi / 180);
-  // v R_y R_x: yaw about y, then pitch about x.
-  const double ry[9] = {cy, 0, -sy, 0, 1, 0, sy, 0, cy};
-  const double rx[9] = {1, 0, 0, 0, cp, sp, 0, -sp, cp};
-  std::array<double, 16> m{};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      double sum = 0;
-      for (int k = 0; k < 3; ++k) sum += ry[r * 3 + k] * rx[k * 3 + c];
-      m[r * 4 + c] = sum;
-    }
-  m[12] = x, m[13] = y, m[14] = z, m[15] = 1;
-  return m;
-}
-
-// gluPerspective in the row-vector form.
-std::array<double, 16> Perspective(double fovYDegrees, double aspect, double nearPlane, double farPlane) {
-  const double f = 1.0 / std::tan(fovYDegrees * Pi / 360);
-  return {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (farPlane + nearPlane) / (nearPlane - farPlane), -1,
-          0, 0, 2 * farPlane * nearPlane / (nearPlane - farPlane), 0};
-}
-
-Vertex Colored(int x, int y, int z, uint8_t r, uint8_t g, uint8_t b) {
-  return Vertex{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(z), r, g, b, 255};
-}
 
 // Four vertices of one colour as an axis-aligned square, loaded into slots 0
 // to 3 and drawn as two triangles.
 void Square(FrameWriter& frame, ListWriter& list, int x, int y, int size, uint8_t r, uint8_t g, uint8_t b) {
   const PlacedVertices square = frame.PlaceVertices(
-      {Colored(x, y, 0, r, g, b), Colored(x + size, y, 0, r, g, b), Colored(x + size, y + size, 0, r, g, b),
-       Colored(x, y + size, 0, r, g, b)});
+      {ColoredVertex(x, y, 0, r, g, b), ColoredVertex(x + size, y, 0, r, g, b), ColoredVertex(x + size, y + size, 0, r, g, b),
+       ColoredVertex(x, y + size, 0, r, g, b)});
   list.Vertices(0, square, 0, 4).Triangle(0, 1, 2).Triangle(0, 2, 3);
 }
 
@@ -85,31 +39,35 @@ void ProbeEdges(FrameWriter& frame, const reference::FillCoverage& coverage) {
 
 Scene FillScissorScene() {
   SceneWriter scene("fill_scissor");
-  FrameWriter frame(320);
-  ListWriter list;
-  Prologue(frame, list, Fill(0, 0, 8));
-  const reference::WindowBox full = reference::FullWindow();
-  const reference::WindowBox scissor = reference::ScissorBox(320, 100, 80, 220, 200);
-  // A: whole pixels, no scissor.
-  list.SetFillColor(Fill(31, 0, 0)).FillRect(10, 12, 59, 41);
-  ProbeEdges(frame, reference::FillRectCoverage(320, 40, 48, 236, 164, full, full));
-  // B: larger than the scissor box on every side.
-  list.SetScissor(100, 80, 220, 200).SetFillColor(Fill(0, 31, 0)).FillRect(90, 70, 239, 209);
-  ProbeEdges(frame, reference::FillRectCoverage(320, 360, 280, 956, 836, full, scissor));
-  // C: quarter-pixel corners (205.25, 180.5) to (229.75, 219.25), clipped on
-  // its right and bottom by the box; its fraction bits count.
-  list.SetFillColor(Fill(31, 31, 0)).FillRectQuarters(821, 722, 919, 877);
-  ProbeEdges(frame, reference::FillRectCoverage(320, 821, 722, 919, 877, full, scissor));
-  // D: a scissor box with fraction bits in its corners (they do not count),
-  // and a rectangle in a 16-level grey over all of it.
-  list.SetScissorQuarters(20 * 4 + 3, 150 * 4 + 2, 60 * 4 + 1, 200 * 4 + 3)
-      .SetFillColor(Fill(16, 16, 16))
-      .FillRect(0, 100, 319, 239);
-  ProbeEdges(frame, reference::FillRectCoverage(320, 0, 400, 1276, 956, full, reference::ScissorBox(320, 20, 150, 60, 200)));
-  Epilogue(frame, list);
-  frame.ProbeGrid(23, 5);
-  const PlacedList start = frame.PlaceList(list);
-  scene.AddFrame(std::move(frame), start);
+  // The same list at two widths: the second frame reports a new width.
+  for (uint32_t width : {320u, 640u}) {
+    FrameWriter frame(width);
+    ListWriter list;
+    Prologue(frame, list, Fill(0, 0, 8));
+    const reference::WindowBox full = reference::FullWindow();
+    const reference::WindowBox scissor = reference::ScissorBox(width, 100, 80, 220, 200);
+    // A: whole pixels, no scissor.
+    list.SetFillColor(Fill(31, 0, 0)).FillRect(10, 12, 59, 41);
+    ProbeEdges(frame, reference::FillRectCoverage(width, 40, 48, 236, 164, full, full));
+    // B: larger than the scissor box on every side.
+    list.SetScissor(100, 80, 220, 200).SetFillColor(Fill(0, 31, 0)).FillRect(90, 70, 239, 209);
+    ProbeEdges(frame, reference::FillRectCoverage(width, 360, 280, 956, 836, full, scissor));
+    // C: quarter-pixel corners (205.25, 180.5) to (229.75, 219.25), clipped on
+    // its right and bottom by the box; its fraction bits count.
+    list.SetFillColor(Fill(31, 31, 0)).FillRectQuarters(821, 722, 919, 877);
+    ProbeEdges(frame, reference::FillRectCoverage(width, 821, 722, 919, 877, full, scissor));
+    // D: a scissor box with fraction bits in its corners, which do not count,
+    // and a grey rectangle over all of it.
+    list.SetScissorQuarters(20 * 4 + 3, 150 * 4 + 2, 60 * 4 + 1, 200 * 4 + 3)
+        .SetFillColor(Fill(16, 16, 16))
+        .FillRect(0, 100, 319, 239);
+    ProbeEdges(frame, reference::FillRectCoverage(width, 0, 400, 1276, 956, full,
+                                                  reference::ScissorBox(width, 20, 150, 60, 200)));
+    list.End();
+    frame.ProbeGrid(23, 5);
+    const PlacedList start = frame.PlaceList(list);
+    scene.AddFrame(std::move(frame), start);
+  }
   return scene.Finish();
 }
 
@@ -123,9 +81,9 @@ Scene ViewportScene() {
   // to 319, rows 200 to 359.
   const PlacedViewport small = frame.PlaceViewport(240, 160, 400, 560);
   const PlacedVertices big =
-      frame.PlaceVertices({Colored(-1, -1, 0, 0, 200, 80), Colored(3, -1, 0, 0, 200, 80), Colored(-1, 3, 0, 0, 200, 80)});
-  const PlacedVertices half = frame.PlaceVertices({Colored(-1, -1, 0, 255, 128, 0), Colored(0, -1, 0, 255, 128, 0),
-                                                   Colored(0, 1, 0, 255, 128, 0), Colored(-1, 1, 0, 255, 128, 0)});
+      frame.PlaceVertices({ColoredVertex(-1, -1, 0, 0, 200, 80), ColoredVertex(3, -1, 0, 0, 200, 80), ColoredVertex(-1, 3, 0, 0, 200, 80)});
+  const PlacedVertices half = frame.PlaceVertices({ColoredVertex(-1, -1, 0, 255, 128, 0), ColoredVertex(0, -1, 0, 255, 128, 0),
+                                                   ColoredVertex(0, 1, 0, 255, 128, 0), ColoredVertex(-1, 1, 0, 255, 128, 0)});
   list.Matrix(G_MTX_PROJECTION | G_MTX_LOAD, identity)
       .Matrix(G_MTX_MODELVIEW | G_MTX_LOAD, identity)
       .Viewport(small)
@@ -141,7 +99,7 @@ Scene ViewportScene() {
   // The viewport back over the whole frame.
   const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
   list.Viewport(full);
-  Epilogue(frame, list);
+  list.End();
   for (uint32_t y : {199u, 200u, 279u, 280u, 359u, 360u})
     for (uint32_t x : {79u, 80u, 150u, 199u, 200u, 260u, 319u, 320u}) frame.Probe(x, y);
   frame.ProbeGrid(20, 7);
@@ -158,7 +116,7 @@ Scene MatrixStackScene() {
   const PlacedMatrix ortho = frame.PlaceMatrix(PixelOrtho());
   const PlacedMatrix t100 = frame.PlaceMatrix(Translate(100, 60, 0));
   const PlacedMatrix t200 = frame.PlaceMatrix(Translate(200, 0, 0));
-  const PlacedMatrix doubleAndLower = frame.PlaceMatrix({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 100, 0, 1});
+  const PlacedMatrix doubleAndLower = frame.PlaceMatrix(Then(Scale(2, 2, 1), Translate(0, 100, 0)));
   const PlacedMatrix half = frame.PlaceMatrix(Scale(0.5, 0.5, 1));
   list.Matrix(G_MTX_PROJECTION | G_MTX_LOAD, ortho).Matrix(G_MTX_MODELVIEW | G_MTX_LOAD, t100);
   Square(frame, list, 0, 0, 40, 255, 0, 0);  // at (100, 60)
@@ -175,7 +133,7 @@ Scene MatrixStackScene() {
   Square(frame, list, 500, 600, 40, 255, 128, 0);  // (600, 660) halved: at (300, 330), 20 wide
   list.PopMatrix(true);
   Square(frame, list, 400, 300, 40, 0, 255, 255);  // at (500, 360): the projection popped
-  Epilogue(frame, list);
+  list.End();
   for (auto [x, y] : {std::pair{120, 80}, {320, 80}, {340, 200}, {120, 380}, {310, 340}, {520, 380}, {200, 200}})
     frame.Probe(x, y);
   frame.ProbeGrid(10, 3);
@@ -196,12 +154,12 @@ Scene UnlitDepthScene() {
     std::vector<Vertex> grid;
     for (int j = 0; j < 4; ++j)
       for (int i = 0; i < 4; ++i)
-        grid.push_back(Colored(120 + 80 * i, 100 + 80 * j, 200, static_cast<uint8_t>(85 * i),
+        grid.push_back(ColoredVertex(120 + 80 * i, 100 + 80 * j, 200, static_cast<uint8_t>(85 * i),
                                static_cast<uint8_t>(85 * j), 128));
     const PlacedVertices near = frame.PlaceVertices(grid);
     // A far triangle (z -300) over the grid's right part.
     const PlacedVertices far = frame.PlaceVertices(
-        {Colored(200, 60, -300, 40, 200, 255), Colored(580, 200, -300, 40, 200, 255), Colored(260, 430, -300, 255, 40, 90)});
+        {ColoredVertex(200, 60, -300, 40, 200, 255), ColoredVertex(580, 200, -300, 40, 200, 255), ColoredVertex(260, 430, -300, 255, 40, 90)});
     list.Matrix(G_MTX_PROJECTION | G_MTX_LOAD, ortho).Matrix(G_MTX_MODELVIEW | G_MTX_LOAD, identity);
     if (withDepth) {
       list.SetGeometryMode(G_ZBUFFER);
@@ -215,7 +173,7 @@ Scene UnlitDepthScene() {
         list.Triangle(a, a + 1, a + 5).Triangle(a, a + 5, a + 4);
       }
     list.Vertices(0, far, 0, 3).Triangle(0, 1, 2).ClearGeometryMode(G_ZBUFFER);
-    Epilogue(frame, list);
+    list.End();
     frame.Probe(300, 250);  // where both overlap
     frame.Probe(150, 130);  // the mesh alone
     frame.Probe(450, 220);  // the far triangle alone
@@ -236,7 +194,7 @@ Scene LitMeshScene() {
   // view axis and moved to (220, 240); each facet tilts outward by 35
   // degrees, so the turn changes what the lights, fixed in eye space, make of
   // it.
-  const PlacedMatrix place = frame.PlaceMatrix(RotateZThenTranslate(30, 220, 240, 0));
+  const PlacedMatrix place = frame.PlaceMatrix(Then(RotateZ(30), Translate(220, 240, 0)));
   std::vector<Vertex> facets;
   for (int k = 0; k < 8; ++k) {
     const double a0 = k * Pi / 4, a1 = (k + 1) * Pi / 4, mid = (k + 0.5) * Pi / 4;
@@ -280,7 +238,7 @@ Scene LitMeshScene() {
       .Triangle(0, 1, 2)
       .Triangle(0, 2, 3)
       .ClearGeometryMode(G_LIGHTING);
-  Epilogue(frame, list);
+  list.End();
   for (int k = 0; k < 8; ++k) {
     const double a = (k + 0.5) * Pi / 4 + 30 * Pi / 180;
     frame.Probe(static_cast<uint32_t>(220 + 90 * std::cos(a)), static_cast<uint32_t>(240 + 90 * std::sin(a)));
@@ -301,8 +259,8 @@ Scene NestedListsScene() {
   // Vertices reached through segment 6, whose base lies 0x100 bytes below
   // them.
   const PlacedVertices shapes = frame.PlaceVertices(
-      {Colored(60, 300, 0, 255, 255, 255), Colored(260, 300, 0, 255, 0, 0), Colored(160, 440, 0, 0, 0, 255),
-       Colored(380, 300, 0, 250, 200, 0), Colored(580, 300, 0, 0, 200, 250), Colored(480, 440, 0, 200, 0, 250)});
+      {ColoredVertex(60, 300, 0, 255, 255, 255), ColoredVertex(260, 300, 0, 255, 0, 0), ColoredVertex(160, 440, 0, 0, 0, 255),
+       ColoredVertex(380, 300, 0, 250, 200, 0), ColoredVertex(580, 300, 0, 0, 200, 250), ColoredVertex(480, 440, 0, 200, 0, 250)});
   const uint32_t vertexBase = shapes.address - 0x100;
 
   // The lists of segment 5, placed before the lists that call them so that
@@ -331,7 +289,7 @@ Scene NestedListsScene() {
       .Triangle(0, 1, 2)
       .SetFillColor(Fill(0, 20, 31))
       .FillRect(180, 20, 299, 99);
-  Epilogue(frame, tail);
+  tail.End();
   const PlacedList tailList = frame.PlaceList(tail);
 
   ListWriter main;
@@ -361,7 +319,9 @@ void GameNoise(ListWriter& list, uint32_t seed) {
   list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
       .Skipped(gbi_other(G_SETCOMBINE, 0xFFFFFF & (0x127E03 + seed), 0xFFFFF3F8))
       .Skipped(gbi_other(G_SETOTHERMODE_H, 0x000C02, 0x2000))
-      .Skipped(gbi_other(G_TEXTURE, 0x000000, 0xFFFFFFFF));
+      .Skipped(gbi_other(G_SETOTHERMODE_L, 0x000302, 0x0C184240))
+      .Skipped(gbi_other(G_TEXTURE, 0x000000, 0xFFFFFFFF))
+      .Skipped(gbi_other(G_RDPPIPESYNC, 0, 0));
 }
 
 }  // namespace
@@ -392,10 +352,10 @@ Scene MixedFrameScene(unsigned frames) {
     }
     const PlacedVertices cubeVertices = frame.PlaceVertices(cube);
     // A vertex-coloured disc of radius 30: a fan of 24 triangles.
-    std::vector<Vertex> disc = {Colored(0, 0, 0, 255, 255, 255)};
+    std::vector<Vertex> disc = {ColoredVertex(0, 0, 0, 255, 255, 255)};
     for (int k = 0; k <= 24; ++k) {
       const double a = k * 2 * Pi / 24;
-      disc.push_back(Colored(static_cast<int>(std::lround(30 * std::cos(a))), 0,
+      disc.push_back(ColoredVertex(static_cast<int>(std::lround(30 * std::cos(a))), 0,
                              static_cast<int>(std::lround(30 * std::sin(a))), static_cast<uint8_t>(std::lround(128 + 120 * std::cos(a))),
                              static_cast<uint8_t>(std::lround(128 + 120 * std::sin(a))), 60));
     }
@@ -408,7 +368,7 @@ Scene MixedFrameScene(unsigned frames) {
           const int z = -60 * (s + row);
           const int x = -420 + 120 * i;
           const int height = static_cast<int>(std::lround(12 * std::sin(0.7 * i + 0.9 * (s + row))));
-          terrain.push_back(Colored(x, -80 + height, z, static_cast<uint8_t>(40 + 12 * i),
+          terrain.push_back(ColoredVertex(x, -80 + height, z, static_cast<uint8_t>(40 + 12 * i),
                                     static_cast<uint8_t>(110 + 8 * (s + row)), 50));
         }
     const PlacedVertices terrainVertices = frame.PlaceVertices(terrain);
@@ -445,17 +405,18 @@ Scene MixedFrameScene(unsigned frames) {
 
     // Camera: a perspective projection and a view that turns with the frame.
     const PlacedMatrix projection = frame.PlaceMatrix(Perspective(60, 4.0 / 3.0, 20, 2000));
-    const PlacedMatrix view = frame.PlaceMatrix(RotateYXThenTranslate(8.0 * f - 4, 12, 0, -30, -420));
+    const PlacedMatrix view = frame.PlaceMatrix(Then(Then(RotateY(8.0 * f - 4), RotateX(12)), Translate(0, -30, -420)));
     auto seg3 = [&](const PlacedMatrix& m) { return gbi_segmented(3, m.address - segmentBase); };
     std::vector<PlacedMatrix> objects;
-    for (int k = 0; k < 48; ++k) {
+    for (int k = 0; k < 64; ++k) {
       const int column = k % 8, row = k / 8;
       objects.push_back(frame.PlaceMatrix(
-          RotateYXThenTranslate(15.0 * k + 10.0 * f, 10.0 * (k % 3), -350 + 100 * column, -20 + 10 * (k % 2), -60 - 90 * row)));
+          Then(Then(RotateY(15.0 * k + 10.0 * f), RotateX(10.0 * (k % 3))),
+               Translate(-350 + 100 * column, -20 + 10 * (k % 2), -60 - 90 * row))));
     }
-    const PlacedLight sun = frame.PlaceLight({230, 210, 180, 50, 90, 60});
+    const PlacedLight sun = frame.PlaceLight({170, 150, 120, 50, 90, 60});
     const PlacedLight sky = frame.PlaceLight({40, 60, 110, -60, 20, 90});
-    const PlacedLight ambient = frame.PlaceLight({50, 50, 60, 0, 0, 0});
+    const PlacedLight ambient = frame.PlaceLight({40, 40, 52, 0, 0, 0});
     const PlacedLight dusk = frame.PlaceLight({200, 120, 90, -80, 70, 40});
 
     ListWriter main;
@@ -474,19 +435,20 @@ Scene MixedFrameScene(unsigned frames) {
         .Light(0, sun)
         .Light(1, sky)
         .Light(2, ambient);
-    for (int k = 0; k < 48; ++k) {
+    for (int k = 0; k < 64; ++k) {
       const bool disc = k % 4 == 3;
+      GameNoise(main, static_cast<uint32_t>(k));
       if (disc) {
         main.ClearGeometryMode(G_LIGHTING);
       } else {
         main.SetGeometryMode(G_LIGHTING);
       }
-      if (k == 24) main.Light(0, dusk);  // a light changed mid-frame
+      if (k == 32) main.Light(0, dusk);  // a light changed mid-frame
       main.Matrix(G_MTX_MODELVIEW | G_MTX_MUL | G_MTX_PUSH, objects[k], seg3(objects[k]));
       main.Call(disc ? discCall : cubeCall, seg1(disc ? discCall : cubeCall)).PopMatrix(false);
     }
     main.ClearGeometryMode(G_LIGHTING | G_ZBUFFER);
-    // The HUD: a panel, a scissored bar, and 160 small blocks of "text".
+    // The HUD: a panel, a scissored bar, and 160 small blocks of text.
     main.SetFillColor(Fill(2, 2, 4)).FillRect(8, 200, 311, 231);
     main.SetScissor(16, 206, 16 + 40 + 10 * (f % 10), 214).SetFillColor(Fill(31, 6, 4)).FillRect(16, 206, 215, 213);
     main.SetScissor(0, 0, 320, 240);
@@ -496,7 +458,7 @@ Scene MixedFrameScene(unsigned frames) {
           .SetFillColor(Fill(20 + i % 12, 20 + i % 12, 31))
           .FillRect(x, y, x + 4, y + 1);
     }
-    Epilogue(frame, main);
+    main.End();
     const PlacedList start = frame.PlaceList(main);
     frame.ProbeGrid(16, 8);
     scene.AddFrame(std::move(frame), start);

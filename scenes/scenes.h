@@ -11,7 +11,8 @@
 
 #include "scenes/scene.h"
 
-// Fill rectangles, whole and quarter-pixel corners, clipped by a scissor box.
+// Fill rectangles, whole and quarter-pixel corners, clipped by a scissor box;
+// at width 320, then 640.
 Scene FillScissorScene();
 // A viewport smaller than the window: triangles clipped to it, and a fill
 // rectangle drawn through it.

@@ -94,7 +94,27 @@ class CoreTest : public ::testing::Test {
     RunTask(address);
   }
 
+  // Runs the commands and a G_ENDDL as one task; the GL calls after its depth clear.
+  std::vector<GLCall> CallsOf(const std::vector<GbiCommand>& commands) {
+    ClearRecordedGLCalls();
+    std::vector<GbiCommand> list = commands;
+    list.push_back(gbi_enddl());
+    Run(list);
+    return TaskCalls();
+  }
+
   static std::vector<GLCall>& Calls() { return RecordedGLCalls(); }
+  // A task's depth clear, which reaches the whole frame whatever the scissor box.
+  static std::vector<GLCall> DepthClear() {
+    return {{"glDisable", {GL_SCISSOR_TEST}}, {"glClear", {GL_DEPTH_BUFFER_BIT}}, {"glEnable", {GL_SCISSOR_TEST}}};
+  }
+  // The calls recorded after the depth clear that starts them, if it does.
+  static std::vector<GLCall> TaskCalls() {
+    const std::vector<GLCall>& calls = Calls();
+    const std::vector<GLCall> clear = DepthClear();
+    const bool cleared = calls.size() >= clear.size() && std::equal(clear.begin(), clear.end(), calls.begin());
+    return std::vector<GLCall>(calls.begin() + (cleared ? clear.size() : 0), calls.end());
+  }
   static std::vector<std::string> CallNames() {
     std::vector<std::string> names;
     for (const GLCall& call : RecordedGLCalls()) names.push_back(call.name);

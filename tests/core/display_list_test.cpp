@@ -61,7 +61,7 @@ TEST_F(DisplayListTest, CommandsWithoutHandlersOnlyAdvance) {
   Run(list, 0x2000);
   EXPECT_EQ(fetched.size(), std::size(bytes) + 1);
   EXPECT_EQ(State.DListStack[0], 0x2000u + 8 * std::size(bytes));
-  EXPECT_TRUE(Calls().size() == 1 && Calls()[0].name == "glClear") << "only the depth clear";
+  EXPECT_EQ(Calls(), DepthClear()) << "only the depth clear";
   EXPECT_EQ(std::memcmp(before.SegmentTable, State.SegmentTable, sizeof State.SegmentTable), 0);
   EXPECT_EQ(State.GeometryMode, before.GeometryMode);
   EXPECT_EQ(State.FillColor, before.FillColor);

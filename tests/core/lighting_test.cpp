@@ -21,7 +21,8 @@ class LightingTest : public CoreTest {
     ClearRecordedGLCalls();
     Run(list);
     std::vector<GLCall> calls;
-    for (size_t i = 2; i < Calls().size() && Calls()[i].name != "glBegin"; ++i) calls.push_back(Calls()[i]);
+    const std::vector<GLCall> task = TaskCalls();
+    for (size_t i = 1; i < task.size() && task[i].name != "glBegin"; ++i) calls.push_back(task[i]);
     return calls;
   }
   static GLCall Color(const char* name, uint32_t light, uint32_t parameter, float r, float g, float b, float a) {
@@ -33,12 +34,12 @@ TEST_F(LightingTest, GeometryModeSwitchesDepthFirstThenLightingAndKeepsOtherBits
   ClearRecordedGLCalls();
   Run({gbi_setgeometrymode(G_ZBUFFER | G_LIGHTING | 0x4), gbi_cleargeometrymode(0x4), gbi_enddl()});
   EXPECT_EQ(State.GeometryMode, uint32_t{G_ZBUFFER | G_LIGHTING});
-  EXPECT_EQ(std::vector<GLCall>(Calls().begin() + 1, Calls().end()),
+  EXPECT_EQ(TaskCalls(),
             (std::vector<GLCall>{{"glEnable", {GL_DEPTH_TEST}}, {"glEnable", {GL_LIGHTING}}}));
   ClearRecordedGLCalls();
   Run({gbi_setgeometrymode(G_ZBUFFER), gbi_cleargeometrymode(G_ZBUFFER | G_LIGHTING), gbi_enddl()});
   EXPECT_EQ(State.GeometryMode, 0u);
-  EXPECT_EQ(std::vector<GLCall>(Calls().begin() + 1, Calls().end()),
+  EXPECT_EQ(TaskCalls(),
             (std::vector<GLCall>{{"glEnable", {GL_DEPTH_TEST}},
                                  {"glDisable", {GL_DEPTH_TEST}},
                                  {"glDisable", {GL_LIGHTING}}}));

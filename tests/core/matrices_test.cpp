@@ -15,13 +15,6 @@ class MatricesTest : public CoreTest {
     gbi_encode_mtx_fixed(fixed, words);
     WriteWords(address, words, GBI_MTX_WORDS);
   }
-  std::vector<GLCall> CallsOf(const std::vector<GbiCommand>& commands) {
-    ClearRecordedGLCalls();
-    std::vector<GbiCommand> list = commands;
-    list.push_back(gbi_enddl());
-    Run(list);
-    return std::vector<GLCall>(Calls().begin() + 1, Calls().end());
-  }
 };
 
 TEST_F(MatricesTest, TheIdentityRecordLoadsTheExactIdentity) {

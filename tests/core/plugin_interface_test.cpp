@@ -63,8 +63,7 @@ TEST_F(PluginInterfaceTest, ATaskClearsDepthRunsTheListRaisesTheInterruptAndCall
   OpenGame();
   miInterrupt = 0x01;
   Run({gbi_enddl()});
-  EXPECT_EQ(CallNames(), std::vector<std::string>{"glClear"});
-  EXPECT_EQ(Calls()[0].args, std::vector<uint32_t>{GL_DEPTH_BUFFER_BIT});
+  EXPECT_EQ(Calls(), DepthClear());
   EXPECT_EQ(miInterrupt, 0x21u);
   EXPECT_EQ(interruptAtCheck, 0x21u);
   EXPECT_EQ(checkInterruptsCalls, 1);

@@ -115,7 +115,7 @@ TEST_F(RenderContextTest, DepthClearAndSwapOnlyWithALiveContext) {
   ResetFakeWindow();
   ClearFrameDepth();
   PresentFrame();
-  EXPECT_EQ(Calls(), (std::vector<GLCall>{{"glClear", {GL_DEPTH_BUFFER_BIT}}}));
+  EXPECT_EQ(Calls(), DepthClear());
   EXPECT_EQ(FakeWindow().steps, std::vector<std::string>{"SwapBuffers"});
 }
 

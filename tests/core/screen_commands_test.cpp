@@ -10,14 +10,6 @@ class ScreenCommandsTest : public CoreTest {
     OpenGame();
     SetWidth(320);
   }
-  // Runs the commands and returns the GL calls after the depth clear.
-  std::vector<GLCall> CallsOf(const std::vector<GbiCommand>& commands) {
-    ClearRecordedGLCalls();
-    std::vector<GbiCommand> list = commands;
-    list.push_back(gbi_enddl());
-    Run(list);
-    return std::vector<GLCall>(Calls().begin() + 1, Calls().end());
-  }
   void WriteViewport(uint32_t address, int16_t sx, int16_t sy, int16_t tx, int16_t ty) {
     uint32_t words[GBI_VP_WORDS];
     gbi_encode_vp(sx, sy, 511, tx, ty, 511, words);

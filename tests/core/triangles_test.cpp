@@ -30,14 +30,14 @@ class TrianglesTest : public CoreTest {
     size_t next = 0;
     int vertices = 0;
     const std::vector<size_t>& boxes = FakeWindow().glCallsBeforeMessage;
-    for (size_t i = 0; i <= Calls().size(); ++i) {
+    for (size_t i = DepthClear().size(); i <= Calls().size(); ++i) {
       while (next < boxes.size() && boxes[next] == i) outline.push_back("box"), ++next;
       if (i == Calls().size()) break;
       const std::string& name = Calls()[i].name;
       if (name == "glBegin") vertices = 0;
       else if (name == "glVertex3f") ++vertices;
       else if (name == "glEnd") outline.push_back(std::to_string(vertices / 3));
-      else if (name != "glColor3f" && name != "glNormal3f" && name != "glClear") outline.push_back(name);
+      else if (name != "glColor3f" && name != "glNormal3f") outline.push_back(name);
     }
     return outline;
   }
@@ -53,9 +53,11 @@ TEST_F(TrianglesTest, OneTriangleIsDrawnBeforeTheCommandAfterIt) {
   ClearRecordedGLCalls();
   Run({gbi_tri1(0, 1, 2, 0), gbi_setscissor(0, 0, 1, 1), gbi_enddl()});
   EXPECT_EQ(Outline(), (std::vector<std::string>{"1", "glScissor"}));
-  EXPECT_EQ(CallNames(), (std::vector<std::string>{"glClear", "glBegin", "glColor3f", "glVertex3f", "glColor3f",
-                                                   "glVertex3f", "glColor3f", "glVertex3f", "glEnd", "glScissor"}));
-  EXPECT_EQ(Calls()[1].args, std::vector<uint32_t>{GL_TRIANGLES});
+  std::vector<std::string> names;
+  for (const GLCall& call : TaskCalls()) names.push_back(call.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"glBegin", "glColor3f", "glVertex3f", "glColor3f", "glVertex3f",
+                                             "glColor3f", "glVertex3f", "glEnd", "glScissor"}));
+  EXPECT_EQ(TaskCalls()[0].args, std::vector<uint32_t>{GL_TRIANGLES});
 }
 
 TEST_F(TrianglesTest, IndexBytesAreSlotsTimesTenAndTheFlagChangesNothing) {
@@ -85,9 +87,9 @@ TEST_F(TrianglesTest, UnlitVerticesSendColoursLitOnesNormals) {
   ClearRecordedGLCalls();
   Run({gbi_vtx(0, 2, 0x9000), gbi_tri1(0, 0, 0, 0), gbi_setgeometrymode(G_LIGHTING), gbi_tri1(1, 1, 1, 0),
        gbi_enddl()});
-  const std::vector<GLCall>& calls = Calls();
-  EXPECT_EQ(calls[2], (GLCall{"glColor3f", {0x3F800002, 0x3F008083, 0}}));
-  EXPECT_EQ(calls[3], (GLCall{"glVertex3f", {FloatBits(-32768.0f), FloatBits(32767.0f), FloatBits(-1.0f)}}));
+  const std::vector<GLCall> calls = TaskCalls();
+  EXPECT_EQ(calls[1], (GLCall{"glColor3f", {0x3F800002, 0x3F008083, 0}}));
+  EXPECT_EQ(calls[2], (GLCall{"glVertex3f", {FloatBits(-32768.0f), FloatBits(32767.0f), FloatBits(-1.0f)}}));
   const auto normal = std::find_if(calls.begin(), calls.end(), [](const GLCall& c) { return c.name == "glNormal3f"; });
   ASSERT_NE(normal, calls.end());
   EXPECT_EQ(*normal, (GLCall{"glNormal3f", {FloatBits(0.9921875f), FloatBits(-1.0f), 0}}));
@@ -97,8 +99,8 @@ TEST_F(TrianglesTest, UnlitVerticesSendColoursLitOnesNormals) {
 TEST_F(TrianglesTest, AnUnfilledSlotIsABlackVertexAtTheOrigin) {
   ClearRecordedGLCalls();
   Run({gbi_tri1(31 - 6, 25, 25, 0), gbi_enddl()});
-  EXPECT_EQ(Calls()[2], (GLCall{"glColor3f", {0, 0, 0}}));
-  EXPECT_EQ(Calls()[3], (GLCall{"glVertex3f", {0, 0, 0}}));
+  EXPECT_EQ(TaskCalls()[1], (GLCall{"glColor3f", {0, 0, 0}}));
+  EXPECT_EQ(TaskCalls()[2], (GLCall{"glVertex3f", {0, 0, 0}}));
 }
 
 TEST_F(TrianglesTest, LongRunsAreBatchedByThirtyTwoWithABoxAtEachFullBatch) {

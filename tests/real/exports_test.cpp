@@ -171,3 +171,37 @@ TEST_F(MesaExports, MessageBoxesAreOneLineOnStandardErrorWithCaptionAndText) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Vexto's OpenGL v0.01a: Vexto's OpenGL Plugin v0.01a\nMessage: Triangle limit hit!\n");
 }
+
+TEST_F(MesaExports, EachTaskClearsTheWholeDepthBufferWhateverTheLastScissorBox) {
+  // Identity projection, model-view scaled by 1/100: vertex units are hundredths of clip space.
+  const float scale[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1};
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  uint32_t words[GBI_MTX_WORDS];
+  gbi_encode_mtx(identity, words);
+  Host().WriteWords(0x9000, words, GBI_MTX_WORDS);
+  gbi_encode_mtx(scale, words);
+  Host().WriteWords(0x9040, words, GBI_MTX_WORDS);
+  // A triangle over the left half, near (z -50) in slots 0-2, far (z 50) in slots 3-5.
+  const int16_t corners[3][2] = {{-100, -100}, {0, -100}, {-100, 100}};
+  for (int slot = 0; slot < 6; ++slot) {
+    uint32_t vertex[GBI_VTX_WORDS];
+    gbi_encode_vtx(corners[slot % 3][0], corners[slot % 3][1], slot < 3 ? -50 : 50, 255, 255, 255, 255, vertex);
+    Host().WriteWords(0x9100 + 16 * slot, vertex, GBI_VTX_WORDS);
+  }
+  const std::vector<GbiCommand> setup = {gbi_mtx(G_MTX_PROJECTION | G_MTX_LOAD, 0x9000),
+                                         gbi_mtx(G_MTX_MODELVIEW | G_MTX_LOAD, 0x9040), gbi_vtx(0, 6, 0x9100),
+                                         gbi_cleargeometrymode(G_LIGHTING), gbi_setgeometrymode(G_ZBUFFER)};
+  std::vector<GbiCommand> nearThenSmallBox = setup;
+  nearThenSmallBox.insert(nearThenSmallBox.end(), {gbi_tri1(0, 1, 2, 0), gbi_setscissor(300, 200, 310, 210), gbi_enddl()});
+  Draw(nearThenSmallBox);
+
+  std::vector<GbiCommand> far = {gbi_setscissor(0, 0, 320, 240), gbi_setfillcolor(0), gbi_fillrect(0, 0, 319, 239)};
+  far.insert(far.end(), setup.begin(), setup.end());
+  far.insert(far.end(), {gbi_tri1(3, 4, 5, 0), gbi_cleargeometrymode(G_ZBUFFER), gbi_enddl()});
+  Host().WriteCommands(0x2000, far);
+  Host().RunTask(0x2000);
+  const std::vector<uint8_t> frame = Host().ReadFrame();
+  Host().Present();
+  EXPECT_EQ(PixelAt(frame, 40, 400), (std::array<int, 3>{255, 255, 255}))
+      << "the far triangle is not hidden by the last frame's depth";
+}

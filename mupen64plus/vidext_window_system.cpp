@@ -1,0 +1,91 @@
+// The window-system binding for mupen64plus: the emulator core owns the
+// window and the GL context and lends them through its video extension. A
+// video mode comes with its context, already current on the emulation
+// thread, which is the only thread that calls the plugin; so the context
+// steps have nothing of their own to do. Message boxes go to the core's debug
+// callback.
+#include <dlfcn.h>
+#include <m64p_vidext.h>
+
+#include <cstdio>
+
+#include "mupen64plus/video_extension.h"
+#include "output/window_system.h"
+
+namespace {
+ptr_VidExt_Init VidExtInit;
+ptr_VidExt_Quit VidExtQuit;
+ptr_VidExt_SetVideoMode VidExtSetVideoMode;
+ptr_VidExt_GL_SetAttribute VidExtSetAttribute;
+ptr_VidExt_GL_SwapBuffers VidExtSwapBuffers;
+bool Bound;
+void* DebugContext;
+DebugCallback Debug;
+RenderingCallback Rendering;
+int WindowWidth;
+int WindowHeight;
+
+// The video extension has one window, so its handles are tokens. Every step
+// after the first runs only once that one has given a handle.
+constexpr uintptr_t ExtensionToken = 1;
+
+template <typename Function>
+bool LookUp(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+}  // namespace
+
+bool BindEmulatorCore(void* coreLibrary, void* debugContext, DebugCallback debug) {
+  DebugContext = debugContext;
+  Debug = debug;
+  Bound = LookUp(coreLibrary, "VidExt_Init", VidExtInit) && LookUp(coreLibrary, "VidExt_Quit", VidExtQuit) &&
+          LookUp(coreLibrary, "VidExt_SetVideoMode", VidExtSetVideoMode) &&
+          LookUp(coreLibrary, "VidExt_GL_SetAttribute", VidExtSetAttribute) &&
+          LookUp(coreLibrary, "VidExt_GL_SwapBuffers", VidExtSwapBuffers);
+  return Bound;
+}
+
+void UseRenderingCallback(RenderingCallback callback) { Rendering = callback; }
+
+void ResizeClientArea(WindowHandle, int width, int height) {
+  WindowWidth = width;
+  WindowHeight = height;
+}
+
+uintptr_t GetDeviceContext(WindowHandle) {
+  return Bound && VidExtInit() == M64ERR_SUCCESS ? ExtensionToken : 0;
+}
+
+int ChooseSurfaceFormat(uintptr_t) {
+  const bool chosen = VidExtSetAttribute(M64P_GL_DOUBLEBUFFER, 1) == M64ERR_SUCCESS &&
+                      VidExtSetAttribute(M64P_GL_BUFFER_SIZE, 32) == M64ERR_SUCCESS &&
+                      VidExtSetAttribute(M64P_GL_DEPTH_SIZE, 16) == M64ERR_SUCCESS;
+  return chosen ? 1 : 0;
+}
+
+bool SetSurfaceFormat(uintptr_t, int) {
+  return VidExtSetVideoMode(WindowWidth, WindowHeight, 0, M64VIDEO_WINDOWED, static_cast<m64p_video_flags>(0)) ==
+         M64ERR_SUCCESS;
+}
+
+uintptr_t CreateGLContext(uintptr_t) { return ExtensionToken; }
+bool MakeGLContextCurrent(uintptr_t, uintptr_t) { return true; }
+bool DeleteGLContext(uintptr_t) { return true; }
+bool ReleaseDeviceContext(WindowHandle, uintptr_t) { return VidExtQuit() == M64ERR_SUCCESS; }
+
+// The front end takes its screenshots in the rendering callback, while the
+// frame is still in the back buffer.
+void SwapSurfaceBuffers(uintptr_t) {
+  if (Rendering) Rendering(1);
+  VidExtSwapBuffers();
+}
+
+void ShowMessageBox(WindowHandle, const char* text, const char* caption, uint32_t style) {
+  const int level = (style & MessageBoxIconError) ? M64MSG_ERROR : M64MSG_WARNING;
+  if (Debug) {
+    Debug(DebugContext, level, text);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+  }
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs a ROM in the Debian mupen64plus front end with a given video plugin,
+# headless and bounded: no display, no sound, no controller, no speed limit,
+# every file the emulator writes kept in the work folder. It stops after the
+# last graphics task of --testshots, or after the time limit.
+# Usage: scripts/mupen64plus-headless.sh VIDEO_PLUGIN ROM WORK_FOLDER TESTSHOTS [SECONDS]
+#   TESTSHOTS: graphics tasks to take screenshots at, e.g. 6,7,8; they land in
+#   WORK_FOLDER/screenshots.
+set -euo pipefail
+plugin=$(realpath "$1")
+rom=$(realpath "$2")
+work=$3
+shots=$4
+seconds=${5:-60}
+plugins=/usr/lib/x86_64-linux-gnu/mupen64plus
+
+mkdir -p "$work"/{config,data,cache,screenshots,saves}
+work=$(realpath "$work")
+rm -f "$work"/screenshots/*
+
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+exec timeout --kill-after=10 "$seconds" /usr/games/mupen64plus \
+  --nosaveoptions --noosd --windowed --nospeedlimit \
+  --configdir "$work/config" --datadir /usr/share/games/mupen64plus --sshotdir "$work/screenshots" \
+  --set "Core[SaveSRAMPath]=$work/saves" --set "Core[SaveStatePath]=$work/saves" \
+  --set "Core[GbCameraVideoCaptureBackend1]=" \
+  --gfx "$plugin" --rsp "$plugins/mupen64plus-rsp-hle.so" --audio dummy --input dummy \
+  --emumode 2 --testshots "$shots" "$rom"
