@@ -1,6 +1,7 @@
 #include "benchmarks/heap_counter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 
@@ -47,7 +48,7 @@ void* aligned_alloc(size_t alignment, size_t size) {
 int posix_memalign(void** result, size_t alignment, size_t size) {
   Count();
   void* pointer = __libc_memalign(alignment, size);
-  if (!pointer) return 12;  // ENOMEM
+  if (!pointer) return ENOMEM;
   *result = pointer;
   return 0;
 }

@@ -112,25 +112,19 @@ void Interpreter(benchmark::State& state, const Scene& scene) {
       benchmark::Counter(static_cast<double>(HeapAllocations() - allocationsBefore), benchmark::Counter::kAvgIterations);
 }
 
-void Floor(benchmark::State& state, const Scene& scene) {
-  const TaskCounts counts = Host().Load(scene.frames.front());
-  const std::vector<uint8_t> floorList = FloorList(counts);
-  const uint32_t floorCommands = static_cast<uint32_t>(counts.executed.size());
-  for (auto _ : state) RunFloorLoop(floorList.data(), floorCommands);
-  SetRates(state, counts);
-}
+using FloorLoop = void (*)(const uint8_t* list, uint32_t count);
 
-void FloorWithPcInMemory(benchmark::State& state, const Scene& scene) {
+void Floor(benchmark::State& state, const Scene& scene, FloorLoop loop) {
   const TaskCounts counts = Host().Load(scene.frames.front());
   const std::vector<uint8_t> floorList = FloorList(counts);
   const uint32_t floorCommands = static_cast<uint32_t>(counts.executed.size());
-  for (auto _ : state) RunFloorLoopWithPcInMemory(floorList.data(), floorCommands);
+  for (auto _ : state) loop(floorList.data(), floorCommands);
   SetRates(state, counts);
 }
 
 void Register(const std::string& name, const Scene& scene) {
   benchmark::RegisterBenchmark(("Interpreter/" + name).c_str(), Interpreter, scene)->UseRealTime();
-  benchmark::RegisterBenchmark(("Floor/" + name).c_str(), Floor, scene);
+  benchmark::RegisterBenchmark(("Floor/" + name).c_str(), Floor, scene, RunFloorLoop);
 }
 }  // namespace
 
@@ -141,8 +135,8 @@ int main(int argc, char** argv) {
   }
   Register("NoHandlerCommands/4096", NoHandlerCommands(4096));
   Register("NoHandlerCommands/65536", NoHandlerCommands(65536));
-  benchmark::RegisterBenchmark("FloorWithPcInMemory/NoHandlerCommands/4096", FloorWithPcInMemory,
-                               NoHandlerCommands(4096));
+  benchmark::RegisterBenchmark("FloorWithPcInMemory/NoHandlerCommands/4096", Floor, NoHandlerCommands(4096),
+                               RunFloorLoopWithPcInMemory);
   Register("NestedDisplayLists/512", NestedDisplayLists(512));
   Register("SegmentChanges/4096", SegmentChanges(4096));
   for (const uint32_t run : {1u, 16u, 32u}) {
