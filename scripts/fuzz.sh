@@ -18,8 +18,8 @@ jobs=${FUZZ_JOBS:-1}
 flags="-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow,float-divide-by-zero"
 flags+=" -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DVEXTO_BUILD_TESTS=OFF -DVEXTO_FUZZER=ON >/dev/null
-cmake --build "$build" --target display_list_fuzzer -j"$(nproc)" >/dev/null
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DVEXTO_BUILD_TESTS=OFF -DVEXTO_FUZZER=ON
+cmake --build "$build" --target display_list_fuzzer -j"$(nproc)"
 
 mkdir -p "$build/corpus" "$build/artifacts"
 options=(-max_total_time="$seconds" -max_len=16384 -timeout=30 -print_final_stats=1

@@ -101,3 +101,44 @@ TEST_F(MesaGuardsTest, ALightWithNoDirectionLeavesTheAmbientColour) {
     ExpectNear(Pixel(320, 240), c.expected);
   }
 }
+
+// Calls out of the usual order: a task before InitiateGFX is ignored (there
+// is no DMEM to read it from); one before RomOpen or after RomClosed runs with
+// no context, its GL calls going nowhere, and still raises the interrupt; a
+// second RomClosed, a present or a width with no context do nothing; the next
+// game draws as usual.
+TEST(MesaOutOfOrderCalls, CallsOutsideAGameAreHarmless) {
+  BundledHost host;
+  ASSERT_TRUE(host.Load(VEXTO_PLUGIN_PATH)) << host.Error();
+  const PluginExports& plugin = host.Exports();
+  host.WriteCommands(0x1000, {gbi_setscissor(0, 0, 320, 240), gbi_setfillcolor(gbi_rgba5551(31, 31, 0, 1)),
+                              gbi_fillrect(0, 0, 319, 239), gbi_tri1(0, 1, 2, 0), gbi_enddl()});
+  const int checks = BundledHost::CheckInterruptsCalls();
+
+  host.RunTask(0x1000);
+  plugin.ViWidthChanged();
+  plugin.UpdateScreen();
+  plugin.RomClosed();
+  EXPECT_EQ(BundledHost::CheckInterruptsCalls(), checks);
+  EXPECT_EQ(host.MiInterrupt(), 0u);
+
+  host.Initiate();
+  host.SetViWidth(320);
+  host.RunTask(0x1000);
+  host.Present();
+  EXPECT_EQ(BundledHost::CheckInterruptsCalls(), checks + 1);
+  EXPECT_EQ(host.MiInterrupt(), MI_INTR_DP);
+
+  for (int game = 0; game < 2; ++game) {
+    plugin.RomOpen();
+    host.RunTask(0x1000);
+    const std::vector<uint8_t> frame = host.ReadFrame();
+    EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 3), (std::vector<uint8_t>{255, 255, 0}));
+    host.Present();
+    host.CloseGame();
+    host.CloseGame();
+    host.RunTask(0x1000);
+    host.Present();
+  }
+  EXPECT_EQ(BundledHost::CheckInterruptsCalls(), checks + 5);
+}
