@@ -113,7 +113,15 @@ Seed NestedLists() {
                    static_cast<uint8_t>(v * 16), static_cast<uint8_t>(255 - v * 16), 128, 255, words);
     seed.Words(base + 0xC00 + 16 * v, words, GBI_VTX_WORDS);
   }
-  std::vector<GbiCommand> triangles{gbi_vtx(0, 16, base + 0xC00)};
+  const float scale[16] = {1 / 200.0f, 0, 0, 0, 0, 1 / 120.0f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  uint32_t matrix[GBI_MTX_WORDS];
+  gbi_encode_mtx(scale, matrix);
+  seed.Words(base + 0xE00, matrix, GBI_MTX_WORDS);
+  gbi_encode_mtx(identity, matrix);
+  seed.Words(base + 0xE40, matrix, GBI_MTX_WORDS);
+  std::vector<GbiCommand> triangles{gbi_mtx(G_MTX_PROJECTION | G_MTX_LOAD, base + 0xE00),
+                                    gbi_mtx(G_MTX_MODELVIEW | G_MTX_LOAD, base + 0xE40), gbi_vtx(0, 16, base + 0xC00)};
   for (uint32_t t = 0; t < 40; ++t) triangles.push_back(gbi_tri1(t % 14, t % 14 + 1, t % 14 + 2, t % 3));
   triangles.push_back(gbi_enddl());
   seed.List(base + 0x400, triangles);
