@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 inline constexpr float ColorChannelScale = std::bit_cast<float>(uint32_t{0x3B808083});
 inline constexpr float FillChannelScale = std::bit_cast<float>(uint32_t{0x3D042112});
@@ -16,12 +15,18 @@ constexpr float Scaled(int value, float scale) {
   return static_cast<float>(static_cast<double>(value) * static_cast<double>(scale));
 }
 
+// The largest magnitude handed to GL as a position or a size. GL adds a
+// position and a size to find a box's far edge, so each stays within half
+// the range of a GL integer and their sum cannot overflow inside the driver.
+// Products of a finite screen scale stay far below it.
+inline constexpr int32_t GLintLimit = (1 << 30) - 1;
+
 // A GL integer argument from an exactly formed product: truncated toward
-// zero. A product that is not a number, or lies beyond the range of a GL
-// integer, becomes 0 or the nearest end of that range, never undefined.
+// zero. A product that is not a number becomes 0; one beyond the limit,
+// infinities included, becomes the limit of its sign.
 inline int32_t TruncateToGLint(double product) {
   if (std::isnan(product)) return 0;
-  if (product >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (product <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  if (product >= GLintLimit) return GLintLimit;
+  if (product <= -GLintLimit) return -GLintLimit;
   return static_cast<int32_t>(product);
 }

@@ -66,14 +66,15 @@ bool DeleteGLContext(uintptr_t glContext) {
   return eglDestroyContext(display, reinterpret_cast<EGLContext>(glContext));
 }
 
+// The display stays initialised for the life of the process: terminating it
+// unloads Mesa's driver, and loading it again at the next game costs time and
+// leaves some KiB behind every time. The next GetDeviceContext finds it
+// initialised already.
 bool ReleaseDeviceContext(WindowHandle, uintptr_t deviceContext) {
-  EGLDisplay display = AsDisplay(deviceContext);
-  bool released = true;
-  if (Surface != EGL_NO_SURFACE) {
-    released = eglDestroySurface(display, Surface);
-    Surface = EGL_NO_SURFACE;
-  }
-  return eglTerminate(display) && released;
+  if (Surface == EGL_NO_SURFACE) return true;
+  const bool released = eglDestroySurface(AsDisplay(deviceContext), Surface);
+  Surface = EGL_NO_SURFACE;
+  return released;
 }
 
 void SwapSurfaceBuffers(uintptr_t deviceContext) { eglSwapBuffers(AsDisplay(deviceContext), Surface); }

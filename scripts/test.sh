@@ -10,3 +10,4 @@ scripts/install-mupen64plus.sh "$build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+scripts/test-sanitized.sh

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the display-list fuzzer with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs it from the committed seeds.
+#
+#   scripts/fuzz.sh [SECONDS [BUILD_DIR]]
+#
+# SECONDS defaults to 60; 0 runs until stopped (Ctrl-C), e.g. for a long run:
+#   scripts/fuzz.sh 0            or, on several cores:   FUZZ_JOBS=8 scripts/fuzz.sh 3600
+# Inputs that reach new code collect in BUILD_DIR/corpus; a finding is written
+# to BUILD_DIR/artifacts/ and ends the run with a non-zero status. Copy it to
+# fuzz/regressions/ so that the ordinary tests keep it fixed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build=${2:-$root/build-fuzz}
+jobs=${FUZZ_JOBS:-1}
+
+flags="-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow,float-divide-by-zero"
+flags+=" -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DVEXTO_BUILD_TESTS=OFF -DVEXTO_FUZZER=ON
+cmake --build "$build" --target display_list_fuzzer -j"$(nproc)"
+
+mkdir -p "$build/corpus" "$build/artifacts"
+options=(-max_total_time="$seconds" -max_len=16384 -timeout=30 -print_final_stats=1
+         -artifact_prefix="$build/artifacts/")
+[ "$jobs" -gt 1 ] && options+=(-jobs="$jobs" -workers="$jobs")
+cd "$build"
+exec "$build/fuzz/display_list_fuzzer" "${options[@]}" "$build/corpus" "$root/fuzz/corpus"
