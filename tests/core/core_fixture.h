@@ -103,6 +103,7 @@ class CoreTest : public ::testing::Test {
     return TaskCalls();
   }
 
+ public:
   static std::vector<GLCall>& Calls() { return RecordedGLCalls(); }
   // A task's depth clear, which reaches the whole frame whatever the scissor box.
   static std::vector<GLCall> DepthClear() {

@@ -1,5 +1,3 @@
-#include <limits>
-
 #include "dlist/gbi.h"
 #include "tests/core/core_fixture.h"
 
@@ -132,7 +130,8 @@ TEST_F(ScreenCommandsTest, BeforeAnyWidthBoxesAndRectanglesCollapseAtTheOrigin) 
 
 TEST_F(ScreenCommandsTest, AnInfiniteScaleGivesDefinedIntegers) {
   SetWidth(0);
-  const int32_t most = std::numeric_limits<int32_t>::max();
-  // 0 x infinity is not a number and becomes 0; infinity stays at the range's end.
-  EXPECT_EQ(CallsOf({gbi_setscissor(0, 0, 320, 240)}), (std::vector<GLCall>{Box("glScissor", 0, -most - 1, most, most)}));
+  const int32_t most = (1 << 30) - 1;
+  // 0 x infinity is not a number and becomes 0; infinity is held at a bound
+  // that keeps x + width inside a GL integer.
+  EXPECT_EQ(CallsOf({gbi_setscissor(0, 0, 320, 240)}), (std::vector<GLCall>{Box("glScissor", 0, -most, most, most)}));
 }

@@ -68,7 +68,7 @@ TEST_F(BoundedReadsTest, AStartWhoseCommandDoesNotFitEndsTheTaskBeforeAnyCommand
     RunTask(start);
     ExpectTaskEndedNormally();
     EXPECT_TRUE(fetches.empty());
-    EXPECT_EQ(CallNames(), std::vector<std::string>{"glClear"});
+    EXPECT_EQ(Calls(), DepthClear());
   }
 }
 
@@ -166,9 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
     Records, RecordBoundsTest,
     ::testing::Values(
         RecordCase{"Mtx", 64, [](uint32_t a) { return gbi_mtx(G_MTX_LOAD, a); },
-                   [] { return !RecordedGLCalls().empty() && RecordedGLCalls()[1].name == "glMatrixMode"; }},
+                   [] { return CoreTest::TaskCalls().size() > 0 && CoreTest::TaskCalls()[0].name == "glMatrixMode"; }},
         RecordCase{"Vp", 16, [](uint32_t a) { return gbi_viewport(a); },
-                   [] { return !RecordedGLCalls().empty() && RecordedGLCalls()[1].name == "glViewport"; }},
+                   [] { return CoreTest::TaskCalls().size() > 0 && CoreTest::TaskCalls()[0].name == "glViewport"; }},
         RecordCase{"Light", 12, [](uint32_t a) { return gbi_light(3, a); },
                    [] { return State.LightTable[3][0] != 0 && (State.DirtyFlags & 1); }},
         RecordCase{"SixteenVertices", 256, [](uint32_t a) { return gbi_vtx(15, 16, a); }, AnyVertexByteSet},

@@ -55,7 +55,7 @@ TEST_P(EndlessListTest, EndsAfterTheBudgetAndTheNextTaskRunsInFull) {
   EXPECT_EQ(State.DListDepth, endless.depth);
   EXPECT_EQ(miInterrupt, MI_INTR_DP);
   EXPECT_EQ(checkInterruptsCalls, 1);
-  EXPECT_EQ(CallNames(), std::vector<std::string>{"glClear"}) << "nothing after the endless part ran";
+  EXPECT_EQ(Calls(), DepthClear()) << "nothing after the endless part ran";
 
   fetchCount = 0;
   ClearRecordedGLCalls();
@@ -114,10 +114,10 @@ TEST_P(TriangleRunOrderTest, BatchesBoxesAndTheCommandAfterComeInOrder) {
     const uint32_t drawn = i ? (i - 1) / 32 : 0;
     EXPECT_EQ(snapshots[i].address, 0x1000 + 8 * i);
     EXPECT_EQ(snapshots[i].boxes, i / 32);
-    EXPECT_EQ(snapshots[i].glCalls, 1 + drawn * batchCalls);
+    EXPECT_EQ(snapshots[i].glCalls, DepthClear().size() + drawn * batchCalls);
   }
 
-  std::vector<std::string> expected{"glClear"};
+  std::vector<std::string> expected{"glDisable", "glClear", "glEnable"};
   for (uint32_t first = 0; first < n; first += 32) {
     expected.push_back("glBegin");
     for (uint32_t t = first; t < n && t < first + 32; ++t)
