@@ -47,17 +47,3 @@ void UpdateScreen() { ShowFrame(); }
 void ViWidthChanged() { TakeViWidth(); }
 void ReadScreen2(void* dest, int* width, int* height, int) { ReadWindowPixels(dest, width, height); }
 void SetRenderingCallback(void (*callback)(int)) { UseRenderingCallback(callback); }
-
-void ChangeWindow() {}
-void MoveScreen(int, int) {}
-void ProcessRDPList() {}
-void ShowCFB() {}
-void ViStatusChanged() {}
-void ResizeVideoOutput(int, int) {}
-void FBRead(unsigned int) {}
-void FBWrite(unsigned int, unsigned int) {}
-// The plugin keeps no frame buffer in emulated memory: the first entry of the
-// list says there is none.
-void FBGetFrameBufferInfo(void* infos) {
-  if (infos) *static_cast<FrameBufferInfo*>(infos) = {};
-}

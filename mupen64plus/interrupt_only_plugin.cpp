@@ -42,14 +42,3 @@ void ReadScreen2(void*, int* width, int* height, int) {
   if (height) *height = 0;
 }
 void SetRenderingCallback(void (*)(int)) {}
-void ChangeWindow() {}
-void MoveScreen(int, int) {}
-void ProcessRDPList() {}
-void ShowCFB() {}
-void ViStatusChanged() {}
-void ResizeVideoOutput(int, int) {}
-void FBRead(unsigned int) {}
-void FBWrite(unsigned int, unsigned int) {}
-void FBGetFrameBufferInfo(void* infos) {
-  if (infos) *static_cast<FrameBufferInfo*>(infos) = {};
-}
