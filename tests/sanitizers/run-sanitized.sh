@@ -17,6 +17,6 @@ for library in "/usr/lib/$multiarch/libEGL_mesa.so.0" "/usr/lib/$multiarch/dri/s
   [ -e "$library" ] && preload="$preload $library"
 done
 export LD_PRELOAD="$preload"
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
+export ASAN_OPTIONS="detect_leaks=${VEXTO_SANITIZE_LEAKS:-1}:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 exec "$@"
