@@ -11,7 +11,7 @@
 #include "benchmarks/heap_counter.h"
 #include "benchmarks/scene_counts.h"
 #include "benchmarks/workloads.h"
-#include "host/swapped_memory.h"
+#include "doubles/linked_host.h"
 #include "plugin/host_interface.h"
 #include "plugin/plugin_interface.h"
 #include "scenes/scenes.h"
@@ -19,30 +19,20 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-class NativeHost {
+class NativeHost : LinkedHost {
  public:
   NativeHost() {
-    ModuleEntry(DllProcessAttach);
-    GFX_INFO info{};
-    info.RDRAM = rdram_.data();
-    info.DMEM = dmem_.data();
-    info.MI_INTR_REG = &miInterrupt_;
-    info.VI_WIDTH_REG = &viWidth_;
-    InitiateGFX(info);
+    ReloadPlugin();
+    InitiateGFX(HostRecord());
     RomOpen();
   }
 
   // Writes the frame's memory and reports its width; returns what its task
   // runs, traced once.
   TaskCounts Load(const SceneFrame& frame) {
-    for (const MemoryBlock& block : frame.blocks) {
-      for (size_t i = 0; i < block.words.size(); ++i) {
-        StoreEmulatedWord(rdram_.data(), block.address + 4 * static_cast<uint32_t>(i), block.words[i]);
-      }
-    }
-    viWidth_ = frame.viWidth;
-    ViWidthChanged();
-    StoreEmulatedWord(dmem_.data(), TaskDataPtrOffset, frame.taskStart);
+    for (const MemoryBlock& block : frame.blocks) WriteWords(block.address, block.words.data(), block.words.size());
+    SetWidth(frame.viWidth);
+    StoreEmulatedWord(dmem.data(), TaskDataPtrOffset, frame.taskStart);
     // Traced through RunGraphicsTask, which ProcessDList calls, so that a
     // profiler that collects inside ProcessDList sees only the timed tasks.
     TaskCounts counts;
@@ -51,12 +41,6 @@ class NativeHost {
     SetCommandTrace(nullptr, nullptr);
     return counts;
   }
-
- private:
-  std::vector<uint8_t> rdram_ = std::vector<uint8_t>(8u << 20);
-  std::vector<uint8_t> dmem_ = std::vector<uint8_t>(0x1000);
-  uint32_t miInterrupt_ = 0;
-  uint32_t viWidth_ = 0;
 };
 
 NativeHost& Host() {

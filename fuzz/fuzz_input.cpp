@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "dlist/gbi.h"
-#include "dlist/plugin_state.h"
-#include "host/swapped_memory.h"
-#include "plugin/plugin_interface.h"
+#include "doubles/linked_host.h"
 
 namespace {
-constexpr uint32_t RdramSize = 8u << 20;
+constexpr uint32_t RdramSize = LargestRdramSize;
 
 // Outside the input's bytes RDRAM holds G_ENDDL after G_ENDDL, so that a list
 // that runs off its bytes ends there instead of running to the end of memory.
@@ -22,24 +19,24 @@ void FillWithEndDl(uint8_t* bytes, uint32_t address, uint32_t length) {
   }
 }
 
-std::vector<uint8_t> EndDlMemory() {
-  std::vector<uint8_t> bytes(RdramSize);
-  FillWithEndDl(bytes.data(), 0, RdramSize);
-  return bytes;
+LinkedHost& Host() {
+  static LinkedHost host = [] {
+    LinkedHost created;
+    FillWithEndDl(created.rdram.data(), 0, RdramSize);
+    return created;
+  }();
+  return host;
 }
-
-std::vector<uint8_t> rdram = EndDlMemory();
-std::vector<uint8_t> dmem(0x1000);
-uint32_t miInterrupt;
-uint32_t viWidth;
 
 void PLUGIN_CALL CheckInterrupts() {}
 
 bool RunTask(const FuzzHeader& header, const uint8_t* contents, uint32_t load, uint32_t length) {
-  const uint32_t interruptBefore = miInterrupt;
+  LinkedHost& host = Host();
+  const uint32_t interruptBefore = host.miInterrupt;
   ProcessDList();
-  return miInterrupt == (interruptBefore | MI_INTR_DP) && std::memcmp(rdram.data() + load, contents, length) == 0 &&
-         LoadEmulatedWord(dmem.data(), TaskDataPtrOffset) == header.Start;
+  return host.miInterrupt == (interruptBefore | MI_INTR_DP) &&
+         std::memcmp(host.rdram.data() + load, contents, length) == 0 &&
+         LoadEmulatedWord(host.dmem.data(), TaskDataPtrOffset) == header.Start;
 }
 }  // namespace
 
@@ -50,27 +47,20 @@ bool RunFuzzInput(const uint8_t* data, size_t size) {
   const uint8_t* contents = data + sizeof header;
   const uint32_t load = header.LoadAddress % RdramSize;
   const uint32_t length = static_cast<uint32_t>(std::min<size_t>(size - sizeof header, RdramSize - load));
-  std::memcpy(rdram.data() + load, contents, length);
+  LinkedHost& host = Host();
+  std::memcpy(host.rdram.data() + load, contents, length);
 
-  State = PluginState{};
-  ModuleEntry(DllProcessAttach);
-  GFX_INFO info{};
-  info.RDRAM = rdram.data();
-  info.DMEM = dmem.data();
-  info.MI_INTR_REG = &miInterrupt;
-  info.VI_WIDTH_REG = &viWidth;
-  info.CheckInterrupts = CheckInterrupts;
-  InitiateGFX(info);
+  LinkedHost::ReloadPlugin();
+  InitiateGFX(host.HostRecord(CheckInterrupts));
   RomOpen();
   for (int segment = 0; segment < 16; ++segment) State.SegmentTable[segment] = header.Segments[segment] & 0x00FFFFFF;
-  viWidth = header.ViWidth;
-  ViWidthChanged();
-  StoreEmulatedWord(dmem.data(), TaskDataPtrOffset, header.Start);
-  miInterrupt = 0;
+  host.SetWidth(header.ViWidth);
+  StoreEmulatedWord(host.dmem.data(), TaskDataPtrOffset, header.Start);
+  host.miInterrupt = 0;
 
   // The second task starts from whatever state the first left behind.
   const bool untouched = RunTask(header, contents, load, length) && RunTask(header, contents, load, length);
   RomClosed();
-  FillWithEndDl(rdram.data(), load, length);
+  FillWithEndDl(host.rdram.data(), load, length);
   return untouched;
 }

@@ -1,6 +1,6 @@
 // The core linked with the recording GL and the fake window system: a test
-// owns RDRAM, DMEM and the registers, drives the exports directly and reads
-// the GL calls and messages that resulted.
+// drives the exports as a linked host and reads the GL calls and messages
+// that resulted.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,29 +12,20 @@
 #include <cstring>
 #include <vector>
 
-#include "dlist/plugin_state.h"
-#include "host/display_list_encoder.h"
-#include "host/swapped_memory.h"
-#include "plugin/plugin_interface.h"
 #include "doubles/fake_window_system.h"
+#include "doubles/linked_host.h"
 #include "doubles/recording_gl.h"
 
 inline uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
 
-class CoreTest : public ::testing::Test {
+class CoreTest : public ::testing::Test, protected LinkedHost {
  protected:
   static inline int checkInterruptsCalls = 0;
   static inline uint32_t interruptAtCheck = 0;
   static inline uint32_t* interruptRegister = nullptr;
 
-  std::vector<uint8_t> rdram = std::vector<uint8_t>(8u << 20);
-  std::vector<uint8_t> dmem = std::vector<uint8_t>(0x1000);
-  uint32_t miInterrupt = 0;
-  uint32_t viWidth = 0;
-
   void SetUp() override {
-    State = PluginState{};
-    ModuleEntry(DllProcessAttach);
+    ReloadPlugin();
     ResetFakeWindow();
     ClearRecordedGLCalls();
     checkInterruptsCalls = 0;
@@ -46,16 +37,7 @@ class CoreTest : public ::testing::Test {
     interruptAtCheck = *interruptRegister;
   }
 
-  GFX_INFO HostRecord() {
-    GFX_INFO info{};
-    info.hWnd = reinterpret_cast<WindowHandle>(0x1234);
-    info.RDRAM = rdram.data();
-    info.DMEM = dmem.data();
-    info.MI_INTR_REG = &miInterrupt;
-    info.VI_WIDTH_REG = &viWidth;
-    info.CheckInterrupts = CountCheckInterrupts;
-    return info;
-  }
+  GFX_INFO HostRecord() { return LinkedHost::HostRecord(CountCheckInterrupts, reinterpret_cast<WindowHandle>(0x1234)); }
 
   // InitiateGFX and RomOpen, then forgets the calls they made.
   void OpenGame() {
@@ -63,29 +45,6 @@ class CoreTest : public ::testing::Test {
     RomOpen();
     ResetFakeWindow();
     ClearRecordedGLCalls();
-  }
-
-  void SetWidth(uint32_t width) {
-    viWidth = width;
-    ViWidthChanged();
-  }
-
-  void Write(uint32_t address, uint32_t word) { StoreEmulatedWord(rdram.data(), address, word); }
-  void WriteWords(uint32_t address, const uint32_t* words, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) Write(address + 4 * i, words[i]);
-  }
-  uint32_t WriteList(uint32_t address, const std::vector<GbiCommand>& commands) {
-    for (const GbiCommand& command : commands) {
-      Write(address, command.w0);
-      Write(address + 4, command.w1);
-      address += 8;
-    }
-    return address;
-  }
-
-  void RunTask(uint32_t dataPtr) {
-    StoreEmulatedWord(dmem.data(), TaskDataPtrOffset, dataPtr);
-    ProcessDList();
   }
 
   // Writes the list at address and runs it as one task.

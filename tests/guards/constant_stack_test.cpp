@@ -64,7 +64,7 @@ TEST_F(LongRunTest, ListsThatDrawForEverEndAfterTheBudget) {
        gbi_dl_branch(0x10000)},
       {gbi_setfillcolor(7), gbi_dl_call(0x20000), gbi_enddl()},
   };
-  for (uint32_t i = 0; i < GBI_MTX_WORDS; ++i) StoreEmulatedWord(rdram.data(), 0x30000 + 4 * i, matrix[i]);
+  WriteWords(0x30000, matrix, GBI_MTX_WORDS);
   WriteList(0x20000, triangles);
   for (size_t i = 0; i < lists.size(); ++i) {
     SCOPED_TRACE(i);
