@@ -43,16 +43,11 @@ struct LinkedHost {
 
   void Write(uint32_t address, uint32_t word) { StoreEmulatedWord(rdram.data(), address, word); }
   void WriteWords(uint32_t address, const uint32_t* words, size_t count) {
-    for (size_t i = 0; i < count; ++i) Write(address + 4 * static_cast<uint32_t>(i), words[i]);
+    StoreEmulatedWords(rdram.data(), address, words, count);
   }
   // Writes the commands one after another; the address after them.
   uint32_t WriteList(uint32_t address, const std::vector<GbiCommand>& commands) {
-    for (const GbiCommand& command : commands) {
-      Write(address, command.w0);
-      Write(address + 4, command.w1);
-      address += 8;
-    }
-    return address;
+    return StoreCommands(rdram.data(), address, commands);
   }
 
   // Writes the task header and calls ProcessDList.

@@ -109,16 +109,11 @@ void BundledHost::CloseGame() { exports_.RomClosed(); }
 void BundledHost::WriteWord(uint32_t address, uint32_t word) { StoreEmulatedWord(rdram_.data(), address, word); }
 
 void BundledHost::WriteWords(uint32_t address, const uint32_t* words, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) WriteWord(address + 4 * i, words[i]);
+  StoreEmulatedWords(rdram_.data(), address, words, count);
 }
 
 uint32_t BundledHost::WriteCommands(uint32_t address, const std::vector<GbiCommand>& commands) {
-  for (const GbiCommand& command : commands) {
-    WriteWord(address, command.w0);
-    WriteWord(address + 4, command.w1);
-    address += 8;
-  }
-  return address;
+  return StoreCommands(rdram_.data(), address, commands);
 }
 
 uint32_t BundledHost::ReadWord(uint32_t address) const { return LoadEmulatedWord(rdram_.data(), address); }

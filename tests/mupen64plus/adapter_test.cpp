@@ -144,11 +144,7 @@ class Mupen64plusAdapter : public testing::Test {
   }
 
   void RunList(uint32_t address, const std::vector<GbiCommand>& commands) {
-    for (const GbiCommand& c : commands) {
-      StoreEmulatedWord(rdram_.data(), address, c.w0);
-      StoreEmulatedWord(rdram_.data(), address + 4, c.w1);
-      address += 8;
-    }
+    StoreCommands(rdram_.data(), address, commands);
     Export<ptr_ProcessDList>("ProcessDList")();
   }
 
