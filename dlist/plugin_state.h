@@ -71,5 +71,10 @@ inline constexpr uint32_t LargestRdramSize = 8u << 20;
 // A task ends after this many commands even if no G_ENDDL ends it. That is
 // one pass over every command slot of the largest RDRAM: far beyond any real
 // frame, which runs some thousands, yet a list that loops for ever (a branch
-// to itself, calls that never return) is given up within milliseconds.
+// to itself, calls that never return) is given up within milliseconds. The
+// fuzz build sets a lower limit, so that a looping input ends in microseconds.
+#ifdef VEXTO_COMMANDS_PER_TASK_LIMIT
+inline constexpr uint32_t CommandsPerTaskLimit = VEXTO_COMMANDS_PER_TASK_LIMIT;
+#else
 inline constexpr uint32_t CommandsPerTaskLimit = LargestRdramSize / 8;
+#endif

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds the display-list fuzzer with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it from the committed seeds.
+# UndefinedBehaviorSanitizer) and runs it from the committed seeds. A task of
+# the fuzz build ends after 2,048 commands (FUZZ_COMMAND_LIMIT), one for each
+# command slot of the longest input, rather than 1,048,576: the same guard, so
+# that a list that loops ends in microseconds.
 #
 #   scripts/fuzz.sh [SECONDS [BUILD_DIR]]
 #
-# SECONDS defaults to 60; 0 runs until stopped (Ctrl-C), e.g. for a long run:
-#   scripts/fuzz.sh 0            or, on several cores:   FUZZ_JOBS=8 scripts/fuzz.sh 3600
+# SECONDS defaults to 60; 0 runs until stopped (Ctrl-C) or until FUZZ_RUNS
+# inputs (per worker) have run. On several cores, e.g. the long run:
+#   FUZZ_JOBS=8 FUZZ_RUNS=1250000 scripts/fuzz.sh 0
 # Inputs that reach new code collect in BUILD_DIR/corpus; a finding is written
 # to BUILD_DIR/artifacts/ and ends the run with a non-zero status. Copy it to
 # fuzz/regressions/ so that the ordinary tests keep it fixed.
@@ -18,12 +22,15 @@ jobs=${FUZZ_JOBS:-1}
 flags="-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow,float-divide-by-zero"
 flags+=" -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DVEXTO_BUILD_TESTS=OFF -DVEXTO_FUZZER=ON
-cmake --build "$build" --target display_list_fuzzer -j"$(nproc)"
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DVEXTO_BUILD_TESTS=OFF -DVEXTO_FUZZER=ON \
+  -DVEXTO_COMMANDS_PER_TASK_LIMIT="${FUZZ_COMMAND_LIMIT:-2048}"
+cmake --build "$build" --target display_list_fuzzer -j"${FUZZ_BUILD_JOBS:-$(nproc)}"
 
 mkdir -p "$build/corpus" "$build/artifacts"
-options=(-max_total_time="$seconds" -max_len=16384 -timeout=30 -print_final_stats=1
+# The longest input: the 76-byte header and 2,048 commands.
+options=(-max_total_time="$seconds" -max_len=$((76 + 2048 * 8)) -timeout=30 -print_final_stats=1
          -artifact_prefix="$build/artifacts/")
+[ -n "${FUZZ_RUNS:-}" ] && options+=(-runs="$FUZZ_RUNS")
 [ "$jobs" -gt 1 ] && options+=(-jobs="$jobs" -workers="$jobs")
 cd "$build"
 exec "$build/fuzz/display_list_fuzzer" "${options[@]}" "$build/corpus" "$root/fuzz/corpus"
