@@ -285,8 +285,6 @@ size_t MutateDisplayList(uint8_t* data, size_t size, size_t maxSize, uint32_t se
     FreshInput(random, input, maxSize);
   } else {
     std::memcpy(&input.header, data, HeaderSize);
-    // A body that ends inside a command is cut to whole commands.
-    input.size = HeaderSize + input.Slots() * CommandSize;
   }
   for (uint32_t edits = 1 + random.Below(3); edits > 0; --edits) {
     const uint32_t choice = random.Below(100);
@@ -316,7 +314,8 @@ size_t MutateDisplayList(uint8_t* data, size_t size, size_t maxSize, uint32_t se
     }
   }
   input.StoreHeader();
-  return input.size;
+  // A body that ends inside a command is cut to whole commands.
+  return HeaderSize + input.Slots() * CommandSize;
 }
 
 size_t CrossDisplayLists(const uint8_t* first, size_t firstSize, const uint8_t* second, size_t secondSize,

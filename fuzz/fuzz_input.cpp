@@ -30,6 +30,19 @@ LinkedHost& Host() {
 
 void PLUGIN_CALL CheckInterrupts() {}
 
+// What the trace saw of a task: the commands fetched, and whether each lay
+// wholly inside RDRAM at a nesting level the stack holds.
+struct TracedTask {
+  uint32_t commands;
+  bool inside;
+};
+
+void PLUGIN_CALL TraceCommand(void* context, uint32_t depth, uint32_t address, uint32_t, uint32_t) {
+  TracedTask& task = *static_cast<TracedTask*>(context);
+  ++task.commands;
+  task.inside = task.inside && depth < 8 && uint64_t{address} + 8 <= RdramSize;
+}
+
 bool RunTask(const FuzzHeader& header, const uint8_t* contents, uint32_t load, uint32_t length) {
   LinkedHost& host = Host();
   const uint32_t interruptBefore = host.miInterrupt;
@@ -40,8 +53,9 @@ bool RunTask(const FuzzHeader& header, const uint8_t* contents, uint32_t load, u
 }
 }  // namespace
 
-bool RunFuzzInput(const uint8_t* data, size_t size) {
+bool RunFuzzInput(const uint8_t* data, size_t size, uint32_t* tracedCommands) {
   FuzzHeader header;
+  if (tracedCommands) *tracedCommands = 0;
   if (size < sizeof header) return true;
   std::memcpy(&header, data, sizeof header);
   const uint8_t* contents = data + sizeof header;
@@ -58,8 +72,13 @@ bool RunFuzzInput(const uint8_t* data, size_t size) {
   StoreEmulatedWord(host.dmem.data(), TaskDataPtrOffset, header.Start);
   host.miInterrupt = 0;
 
-  // The second task starts from whatever state the first left behind.
-  const bool untouched = RunTask(header, contents, load, length) && RunTask(header, contents, load, length);
+  // The second task starts from whatever state the first left behind, and
+  // runs traced.
+  bool untouched = RunTask(header, contents, load, length);
+  TracedTask traced{0, true};
+  SetCommandTrace(TraceCommand, &traced);
+  untouched = untouched && RunTask(header, contents, load, length) && traced.inside;
+  if (tracedCommands) *tracedCommands = traced.commands;
   RomClosed();
   FillWithEndDl(host.rdram.data(), load, length);
   return untouched;
