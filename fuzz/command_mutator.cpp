@@ -89,21 +89,18 @@ uint32_t SegmentedTarget(Random& random, const Input& input) {
 // A base for a segment: the loaded block or a little below it, else anything.
 uint32_t SegmentBase(Random& random, const Input& input) {
   if (random.Percent(20)) return random.Next() & (random.Percent(50) ? 0x00FFFFFF : 0xFFFFFFFF);
-  return input.Load() - random.OneOf({0, 0, 0x10, 0x100, 0x1000}) + CommandSize * random.Below(std::max(input.Slots(), 1u));
+  return input.Load() - random.OneOf({0, 0, 0x10, 0x100, 0x1000}) +
+         CommandSize * random.Below(std::max(input.Slots(), 1u));
 }
 
-uint32_t ScreenCoordinate(Random& random) {
-  return random.Percent(80) ? random.Below(641) : random.Below(0x400);
-}
+uint32_t ScreenCoordinate(Random& random) { return random.Percent(80) ? random.Below(641) : random.Below(0x400); }
 
-uint32_t TriangleIndex(Random& random) {
-  return random.Percent(90) ? random.Below(26) * 10 : random.Below(256);
-}
+uint32_t TriangleIndex(Random& random) { return random.Percent(90) ? random.Below(26) * 10 : random.Below(256); }
 
-constexpr uint8_t HandledCommands[] = {G_MTX,      G_MOVEMEM,        G_VTX,        G_DL,
-                                       G_CLEARGEOMETRYMODE, G_SETGEOMETRYMODE, G_ENDDL,  G_MOVEWORD,
-                                       G_POPMTX,   G_TRI1,           G_TRI1,       G_TRI1,
-                                       G_SETSCISSOR, G_FILLRECT,     G_SETFILLCOLOR};
+// G_TRI1 three times, for runs of triangles.
+constexpr uint8_t HandledCommands[] = {
+    G_MTX,    G_MOVEMEM, G_VTX,  G_DL,   G_CLEARGEOMETRYMODE, G_SETGEOMETRYMODE, G_ENDDL,       G_MOVEWORD,
+    G_POPMTX, G_TRI1,    G_TRI1, G_TRI1, G_SETSCISSOR,        G_FILLRECT,        G_SETFILLCOLOR};
 constexpr uint8_t SkippedCommands[] = {G_SETOTHERMODE_L, G_SETOTHERMODE_H, G_TEXTURE, G_RDPPIPESYNC,
                                        G_RDPFULLSYNC,    G_SETCOMBINE,     G_SETZIMG, G_SETCIMG};
 
@@ -124,10 +121,11 @@ void NewCommand(Random& random, const Input& input, uint8_t command, uint8_t* at
       return;
     }
     case G_MOVEMEM: {
-      const uint32_t index = random.Percent(90) ? random.OneOf({G_MV_VIEWPORT, G_MV_VIEWPORT, G_MV_L0 + 2 * random.Below(8),
-                                                                 G_MV_L0 + 2 * random.Below(8), G_MV_L0 + 1 + 2 * random.Below(7),
-                                                                 G_MV_L0 - 2, G_MV_L7 + 2})
-                                                : random.Below(256);
+      const uint32_t index = random.Percent(90)
+                                 ? random.OneOf({G_MV_VIEWPORT, G_MV_VIEWPORT, G_MV_L0 + 2 * random.Below(8),
+                                                 G_MV_L0 + 2 * random.Below(8), G_MV_L0 + 1 + 2 * random.Below(7),
+                                                 G_MV_L0 - 2, G_MV_L7 + 2})
+                                 : random.Below(256);
       StoreCommand(at, op | index << 16 | 16, SegmentedTarget(random, input));
       return;
     }
@@ -137,7 +135,8 @@ void NewCommand(Random& random, const Input& input, uint8_t command, uint8_t* at
       return;
     }
     case G_DL: {
-      const uint32_t flags = random.OneOf({G_DL_PUSH, G_DL_PUSH, G_DL_PUSH, G_DL_NOPUSH, G_DL_NOPUSH, 0x80, 0xFF, any & 0xFF});
+      const uint32_t flags =
+          random.OneOf({G_DL_PUSH, G_DL_PUSH, G_DL_PUSH, G_DL_NOPUSH, G_DL_NOPUSH, 0x80, 0xFF, any & 0xFF});
       StoreCommand(at, op | flags << 16, SegmentedTarget(random, input));
       return;
     }
@@ -259,7 +258,8 @@ void MutateHeader(Random& random, Input& input) {
       // A new place for the block, with the start and the segments that
       // pointed into it moved along.
       const uint32_t load = input.Load();
-      const uint32_t moved = random.Percent(90) ? random.Below(LargestRdramSize / CommandSize) * CommandSize : random.Next();
+      const uint32_t moved =
+          random.Percent(90) ? random.Below(LargestRdramSize / CommandSize) * CommandSize : random.Next();
       header.LoadAddress = moved;
       const uint32_t shift = moved % LargestRdramSize - load;
       header.Start += shift;
@@ -273,7 +273,8 @@ void MutateHeader(Random& random, Input& input) {
 void FreshInput(Random& random, Input& input, size_t maxSize) {
   input.size = std::min<size_t>(HeaderSize + 4 * CommandSize, maxSize);
   input.header = FuzzHeader{0x100000, 0x100000, 320, {}};
-  for (uint32_t slot = 0; slot < input.Slots(); ++slot) NewCommand(random, input, CommandByte(random), input.Slot(slot));
+  for (uint32_t slot = 0; slot < input.Slots(); ++slot)
+    NewCommand(random, input, CommandByte(random), input.Slot(slot));
 }
 }  // namespace
 
@@ -318,8 +319,8 @@ size_t MutateDisplayList(uint8_t* data, size_t size, size_t maxSize, uint32_t se
   return HeaderSize + input.Slots() * CommandSize;
 }
 
-size_t CrossDisplayLists(const uint8_t* first, size_t firstSize, const uint8_t* second, size_t secondSize,
-                         uint8_t* out, size_t maxOutSize, uint32_t seed) {
+size_t CrossDisplayLists(const uint8_t* first, size_t firstSize, const uint8_t* second, size_t secondSize, uint8_t* out,
+                         size_t maxOutSize, uint32_t seed) {
   Random random{seed};
   if (firstSize < HeaderSize || secondSize < HeaderSize || maxOutSize < HeaderSize) return 0;
   const uint32_t firstSlots = static_cast<uint32_t>((firstSize - HeaderSize) / CommandSize);

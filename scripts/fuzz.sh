@@ -31,6 +31,16 @@ mkdir -p "$build/corpus" "$build/artifacts"
 options=(-max_total_time="$seconds" -max_len=$((76 + 2048 * 8)) -timeout=30 -print_final_stats=1
          -artifact_prefix="$build/artifacts/")
 [ -n "${FUZZ_RUNS:-}" ] && options+=(-runs="$FUZZ_RUNS")
-[ "$jobs" -gt 1 ] && options+=(-jobs="$jobs" -workers="$jobs")
 cd "$build"
-exec "$build/fuzz/display_list_fuzzer" "${options[@]}" "$build/corpus" "$root/fuzz/corpus"
+if [ "$jobs" -le 1 ]; then
+  exec "$build/fuzz/display_list_fuzzer" "${options[@]}" "$build/corpus" "$root/fuzz/corpus"
+fi
+# Each worker logs to fuzz-N.log; the sum of their inputs at the end.
+rm -f fuzz-*.log
+status=0
+"$build/fuzz/display_list_fuzzer" "${options[@]}" -jobs="$jobs" -workers="$jobs" "$build/corpus" "$root/fuzz/corpus" ||
+  status=$?
+{ grep -h '^Done [0-9]* runs' fuzz-*.log || true; } |
+  awk '{ runs += $2; rates = rates sep int($2 / $5); sep = ", " }
+       END { printf "%d inputs in %d workers (inputs a second each: %s)\n", runs, NR, rates }'
+exit "$status"
