@@ -36,12 +36,23 @@ llvm-profdata merge -sparse "$out/run.profraw" -o "$out/all.profdata"
 
 cd "$root"
 inputs=$(grep -o 'seed corpus: files: [0-9]*' "$out/run.log" | grep -o '[0-9]*$' || echo '?')
-llvm-cov report "$fuzzer" -instr-profile="$out/all.profdata" plugin dlist output geometry > "$out/files.txt"
+# The core's files: every folder but those of the harness and its stand-ins.
+llvm-cov report "$fuzzer" -instr-profile="$out/all.profdata" |
+  grep -Ev '^(fuzz|doubles|host)/' > "$out/files.txt"
 {
   echo "inputs: $inputs (from ${corpora[*]#$root/})"
   printf '%-10s %8s %8s %9s %9s\n' folder lines covered branches covered
-  for folder in plugin dlist output geometry; do
-    llvm-cov report "$fuzzer" -instr-profile="$out/all.profdata" "$folder" | awk -v folder="$folder/" '
-      /^TOTAL/ { printf "%-10s %8d %8s %9d %9s\n", folder, $8, $10, $11, $13 }'
-  done
+  awk '$1 ~ /\// {
+         folder = substr($1, 1, index($1, "/"))
+         if (!(folder in lines)) order[++count] = folder
+         lines[folder] += $8; missedLines[folder] += $9; branches[folder] += $11; missedBranches[folder] += $12
+       }
+       function percent(part, whole) { return whole ? sprintf("%.2f%%", 100 * (whole - part) / whole) : "-" }
+       END {
+         for (i = 1; i <= count; ++i) {
+           f = order[i]
+           printf "%-10s %8d %8s %9d %9s\n", f, lines[f], percent(missedLines[f], lines[f]), branches[f],
+                  percent(missedBranches[f], branches[f])
+         }
+       }' "$out/files.txt"
 } | tee "$out/report.txt"
