@@ -232,10 +232,12 @@ int main(int argc, char** argv) {
   }
 
   Scene scene;
-  std::string error;
-  const bool loaded = options.raw.empty() ? LoadSceneFile(options.input, &scene, &error)
-                                          : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error);
+  std::string error, warning;
+  const bool loaded =
+      options.raw.empty() ? LoadSceneFile(options.input, &scene, &error)
+                          : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error, &warning);
   if (!loaded) return Fail(BadInput, error);
+  if (!warning.empty()) std::fprintf(stderr, "vexto-replay: warning: %s\n", warning.c_str());
 
   std::vector<bool> selected;
   if (std::string failure = SelectFrames(options.frames, scene.frames.size(), &selected); !failure.empty()) {

@@ -1,9 +1,9 @@
 #include "replay/raw_image.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "replay/gbi_names.h"
+#include "replay/input_file.h"
 #include "replay/scene_text.h"
 
 bool SceneFromRawImage(const std::vector<uint8_t>& image, uint32_t start, uint32_t viWidth, Scene* scene,
@@ -35,24 +35,40 @@ bool SceneFromRawImage(const std::vector<uint8_t>& image, uint32_t start, uint32
   return true;
 }
 
-bool LoadRawImage(const std::string& path, uint32_t start, uint32_t viWidth, Scene* scene, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = path + ": cannot be read";
-    return false;
+// A word-swapped image (each 32-bit word's bytes reversed, as emulators keep
+// RDRAM) shows no command in the console's order where the swapped order
+// shows some. The first few commands from the start decide.
+std::string SwappedImageWarning(const std::vector<uint8_t>& image, uint32_t start) {
+  constexpr uint32_t Looked = 8;
+  auto known = [](uint8_t opcode) { return !NameOfValue(OpcodeNames(), opcode).empty(); };
+  uint32_t asGiven = 0, swapped = 0;
+  for (uint32_t at = start; at + 8 <= image.size() && at < start + 8 * Looked; at += 8) {
+    asGiven += known(image[at]);
+    swapped += known(image[at + 3]);
   }
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size > static_cast<std::streamoff>(ReplayRdramSize)) {
-    *error = path + ": expected an RDRAM image of at most 8 MiB, found " + std::to_string(size) + " bytes";
-    return false;
-  }
-  file.seekg(0);
-  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (swapped <= asGiven || known(image[start])) return {};
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "the image looks byte-swapped within each 32-bit word, as an emulator keeps RDRAM: the word at "
+                "0x%08X reads %02X%02X%02X%02X, no command, but %02X%02X%02X%02X (%s) the other way round; an image "
+                "is expected in the console's big-endian order (objcopy -I binary -O binary --reverse-bytes=4 "
+                "turns it)",
+                start, image[start], image[start + 1], image[start + 2], image[start + 3], image[start + 3],
+                image[start + 2], image[start + 1], image[start], std::string(NameOfValue(OpcodeNames(), image[start + 3])).c_str());
+  return text;
+}
+
+bool LoadRawImage(const std::string& path, uint32_t start, uint32_t viWidth, Scene* scene, std::string* error,
+                  std::string* warning) {
+  std::string bytes;
+  if (!ReadInputFile(path, ReplayRdramSize, "an RDRAM image of at most 8 MiB", &bytes, error)) return false;
+  const std::vector<uint8_t> image(bytes.begin(), bytes.end());
   if (!SceneFromRawImage(image, start, viWidth, scene, error)) {
     *error = path + ": " + *error;
     return false;
   }
+  const std::string swapped = SwappedImageWarning(image, start);
+  *warning = swapped.empty() ? "" : path + ": " + swapped;
   scene->name = FileStem(path);
   return true;
 }

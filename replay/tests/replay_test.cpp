@@ -357,6 +357,15 @@ TEST(Tool, ReplaysARawRdramImage) {
   ASSERT_TRUE(ReadPng((dir / "blue.png").string(), &image));
   EXPECT_TRUE(Near(Pixel(image, 100, 100), {0, 0, 255})) << Describe(Pixel(image, 100, 100));
 
+  EXPECT_EQ(run.err, "");
+
+  std::string swapped = BigEndian(words);
+  for (size_t i = 0; i < swapped.size(); i += 4) std::reverse(swapped.begin() + i, swapped.begin() + i + 4);
+  WriteFile(dir / "swapped.bin", swapped);
+  const ToolRun turned = RunTool(dir, "--raw swapped.bin --start 0x400 --vi-width 320 -o swapped.png");
+  EXPECT_EQ(turned.status, 0);
+  EXPECT_EQ(turned.err.rfind("vexto-replay: warning: swapped.bin: the image looks byte-swapped", 0), 0u) << turned.err;
+
   const ToolRun outside = RunTool(dir, "--raw rdram.bin --start 0x1000 --vi-width 320 -o outside.png");
   EXPECT_EQ(outside.status, 1);
   EXPECT_EQ(outside.err,
@@ -457,7 +466,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"unknown_option", "--sideways two.scene", 1, "unknown option --sideways"},
         ExitCase{"bad_scene", "bad.scene", 1,
                  "vexto-replay: bad.scene:2: expected the fill colour's red (0 to 31), found '32'"},
-        ExitCase{"missing_scene", "none.scene", 1, "none.scene: cannot be read"},
+        ExitCase{"missing_scene", "none.scene", 1, "none.scene: cannot be read: No such file or directory"},
+        ExitCase{"folder_as_scene", ".", 1, "vexto-replay: .: is a folder, not a file"},
+        ExitCase{"folder_as_image", "--raw . --start 0 --vi-width 320", 1, "vexto-replay: .: is a folder, not a file"},
         ExitCase{"frame_beyond", "two.scene --frames 3", 1, "frame 3 is asked for, but the input has 2 frames"},
         ExitCase{"one_file_two_frames", "two.scene -o one.png", 1, "put %d in it"},
         ExitCase{"raw_without_start", "--raw x.bin --vi-width 320", 1, "--raw needs --start ADDRESS"},
