@@ -75,6 +75,9 @@ bool WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*
 }
 
 bool PrepareFolderOf(const std::string& path, std::string* error) {
+  // A device or a pipe is written in place: its folder need not take files.
+  struct stat existing;
+  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) return true;
   const std::string folder = FolderOf(path);
   std::error_code failure;
   std::filesystem::create_directories(folder, failure);

@@ -13,5 +13,6 @@
 bool WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*)>& write, std::string* error);
 
 // Creates the folder that path lies in, and its missing parents, as mkdir -p
-// does, and checks that new files can be made in it.
+// does, and checks that new files can be made in it; a path that names a
+// device or a pipe needs neither.
 bool PrepareFolderOf(const std::string& path, std::string* error);
