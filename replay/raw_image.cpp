@@ -36,26 +36,25 @@ bool SceneFromRawImage(const std::vector<uint8_t>& image, uint32_t start, uint32
 }
 
 // A word-swapped image (each 32-bit word's bytes reversed, as emulators keep
-// RDRAM) shows no command in the console's order where the swapped order
-// shows some. The first few commands from the start decide.
+// RDRAM) shows no command at the start in the console's order but one in the
+// swapped order, and more commands that way among the first few.
 std::string SwappedImageWarning(const std::vector<uint8_t>& image, uint32_t start) {
   constexpr uint32_t Looked = 8;
-  auto known = [](uint8_t opcode) { return !NameOfValue(OpcodeNames(), opcode).empty(); };
+  auto name = [](uint8_t opcode) { return std::string(NameOfValue(OpcodeNames(), opcode)); };
   uint32_t asGiven = 0, swapped = 0;
   for (uint32_t at = start; at + 8 <= image.size() && at < start + 8 * Looked; at += 8) {
-    asGiven += known(image[at]);
-    swapped += known(image[at + 3]);
+    asGiven += !name(image[at]).empty();
+    swapped += !name(image[at + 3]).empty();
   }
-  if (swapped <= asGiven || known(image[start])) return {};
-  char text[320];
-  std::snprintf(text, sizeof text,
-                "the image looks byte-swapped within each 32-bit word, as an emulator keeps RDRAM: the word at "
-                "0x%08X reads %02X%02X%02X%02X, no command, but %02X%02X%02X%02X (%s) the other way round; an image "
-                "is expected in the console's big-endian order (objcopy -I binary -O binary --reverse-bytes=4 "
-                "turns it)",
-                start, image[start], image[start + 1], image[start + 2], image[start + 3], image[start + 3],
-                image[start + 2], image[start + 1], image[start], std::string(NameOfValue(OpcodeNames(), image[start + 3])).c_str());
-  return text;
+  if (!name(image[start]).empty() || name(image[start + 3]).empty() || swapped <= asGiven) return {};
+  char words[64];
+  std::snprintf(words, sizeof words, "0x%08X reads %02X%02X%02X%02X, no command, but %02X%02X%02X%02X", start,
+                image[start], image[start + 1], image[start + 2], image[start + 3], image[start + 3], image[start + 2],
+                image[start + 1], image[start]);
+  return "the image looks byte-swapped within each 32-bit word, as an emulator keeps RDRAM: the word at " +
+         std::string(words) + " (" + name(image[start + 3]) +
+         ") the other way round; an image is expected in the console's big-endian order (objcopy -I binary -O "
+         "binary --reverse-bytes=4 turns it)";
 }
 
 bool LoadRawImage(const std::string& path, uint32_t start, uint32_t viWidth, Scene* scene, std::string* error,
