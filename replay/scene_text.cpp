@@ -229,13 +229,6 @@ class SceneParser {
     return *value;
   }
 
-  double Real(const std::string& what) {
-    const std::string_view token = Next(what);
-    const std::optional<double> value = ParseReal(token);
-    if (!value) Fail("expected " + what + ", found '" + std::string(token) + "'");
-    return *value;
-  }
-
   // A matrix element as the float it is stored from, inside the 16.16 range:
   // from -32768 to the largest float below 32768.
   float MatrixElement() {
