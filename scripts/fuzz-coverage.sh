@@ -13,6 +13,8 @@
 #     -show-branches=count dlist/display_list.cpp
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# llvm-cov and llvm-profdata come with Debian's llvm, which clang does not pull in.
+"$root/scripts/install-deps.sh" llvm
 build=${1:-$root/build-fuzz-coverage}
 shift || true
 corpora=("$@")

@@ -15,6 +15,7 @@
 # fuzz/regressions/ so that the ordinary tests keep it fixed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
 seconds=${1:-60}
 build=${2:-$root/build-fuzz}
 jobs=${FUZZ_JOBS:-1}
