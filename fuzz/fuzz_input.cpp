@@ -37,7 +37,7 @@ struct TracedTask {
   bool inside;
 };
 
-void PLUGIN_CALL TraceCommand(void* context, uint32_t depth, uint32_t address, uint32_t, uint32_t) {
+void PLUGIN_CALL CheckTracedCommand(void* context, uint32_t depth, uint32_t address, uint32_t, uint32_t) {
   TracedTask& task = *static_cast<TracedTask*>(context);
   ++task.commands;
   task.inside = task.inside && depth < 8 && uint64_t{address} + 8 <= RdramSize;
@@ -76,7 +76,7 @@ bool RunFuzzInput(const uint8_t* data, size_t size, uint32_t* tracedCommands) {
   // runs traced.
   bool untouched = RunTask(header, contents, load, length);
   TracedTask traced{0, true};
-  SetCommandTrace(TraceCommand, &traced);
+  SetCommandTrace(CheckTracedCommand, &traced);
   untouched = untouched && RunTask(header, contents, load, length) && traced.inside;
   if (tracedCommands) *tracedCommands = traced.commands;
   RomClosed();
