@@ -22,7 +22,6 @@ ptr_ConfigGetParamInt GetInt;
 ptr_ConfigGetParamBool GetBool;
 bool Bound;
 
-
 // Video-General belongs to the emulator, which normally creates it; the
 // defaults are those it uses.
 void SetGeneralDefaults(m64p_handle section) {
