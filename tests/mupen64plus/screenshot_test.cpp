@@ -361,7 +361,7 @@ TEST_P(Mupen64plusScreenshots, NestedListsThroughSegmentsAndALongTriangleRunDraw
                 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Mupen64plusScreenshots, testing::ValuesIn(EmulatorWindows()),
+INSTANTIATE_TEST_SUITE_P(Resolution, Mupen64plusScreenshots, testing::ValuesIn(EmulatorWindows()),
                          [](const testing::TestParamInfo<Window>& info) { return info.param.name; });
 
 }  // namespace
