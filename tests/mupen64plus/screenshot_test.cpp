@@ -50,10 +50,12 @@ std::vector<int> ShotFrames() {
   return frames;
 }
 
-// A window size the emulator ran at, and its run's screenshots.
+// A window the emulator ran in: its size, whether the picture was stretched
+// over it, and the name of its run ("1920x1080", "1920x1080-stretched").
 struct Window {
   int width, height;
-  std::string name;  // as given to --resolution
+  bool stretched;
+  std::string name;
 };
 
 void PrintTo(const Window& window, std::ostream* out) { *out << window.name; }
@@ -62,7 +64,8 @@ std::vector<Window> EmulatorWindows() {
   std::vector<Window> windows;
   for (const std::string& name : Split(VEXTO_EMULATOR_WINDOWS)) {
     const size_t x = name.find('x');
-    windows.push_back({std::stoi(name.substr(0, x)), std::stoi(name.substr(x + 1)), name});
+    const bool stretched = name.find("-stretched") != std::string::npos;
+    windows.push_back({std::stoi(name.substr(0, x)), std::stoi(name.substr(x + 1)), stretched, name});
   }
   return windows;
 }
@@ -104,8 +107,8 @@ struct Region {
 
 // Window pixels from a scene's screen pixels: the picture is the largest 4:3
 // rectangle that fits the window, centred (its odd line, if any, goes to the
-// bar above it, since GL counts from the bottom), and the scene's frame of
-// width x 3/4 lines fills it.
+// bar above it, since GL counts from the bottom), or stretched, the whole
+// window; the scene's frame of width x 3/4 lines fills it.
 struct Mapping {
   double x, y;  // the picture's top-left corner
   double width, height;
@@ -113,8 +116,8 @@ struct Mapping {
 
   Mapping(const Window& window, int scene) {
     const bool wide = window.width * 3 > window.height * 4;
-    const int pictureWidth = wide ? window.height * 4 / 3 : window.width;
-    const int pictureHeight = wide ? window.height : window.width * 3 / 4;
+    const int pictureWidth = wide && !window.stretched ? window.height * 4 / 3 : window.width;
+    const int pictureHeight = !wide && !window.stretched ? window.width * 3 / 4 : window.height;
     x = (window.width - pictureWidth) / 2;
     y = window.height - pictureHeight - (window.height - pictureHeight) / 2;
     width = pictureWidth;
@@ -373,6 +376,10 @@ TEST_P(Mupen64plusScreenshots, NestedListsThroughSegmentsAndALongTriangleRunDraw
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolution, Mupen64plusScreenshots, testing::ValuesIn(EmulatorWindows()),
-                         [](const testing::TestParamInfo<Window>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Window>& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace
