@@ -31,7 +31,7 @@ struct Replayed {
 Replayed Replay(const Scene& scene) {
   Replayed replayed;
   ReplayHooks hooks;
-  hooks.taskStarts = [&](size_t) { replayed.commands.emplace_back(); };
+  hooks.taskStarts = [&](size_t, uint32_t, uint32_t) { replayed.commands.emplace_back(); };
   hooks.command = [&](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
     replayed.commands.back().push_back({depth, address, w0, w1});
   };
