@@ -32,9 +32,9 @@ uint32_t FixedLength(uint32_t type) {
   }
 }
 
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
+std::string Hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
   return text;
 }
 
@@ -87,8 +87,7 @@ std::string CheckRecord(const std::vector<uint8_t>& bytes, size_t offset, size_t
     const uint32_t address = GetLittle32(&bytes[offset + RecordHeaderSize]);
     const uint64_t end = uint64_t{address} + (length - 4);
     if (address % 4 != 0 || end > CapturedRdramSize) {
-      return "expected a word-aligned region inside the 8 MiB of RDRAM, found " + Hex(address) + " to " +
-             Hex(static_cast<uint32_t>(std::min<uint64_t>(end, 0xFFFFFFFF))) ;
+      return "expected a word-aligned region inside the 8 MiB of RDRAM, found " + Hex(address) + " to " + Hex(end);
     }
   }
   return {};

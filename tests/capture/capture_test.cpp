@@ -122,4 +122,152 @@ TEST(CaptureReplay, PutsBackTheStateCarriedIntoTheCapturedRomOpen) {
   const std::vector<GLCall> tail(replayed.end() - static_cast<std::ptrdiff_t>(live.size()), replayed.end());
   EXPECT_EQ(FirstDifference(live, tail), "");
 }
+
+// A scene of hand-written frames: a fill rectangle's list, shown twice, then
+// with its colour changed; a word beside it is never read.
+Scene RepeatedFrameScene() {
+  std::vector<uint32_t> list;
+  for (const GbiCommand& command : {gbi_setscissor(0, 0, 320, 240), gbi_setfillcolor(gbi_rgba5551(31, 0, 0, 1)),
+                                    gbi_fillrect(0, 0, 100, 100), gbi_enddl()}) {
+    list.push_back(command.w0);
+    list.push_back(command.w1);
+  }
+  list.push_back(0xDEADBEEF);  // never read
+  SceneFrame first{320, 0x1000, {{0x1000, list}}, {}};
+  SceneFrame repeated{320, 0x1000, {}, {}};
+  SceneFrame changed{320, 0x1000, {{0x100C, {gbi_rgba5551(0, 31, 0, 1)}}}, {}};
+  return {"repeated", {first, repeated, changed}};
+}
+
+struct Region {
+  uint32_t address, length;
+  bool operator==(const Region&) const = default;
+};
+
+// The memory each task came with, task by task.
+std::vector<std::vector<Region>> MemoryPerTask(const Capture& capture) {
+  std::vector<std::vector<Region>> tasks(1);
+  for (const CaptureEvent& event : capture.events) {
+    if (event.type == MemoryRecord) tasks.back().push_back({event.value, event.length});
+    if (event.type == ProcessDListRecord) tasks.emplace_back();
+  }
+  tasks.pop_back();
+  return tasks;
+}
+
+TEST(Capture, StoresTheBytesATaskReadOnceAndAgainOnlyWhenTheyChange) {
+  const std::string path = TemporaryPath("repeated.vxcap");
+  RunCaptured(RepeatedFrameScene(), path);
+  const std::vector<std::vector<Region>> tasks = MemoryPerTask(LoadedCapture(path));
+  ASSERT_EQ(tasks.size(), 3u);
+  EXPECT_EQ(tasks[0], (std::vector<Region>{{0x1000, 32}}));
+  EXPECT_EQ(tasks[1], std::vector<Region>{});
+  EXPECT_EQ(tasks[2], (std::vector<Region>{{0x100C, 4}}));
+}
+
+TEST(Capture, TakesEveryGameOfTheRunIntoOneFile) {
+  const std::string path = TemporaryPath("two-games.vxcap");
+  std::vector<GLCall> live;
+  {
+    BundledHost host;
+    LoadRecordingPlugin(host);
+    CaptureVariable variable(path);
+    for (const Scene& scene : {LitMeshScene(), NestedListsScene()}) {
+      host.StartGame();
+      RunFrames(host, scene);
+      host.CloseGame();
+    }
+    live = RecordedCalls(host);
+  }
+  const Capture capture = LoadedCapture(path);
+  EXPECT_EQ(Count(capture, RomOpenRecord), 2u);
+  EXPECT_EQ(Count(capture, RomClosedRecord), 2u);
+  EXPECT_EQ(capture.frames, LitMeshScene().frames.size() + NestedListsScene().frames.size());
+  EXPECT_EQ(FirstDifference(live, Replayed(capture)), "");
+}
+
+// The host's trace sees every command whether or not a capture takes the
+// trace too, and whether it is set before the capture starts or during it.
+TEST(Capture, LeavesTheHostsOwnCommandTraceWorking) {
+  using SetTrace = void(PLUGIN_CALL*)(CommandTrace, void*);
+  const CommandTrace count = [](void* counter, uint32_t, uint32_t, uint32_t, uint32_t) { ++*static_cast<int*>(counter); };
+  auto commandsTraced = [&](const char* capturePath, bool setDuringCapture) {
+    BundledHost host;
+    LoadRecordingPlugin(host);
+    const auto setTrace = reinterpret_cast<SetTrace>(host.Symbol("SetCommandTrace"));
+    int commands = 0;
+    if (capturePath) setenv("VEXTO_CAPTURE", capturePath, 1);
+    if (!setDuringCapture) setTrace(count, &commands);
+    host.StartGame();
+    if (setDuringCapture) setTrace(count, &commands);
+    RunFrames(host, NestedListsScene());
+    setTrace(nullptr, nullptr);
+    host.RunTask(NestedListsScene().frames[0].taskStart);
+    host.Present();
+    host.CloseGame();
+    unsetenv("VEXTO_CAPTURE");
+    return commands;
+  };
+  const int uncaptured = commandsTraced(nullptr, false);
+  ASSERT_GT(uncaptured, 0);
+  const std::string path = TemporaryPath("traced.vxcap");
+  EXPECT_EQ(commandsTraced(path.c_str(), false), uncaptured);
+  EXPECT_EQ(commandsTraced(path.c_str(), true), uncaptured);
+  // The task run after the host's trace was taken away is captured still.
+  const Capture capture = LoadedCapture(path);
+  EXPECT_EQ(capture.frames, NestedListsScene().frames.size() + 1);
+}
+
+// A killed emulator leaves the file as it stood after the last frame shown.
+TEST(CaptureFile, IsWholeAfterEveryFrame) {
+  const std::string path = TemporaryPath("growing.vxcap");
+  const Scene scene = MixedFrameScene(3);
+  BundledHost host;
+  LoadRecordingPlugin(host);
+  CaptureVariable variable(path);
+  host.StartGame();
+  SceneRunner runner(host);
+  for (size_t frame = 0; frame < scene.frames.size(); ++frame) {
+    runner.RunWithoutReadBack(scene.frames[frame]);
+    const Capture capture = LoadedCapture(path);
+    EXPECT_EQ(capture.frames, frame + 1);
+  }
+  host.CloseGame();
+}
+
+struct UnwritableFile {
+  const char* path;
+  const char* reason;
+};
+
+class CaptureFileThatCannotBeWritten : public ::testing::TestWithParam<UnwritableFile> {};
+
+// One message through the plugin's message channel, and the games go on
+// drawing as they would uncaptured.
+TEST_P(CaptureFileThatCannotBeWritten, GivesOneMessageAndTheGameGoesOn) {
+  auto twoGames = [](const char* capturePath, std::vector<ShownMessage>* messages) {
+    BundledHost host;
+    LoadRecordingPlugin(host);
+    if (capturePath) setenv("VEXTO_CAPTURE", capturePath, 1);
+    for (int game = 0; game < 2; ++game) {
+      host.StartGame();
+      RunFrames(host, LitMeshScene());
+      host.CloseGame();
+    }
+    unsetenv("VEXTO_CAPTURE");
+    *messages = ShownMessages(host);
+    return RecordedCalls(host);
+  };
+  std::vector<ShownMessage> messages;
+  const std::vector<GLCall> uncaptured = twoGames(nullptr, &messages);
+  const std::vector<GLCall> calls = twoGames(GetParam().path, &messages);
+  const std::string text = std::string("Cannot write the capture file ") + GetParam().path + ": " + GetParam().reason +
+                           ". The game goes on without a capture.";
+  EXPECT_EQ(messages, (std::vector<ShownMessage>{{text, "Vexto's OpenGL v0.01a", 0x10, nullptr}}));
+  EXPECT_EQ(FirstDifference(uncaptured, calls), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CaptureFileThatCannotBeWritten,
+                         ::testing::Values(UnwritableFile{"/nonexistent-folder/game.vxcap", "No such file or directory"},
+                                           UnwritableFile{"/dev/full", "No space left on device"}));
 }  // namespace
