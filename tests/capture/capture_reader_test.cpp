@@ -2,20 +2,20 @@
 // with each kind of bad record. Every error names the file, the byte and what
 // was expected; the whole frames before the damage are kept, none after.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
 
 #include "host/scene_runner.h"
 #include "recording_plugin.h"
-#include "replay/capture_replay.h"
 #include "scenes/scenes.h"
 
 namespace {
 // A capture of three frames of the mixed scene, made once.
 const std::vector<uint8_t>& WholeCapture() {
   static const std::vector<uint8_t> bytes = [] {
-    const std::string path = ::testing::TempDir() + "capture_reader_test.vxcap";
+    const std::string path = ::testing::TempDir() + "capture_reader_test_" + std::to_string(getpid()) + ".vxcap";
     {
       BundledHost host;
       EXPECT_TRUE(host.Load(VEXTO_RECORDING_PLUGIN)) << host.Error();
@@ -82,11 +82,10 @@ TEST(DamagedCapture, CutAtAnyByteKeepsTheWholeFramesBeforeTheCut) {
 TEST(DamagedCapture, CutShortReplaysAsTheWholeOneBegins) {
   const std::vector<uint8_t>& whole = WholeCapture();
   auto replayed = [](const Capture& capture) {
-    BundledHost host;
-    EXPECT_TRUE(host.Load(VEXTO_RECORDING_PLUGIN)) << host.Error();
     std::string error;
-    EXPECT_EQ(ReplayCapture(host, capture, VEXTO_RECORDING_PLUGIN, {}, &error), ReplayResult::Done) << error;
-    return RecordedCalls(host);
+    std::vector<GLCall> calls = ReplayedGLCalls(capture, &error);
+    EXPECT_EQ(error, "");
+    return calls;
   };
   const std::vector<GLCall> all = replayed(Parsed(whole));
   const std::vector<size_t> ends = FrameEnds(whole);

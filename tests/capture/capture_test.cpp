@@ -1,6 +1,7 @@
 // A live run with capture on against its replay, through the recording
 // plugin: the replay makes the same GL calls, call for call and bit for bit.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,9 @@
 namespace {
 namespace fs = std::filesystem;
 
-std::string TemporaryPath(const std::string& name) { return ::testing::TempDir() + "capture_test_" + name; }
+std::string TemporaryPath(const std::string& name) {
+  return ::testing::TempDir() + "capture_test_" + std::to_string(getpid()) + "_" + name;
+}
 
 // VEXTO_CAPTURE for one scope.
 struct CaptureVariable {
@@ -52,12 +55,11 @@ Capture LoadedCapture(const std::string& path) {
   return capture;
 }
 
-std::vector<GLCall> Replayed(const Capture& capture, const ReplayHooks& hooks = {}) {
-  BundledHost host;
-  LoadRecordingPlugin(host);
+std::vector<GLCall> Replayed(const Capture& capture) {
   std::string error;
-  EXPECT_EQ(ReplayCapture(host, capture, VEXTO_RECORDING_PLUGIN, hooks, &error), ReplayResult::Done) << error;
-  return RecordedCalls(host);
+  std::vector<GLCall> calls = ReplayedGLCalls(capture, &error);
+  EXPECT_EQ(error, "");
+  return calls;
 }
 
 size_t Count(const Capture& capture, CaptureRecord type) {

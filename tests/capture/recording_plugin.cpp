@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "replay/capture_replay.h"
+
 namespace {
 std::string Describe(const GLCall& call) {
   std::string text = call.name + "(";
@@ -22,4 +24,19 @@ std::string FirstDifference(const std::vector<GLCall>& expected, const std::vect
            ", found " + (inActual ? Describe(actual[i]) : "no more calls");
   }
   return {};
+}
+
+std::vector<GLCall> ReplayedGLCalls(const Capture& capture, std::string* error) {
+  BundledHost host;
+  if (!host.Load(VEXTO_RECORDING_PLUGIN)) {
+    *error = host.Error();
+    return {};
+  }
+  if (!RecordedCalls(host).empty()) {
+    *error = "the recording plugin kept its calls from an earlier load";
+    return {};
+  }
+  if (ReplayCapture(host, capture, VEXTO_RECORDING_PLUGIN, {}, error) != ReplayResult::Done) return {};
+  error->clear();
+  return RecordedCalls(host);
 }

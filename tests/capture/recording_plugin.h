@@ -8,6 +8,7 @@
 #include "doubles/fake_window_system.h"
 #include "doubles/recording_gl.h"
 #include "host/bundled_host.h"
+#include "replay/capture_reader.h"
 
 inline const std::vector<GLCall>& RecordedCalls(const BundledHost& host) {
   using Log = const std::vector<GLCall>* (*)();
@@ -18,6 +19,10 @@ inline const std::vector<ShownMessage>& ShownMessages(const BundledHost& host) {
   using Log = const std::vector<ShownMessage>* (*)();
   return *reinterpret_cast<Log>(host.Symbol("ShownMessageLog"))();
 }
+
+// The GL calls the recording plugin makes, freshly loaded, replaying the
+// capture; the replay's error, if any, goes to error.
+std::vector<GLCall> ReplayedGLCalls(const Capture& capture, std::string* error);
 
 // Where two call logs first part, or empty when they are equal.
 std::string FirstDifference(const std::vector<GLCall>& expected, const std::vector<GLCall>& actual);
