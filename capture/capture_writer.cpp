@@ -28,8 +28,6 @@ struct CaptureWriter {
   uint32_t lastRead = 0;
   CommandTrace hostTrace = nullptr;
   void* hostContext = nullptr;
-  uint32_t viWidth = 0;
-  bool widthReported = false;
 };
 CaptureWriter Writer;
 
@@ -63,8 +61,8 @@ void AppendMemory(uint32_t firstWord, uint32_t endWord) {
 
 void AppendCarriedState() {
   uint8_t* out = AppendRecord(CarriedStateRecord, CarriedStateLayout::Size);
-  PutLittle32(out + CarriedStateLayout::Flags, Writer.widthReported ? CarriedViWidthReported : 0);
-  PutLittle32(out + CarriedStateLayout::ViWidth, Writer.viWidth);
+  PutLittle32(out + CarriedStateLayout::Flags, State.ViWidthReported ? CarriedViWidthReported : 0);
+  PutLittle32(out + CarriedStateLayout::ViWidth, State.ViWidth);
   for (int i = 0; i < 16; ++i) PutLittle32(out + CarriedStateLayout::Segments + 4 * i, State.SegmentTable[i]);
   PutLittle32(out + CarriedStateLayout::GeometryMode, State.GeometryMode);
   PutLittle32(out + CarriedStateLayout::LightCount, State.LightCount);
@@ -169,8 +167,6 @@ void CaptureRomOpen() {
 }
 
 void CaptureViWidth(uint32_t width) {
-  Writer.viWidth = width;
-  Writer.widthReported = true;
   if (Writer.file) AppendValueRecord(ViWidthRecord, width);
 }
 

@@ -12,8 +12,7 @@
 // Starts the capture when VEXTO_CAPTURE, or else the host's setting, names a
 // file (or continues the one this run already writes), then records RomOpen.
 void CaptureRomOpen();
-// Every width read from the VI width register, captured or not: a capture
-// that starts later carries the last one.
+// Each width read from the VI width register.
 void CaptureViWidth(uint32_t width);
 // After the task's list has run: the bytes it read, then the task.
 void CaptureTask(uint32_t start);
