@@ -1,5 +1,6 @@
 #include "capture/capture_writer.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,15 +18,17 @@ constexpr uint32_t NoWord = 0xFFFFFFFF;
 
 struct CaptureWriter {
   FILE* file = nullptr;
-  std::string path;        // the file this run writes (kept after RomClosed)
-  std::string failedPath;  // a file that could not be written: not tried again
-  std::string setting;     // the host's setting
+  std::string path;              // the file this run writes (kept after RomClosed)
+  std::string failedPath;        // a file that could not be written: not tried again
+  std::string setting;           // the host's setting
   std::vector<uint8_t> pending;  // records since the last frame was written
   std::vector<uint32_t> shadow;  // RDRAM words as the file holds them
   std::vector<uint64_t> held;    // a bit per word: the file holds it
   std::vector<uint64_t> read;    // a bit per word: the current task read it
   uint32_t firstRead = NoWord;   // bounds of the set bits of read, in words
   uint32_t lastRead = 0;
+  uint32_t commandsStart = 0;  // the span of commands not yet marked in read
+  uint32_t commandsEnd = 0;
   CommandTrace hostTrace = nullptr;
   void* hostContext = nullptr;
 };
@@ -33,13 +36,28 @@ CaptureWriter Writer;
 
 void MarkRead(uint32_t offset, uint32_t length) {
   const uint32_t first = offset >> 2, last = (offset + length - 1) >> 2;
-  for (uint32_t word = first; word <= last; ++word) Writer.read[word >> 6] |= uint64_t{1} << (word & 63);
+  for (uint32_t slot = first >> 6; slot <= last >> 6; ++slot) {
+    const uint32_t low = slot == first >> 6 ? first & 63 : 0;
+    const uint32_t high = slot == last >> 6 ? last & 63 : 63;
+    Writer.read[slot] |= (~uint64_t{0} >> (63 - high)) & (~uint64_t{0} << low);
+  }
   if (first < Writer.firstRead) Writer.firstRead = first;
   if (last > Writer.lastRead) Writer.lastRead = last;
 }
 
+// Commands run one after another most of the time: they are gathered into a
+// span of RDRAM that is marked only when the list goes elsewhere.
+void MarkCommands() {
+  if (Writer.commandsEnd != Writer.commandsStart)
+    MarkRead(Writer.commandsStart, Writer.commandsEnd - Writer.commandsStart);
+}
+
 void PLUGIN_CALL CaptureCommand(void*, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
-  MarkRead(address, 8);
+  if (address != Writer.commandsEnd) {
+    MarkCommands();
+    Writer.commandsStart = address;
+  }
+  Writer.commandsEnd = address + 8;
   if (Writer.hostTrace) Writer.hostTrace(Writer.hostContext, depth, address, w0, w1);
 }
 
@@ -56,7 +74,8 @@ void AppendValueRecord(CaptureRecord type, uint32_t value) { PutLittle32(AppendR
 void AppendMemory(uint32_t firstWord, uint32_t endWord) {
   uint8_t* out = AppendRecord(MemoryRecord, 4 + 4 * (endWord - firstWord));
   PutLittle32(out, firstWord * 4);
-  for (uint32_t word = firstWord; word < endWord; ++word) PutBig32(out + 4 + 4 * (word - firstWord), Writer.shadow[word]);
+  for (uint32_t word = firstWord; word < endWord; ++word)
+    PutBig32(out + 4 + 4 * (word - firstWord), Writer.shadow[word]);
 }
 
 void AppendCarriedState() {
@@ -170,35 +189,59 @@ void CaptureViWidth(uint32_t width) {
   if (Writer.file) AppendValueRecord(ViWidthRecord, width);
 }
 
-// Each word the task read is stored when the file does not hold it, or holds
-// another value there; runs of such words become one record each.
+namespace {
+// Which of a slot's 64 words the task read that the file does not hold, or
+// holds with another value; the shadow takes their values.
+uint64_t WordsToStore(uint32_t slot, uint64_t read) {
+  const uint8_t* rdram = State.HostInfo.RDRAM + 256 * slot;
+  uint32_t* shadow = &Writer.shadow[64 * slot];
+  uint64_t store = read & ~Writer.held[slot];
+  uint64_t held = read & Writer.held[slot];
+  // The common case of a repeated frame: a whole slot read again unchanged.
+  if (held == ~uint64_t{0} && std::memcmp(rdram, shadow, 256) == 0) held = 0;
+  for (; held; held &= held - 1) {
+    const int bit = std::countr_zero(held);
+    uint32_t value;
+    std::memcpy(&value, rdram + 4 * bit, sizeof value);
+    if (value != shadow[bit]) store |= uint64_t{1} << bit;
+  }
+  for (uint64_t bits = store; bits; bits &= bits - 1) {
+    const int bit = std::countr_zero(bits);
+    std::memcpy(&shadow[bit], rdram + 4 * bit, sizeof shadow[bit]);
+  }
+  Writer.held[slot] |= read;
+  return store;
+}
+}  // namespace
+
+// The words to store become records, one for each run of them; a run may
+// go on from one slot into the next.
 void CaptureTask(uint32_t start) {
   if (!Writer.file) return;
-  const uint8_t* rdram = State.HostInfo.RDRAM;
+  MarkCommands();
+  Writer.commandsStart = Writer.commandsEnd = 0;
   uint32_t runStart = NoWord;
-  for (uint32_t slot = Writer.firstRead >> 6; Writer.firstRead != NoWord && slot <= Writer.lastRead >> 6; ++slot) {
-    const uint64_t bits = Writer.read[slot];
-    if (bits == 0 && runStart == NoWord) continue;
+  const uint32_t firstSlot = Writer.firstRead >> 6, lastSlot = Writer.lastRead >> 6;
+  for (uint32_t slot = firstSlot; Writer.firstRead != NoWord && slot <= lastSlot; ++slot) {
+    const uint64_t read = Writer.read[slot];
     Writer.read[slot] = 0;
-    for (uint32_t bit = 0; bit < 64; ++bit) {
-      const uint32_t word = slot * 64 + bit;
-      bool store = false;
-      if (bits >> bit & 1) {
-        uint32_t value;
-        std::memcpy(&value, rdram + 4 * word, sizeof value);
-        uint64_t& held = Writer.held[slot];
-        store = !(held >> bit & 1) || Writer.shadow[word] != value;
-        Writer.shadow[word] = value;
-        held |= uint64_t{1} << bit;
-      }
-      if (store && runStart == NoWord) runStart = word;
-      if (!store && runStart != NoWord) {
-        AppendMemory(runStart, word);
-        runStart = NoWord;
-      }
+    uint64_t store = read ? WordsToStore(slot, read) : 0;
+    const uint32_t base = 64 * slot;
+    if (runStart != NoWord && !(store & 1)) {
+      AppendMemory(runStart, base);
+      runStart = NoWord;
+    }
+    while (store) {
+      const int first = std::countr_zero(store);
+      const int length = std::countr_one(store >> first);
+      if (runStart == NoWord) runStart = base + first;
+      if (first + length == 64) break;
+      AppendMemory(runStart, base + first + length);
+      runStart = NoWord;
+      store &= ~uint64_t{0} << (first + length);
     }
   }
-  if (runStart != NoWord) AppendMemory(runStart, (Writer.lastRead | 63) + 1);
+  if (runStart != NoWord) AppendMemory(runStart, 64 * (lastSlot + 1));
   Writer.firstRead = NoWord;
   Writer.lastRead = 0;
   AppendValueRecord(ProcessDListRecord, start);

@@ -12,23 +12,33 @@
 namespace {
 const char* RecordName(uint32_t type) {
   switch (type) {
-    case CarriedStateRecord: return "carried-state";
-    case RomOpenRecord: return "RomOpen";
-    case ViWidthRecord: return "ViWidthChanged";
-    case MemoryRecord: return "memory";
-    case ProcessDListRecord: return "ProcessDList";
-    case UpdateScreenRecord: return "UpdateScreen";
-    default: return "RomClosed";
+    case CarriedStateRecord:
+      return "carried-state";
+    case RomOpenRecord:
+      return "RomOpen";
+    case ViWidthRecord:
+      return "ViWidthChanged";
+    case MemoryRecord:
+      return "memory";
+    case ProcessDListRecord:
+      return "ProcessDList";
+    case UpdateScreenRecord:
+      return "UpdateScreen";
+    default:
+      return "RomClosed";
   }
 }
 
 // The payload length each record type has; memory records vary.
 uint32_t FixedLength(uint32_t type) {
   switch (type) {
-    case CarriedStateRecord: return CarriedStateLayout::Size;
+    case CarriedStateRecord:
+      return CarriedStateLayout::Size;
     case ViWidthRecord:
-    case ProcessDListRecord: return 4;
-    default: return 0;
+    case ProcessDListRecord:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -128,7 +138,8 @@ void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* 
                        (in.size() < sizeof CaptureMagic && StartsLikeCapture(in) ? "only " + Bytes(in.size())
                                                                                  : std::string("other bytes")));
   }
-  if (in.size() < CaptureHeaderSize) return fail(8, "expected the format version (4 bytes), found " + Bytes(in.size() - 8));
+  if (in.size() < CaptureHeaderSize)
+    return fail(8, "expected the format version (4 bytes), found " + Bytes(in.size() - 8));
   if (const uint32_t version = GetLittle32(&in[8]); version != CaptureVersion) {
     return fail(8, "expected format version " + std::to_string(CaptureVersion) + ", found " + std::to_string(version));
   }

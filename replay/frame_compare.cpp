@@ -13,7 +13,8 @@ FrameComparison CompareFrames(const RgbaImage& frame, const RgbaImage& reference
   RgbaImage difference = frame;
   for (size_t i = 0; i < frame.pixels.size(); i += 4) {
     bool differs = false;
-    for (size_t c = 0; c < 3; ++c) differs |= std::abs(int{frame.pixels[i + c]} - int{reference.pixels[i + c]}) > tolerance;
+    for (size_t c = 0; c < 3; ++c)
+      differs |= std::abs(int{frame.pixels[i + c]} - int{reference.pixels[i + c]}) > tolerance;
     uint8_t* shown = &difference.pixels[i];
     if (differs) {
       ++result.differing;

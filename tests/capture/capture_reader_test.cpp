@@ -43,8 +43,7 @@ Capture Parsed(std::vector<uint8_t> bytes) {
 // The byte offset a damage message names.
 size_t NamedOffset(const std::string& damage) {
   std::smatch match;
-  EXPECT_TRUE(std::regex_search(damage, match, std::regex("^game\\.vxcap: byte ([0-9]+): expected ")))
-      << damage;
+  EXPECT_TRUE(std::regex_search(damage, match, std::regex("^game\\.vxcap: byte ([0-9]+): expected "))) << damage;
   return match.empty() ? SIZE_MAX : std::stoul(match[1]);
 }
 
@@ -73,7 +72,8 @@ TEST(DamagedCapture, CutAtAnyByteKeepsTheWholeFramesBeforeTheCut) {
       EXPECT_LE(NamedOffset(capture.damage), cut);
       ASSERT_FALSE(!capture.events.empty() && capture.events.back().type != UpdateScreenRecord) << "cut at " << cut;
     }
-    const size_t whole_frames = static_cast<size_t>(std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= cut; }));
+    const size_t whole_frames =
+        static_cast<size_t>(std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= cut; }));
     ASSERT_EQ(capture.frames, whole_frames) << "cut at " << cut;
   }
 }
@@ -131,7 +131,9 @@ struct CaptureBytes {
     for (uint32_t value : payload) Word(value);
     return *this;
   }
-  CaptureBytes& Opened() { return Record(CarriedStateRecord, std::vector<uint32_t>(CarriedStateLayout::Size / 4)).Record(RomOpenRecord, {}); }
+  CaptureBytes& Opened() {
+    return Record(CarriedStateRecord, std::vector<uint32_t>(CarriedStateLayout::Size / 4)).Record(RomOpenRecord, {});
+  }
 };
 
 struct BadCapture {
@@ -142,11 +144,14 @@ struct BadCapture {
 
 std::vector<BadCapture> BadCaptures() {
   const size_t opened = CaptureBytes().Opened().bytes.size();  // 720
-  auto at = [](size_t offset, const std::string& what) { return "game.vxcap: byte " + std::to_string(offset) + ": expected " + what; };
+  auto at = [](size_t offset, const std::string& what) {
+    return "game.vxcap: byte " + std::to_string(offset) + ": expected " + what;
+  };
   CaptureBytes version;
   version.bytes[8] = 2;
   return {
-      {"foreign", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"foreign",
+       {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0},
        at(0, "a capture, which starts with the 8 bytes 56 58 43 41 50 0D 0A 1A (\"VXCAP\"), found other bytes")},
       {"magic alone", {CaptureMagic, CaptureMagic + 8}, at(8, "the format version (4 bytes), found 0 bytes")},
       {"other version", version.Opened().bytes, at(8, "format version 1, found 2")},

@@ -192,7 +192,9 @@ TEST(Capture, TakesEveryGameOfTheRunIntoOneFile) {
 // trace too, and whether it is set before the capture starts or during it.
 TEST(Capture, LeavesTheHostsOwnCommandTraceWorking) {
   using SetTrace = void(PLUGIN_CALL*)(CommandTrace, void*);
-  const CommandTrace count = [](void* counter, uint32_t, uint32_t, uint32_t, uint32_t) { ++*static_cast<int*>(counter); };
+  const CommandTrace count = [](void* counter, uint32_t, uint32_t, uint32_t, uint32_t) {
+    ++*static_cast<int*>(counter);
+  };
   auto commandsTraced = [&](const char* capturePath, bool setDuringCapture) {
     BundledHost host;
     LoadRecordingPlugin(host);
@@ -270,6 +272,7 @@ TEST_P(CaptureFileThatCannotBeWritten, GivesOneMessageAndTheGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CaptureFileThatCannotBeWritten,
-                         ::testing::Values(UnwritableFile{"/nonexistent-folder/game.vxcap", "No such file or directory"},
+                         ::testing::Values(UnwritableFile{"/nonexistent-folder/game.vxcap",
+                                                          "No such file or directory"},
                                            UnwritableFile{"/dev/full", "No space left on device"}));
 }  // namespace

@@ -2,6 +2,8 @@
 // Linux plugin: the emulator takes the screenshot for task N (counted from 0)
 // at the first UpdateScreen after that task, and that replayed frame equals
 // the screenshot pixel for pixel.
+#include "replay/capture_replay.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <sstream>
 
 #include "host/png_image.h"
-#include "replay/capture_replay.h"
 
 namespace {
 std::vector<std::string> ScreenshotPaths() {

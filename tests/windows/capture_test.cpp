@@ -37,8 +37,9 @@ TEST_F(WindowsCapture, AFileThatCannotBeWrittenIsToldOnceAndTheGameGoesOn) {
     host.CloseGame();
   }
   _putenv(("VEXTO_CAPTURE=" + kept).c_str());
-  EXPECT_EQ(boxes.Boxes(), (std::vector<CapturedMessageBox>{ErrorBox(
-                               Window(), "Cannot write the capture file Z:\\nonexistent-folder\\game.vxcap: No such "
-                                         "file or directory. The game goes on without a capture.")}));
+  EXPECT_EQ(boxes.Boxes(), (std::vector<CapturedMessageBox>{
+                               ErrorBox(Window(),
+                                        "Cannot write the capture file Z:\\nonexistent-folder\\game.vxcap: No such "
+                                        "file or directory. The game goes on without a capture.")}));
 }
 }  // namespace
