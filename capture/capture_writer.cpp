@@ -18,16 +18,15 @@ constexpr uint32_t NoWord = 0xFFFFFFFF;
 
 struct CaptureWriter {
   FILE* file = nullptr;
-  std::string path;              // the file this run writes (kept after RomClosed)
-  std::string failedPath;        // a file that could not be written: not tried again
-  std::string setting;           // the host's setting
-  std::vector<uint8_t> pending;  // records since the last frame was written
-  std::vector<uint32_t> shadow;  // RDRAM words as the file holds them
-  std::vector<uint64_t> held;    // a bit per word: the file holds it
-  std::vector<uint64_t> read;    // a bit per word: the current task read it
-  uint32_t firstRead = NoWord;   // bounds of the set bits of read, in words
-  uint32_t lastRead = 0;
-  uint32_t commandsStart = 0;  // the span of commands not yet marked in read
+  std::string path;                 // the file this run writes (kept after RomClosed)
+  std::string failedPath;           // a file that could not be written: not tried again
+  std::string setting;              // the host's setting
+  std::vector<uint8_t> pending;     // records since the last frame was written
+  std::vector<uint32_t> shadow;     // RDRAM words as the file holds them
+  std::vector<uint64_t> held;       // a bit per word: the file holds it
+  std::vector<uint64_t> read;       // a bit per word: the current task read it
+  std::vector<uint64_t> readSlots;  // a bit per slot of 64 words: read has bits set there
+  uint32_t commandsStart = 0;       // the span of commands not yet marked in read
   uint32_t commandsEnd = 0;
   CommandTrace hostTrace = nullptr;
   void* hostContext = nullptr;
@@ -40,9 +39,8 @@ void MarkRead(uint32_t offset, uint32_t length) {
     const uint32_t low = slot == first >> 6 ? first & 63 : 0;
     const uint32_t high = slot == last >> 6 ? last & 63 : 63;
     Writer.read[slot] |= (~uint64_t{0} >> (63 - high)) & (~uint64_t{0} << low);
+    Writer.readSlots[slot >> 6] |= uint64_t{1} << (slot & 63);
   }
-  if (first < Writer.firstRead) Writer.firstRead = first;
-  if (last > Writer.lastRead) Writer.lastRead = last;
 }
 
 // Commands run one after another most of the time: they are gathered into a
@@ -117,8 +115,7 @@ void StopCapture() {
   Writer.shadow = {};
   Writer.held = {};
   Writer.read = {};
-  Writer.firstRead = NoWord;
-  Writer.lastRead = 0;
+  Writer.readSlots = {};
 }
 
 // One message, and the game goes on uncaptured.
@@ -164,6 +161,7 @@ bool StartCapture(const std::string& path) {
   Writer.shadow.assign(CapturedWords, 0);
   Writer.held.assign(CapturedWords / 64, 0);
   Writer.read.assign(CapturedWords / 64, 0);
+  Writer.readSlots.assign(CapturedWords / 64 / 64, 0);
   Writer.pending.reserve(1 << 16);
   if (!continuing) {
     Writer.pending.assign(CaptureMagic, CaptureMagic + sizeof CaptureMagic);
@@ -215,35 +213,37 @@ uint64_t WordsToStore(uint32_t slot, uint64_t read) {
 }  // namespace
 
 // The words to store become records, one for each run of them; a run may
-// go on from one slot into the next.
+// go on from one slot into the next. Only the slots the task read are
+// visited, in order.
 void CaptureTask(uint32_t start) {
   if (!Writer.file) return;
   MarkCommands();
   Writer.commandsStart = Writer.commandsEnd = 0;
-  uint32_t runStart = NoWord;
-  const uint32_t firstSlot = Writer.firstRead >> 6, lastSlot = Writer.lastRead >> 6;
-  for (uint32_t slot = firstSlot; Writer.firstRead != NoWord && slot <= lastSlot; ++slot) {
-    const uint64_t read = Writer.read[slot];
-    Writer.read[slot] = 0;
-    uint64_t store = read ? WordsToStore(slot, read) : 0;
-    const uint32_t base = 64 * slot;
-    if (runStart != NoWord && !(store & 1)) {
-      AppendMemory(runStart, base);
-      runStart = NoWord;
+  uint32_t runStart = NoWord, previous = NoWord;
+  for (uint32_t group = 0; group < Writer.readSlots.size(); ++group) {
+    for (uint64_t slots = Writer.readSlots[group]; slots; slots &= slots - 1) {
+      const uint32_t slot = 64 * group + std::countr_zero(slots);
+      const uint32_t base = 64 * slot;
+      uint64_t store = WordsToStore(slot, Writer.read[slot]);
+      Writer.read[slot] = 0;
+      if (runStart != NoWord && (slot != previous + 1 || !(store & 1))) {
+        AppendMemory(runStart, 64 * (previous + 1));
+        runStart = NoWord;
+      }
+      previous = slot;
+      while (store) {
+        const int first = std::countr_zero(store);
+        const int length = std::countr_one(store >> first);
+        if (runStart == NoWord) runStart = base + first;
+        if (first + length == 64) break;
+        AppendMemory(runStart, base + first + length);
+        runStart = NoWord;
+        store &= ~uint64_t{0} << (first + length);
+      }
     }
-    while (store) {
-      const int first = std::countr_zero(store);
-      const int length = std::countr_one(store >> first);
-      if (runStart == NoWord) runStart = base + first;
-      if (first + length == 64) break;
-      AppendMemory(runStart, base + first + length);
-      runStart = NoWord;
-      store &= ~uint64_t{0} << (first + length);
-    }
+    Writer.readSlots[group] = 0;
   }
-  if (runStart != NoWord) AppendMemory(runStart, 64 * (lastSlot + 1));
-  Writer.firstRead = NoWord;
-  Writer.lastRead = 0;
+  if (runStart != NoWord) AppendMemory(runStart, 64 * (previous + 1));
   AppendValueRecord(ProcessDListRecord, start);
 }
 
