@@ -106,9 +106,6 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
 ReplayResult ReplayCaptureFile(const Capture& capture, const std::string& pluginPath, const ReplayHooks& hooks,
                                std::string* error) {
   BundledHost host;
-  if (!host.Load(pluginPath)) {
-    *error = "cannot load the plugin " + pluginPath + ": " + host.Error();
-    return ReplayResult::PluginFailed;
-  }
+  if (!LoadPlugin(host, pluginPath, error)) return ReplayResult::PluginFailed;
   return ReplayCapture(host, capture, pluginPath, hooks, error);
 }

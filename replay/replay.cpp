@@ -13,6 +13,12 @@ void PLUGIN_CALL ForwardCommand(void* context, uint32_t depth, uint32_t address,
 }
 }  // namespace
 
+bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* error) {
+  if (host.Load(pluginPath)) return true;
+  *error = "cannot load the plugin " + pluginPath + ": " + host.Error();
+  return false;
+}
+
 bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::string& pluginPath, std::string* error) {
   const auto setTrace = reinterpret_cast<SetTrace>(host.Symbol("SetCommandTrace"));
   if (hooks.command && !setTrace) {
@@ -36,10 +42,7 @@ bool PluginMadeContext(std::string* error) {
 ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, const ReplayHooks& hooks,
                          std::string* error) {
   BundledHost host;
-  if (!host.Load(pluginPath)) {
-    *error = "cannot load the plugin " + pluginPath + ": " + host.Error();
-    return ReplayResult::PluginFailed;
-  }
+  if (!LoadPlugin(host, pluginPath, error)) return ReplayResult::PluginFailed;
   if (!TraceCommands(host, hooks, pluginPath, error)) return ReplayResult::PluginFailed;
   host.StartGame();
   // The frames are read back with GL: without a context of the plugin's there

@@ -25,6 +25,8 @@ struct ReplayHooks {
 enum class ReplayResult { Done, Stopped, PluginFailed };
 
 class BundledHost;
+// Loads the plugin into the host; false, with error set, when it cannot.
+bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* error);
 // Points the plugin's command trace at hooks.command, or at nothing when it
 // is unset; false, with error set, when a listing needs a trace the plugin
 // does not export.
