@@ -16,3 +16,6 @@ void UseVideoMode(bool fullscreen, bool verticalSync);
 // Asks the core to resize its window; false when it cannot (no such
 // function, or full screen).
 bool ResizeVideoWindow(int width, int height);
+// Logs how often each message came that is not logged yet, and starts afresh:
+// called when a game starts and when it ends.
+void FlushRepeatedMessages();

@@ -132,8 +132,9 @@ void PlacePicture(uint16_t windowWidth, uint16_t windowHeight, bool stretch) {
   }
   State.Picture = {static_cast<uint16_t>((windowWidth - width) / 2), static_cast<uint16_t>((windowHeight - height) / 2),
                    width, height};
-  // The emulated frame has width x 3/4 lines; a 4:3 picture, whole pixels
-  // apart, shows them at the scale of its width.
+  // The emulated frame has width x 3/4 lines. A 4:3 picture, off that shape
+  // by less than a pixel, shows them at the scale of its width; a stretched
+  // one at the scale its height gives.
   State.PictureStretch = stretch && width ? static_cast<float>(height * 4.0 / (width * 3.0)) : 1.0f;
   if (State.ViWidthReported) UpdateScreenMapping(State.ViWidth);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "replay/capture_replay.h"
+#include "host/output_file.h"
 #include "replay/command_text.h"
 #include "replay/contact_sheet.h"
 #include "replay/frame_compare.h"
@@ -39,7 +40,9 @@ task.
 Options:
   -o, --output PATH         PNG file of each frame; %d, or %03d and the like,
                             stands for the frame number (default: NAME-%03d.png,
-                            NAME being the input's file name without extension)
+                            NAME being the input's file name without extension);
+                            missing folders are made, and a picture replaces
+                            what is at its path only once it is whole
   -f, --frames LIST         the frames to write and list, numbered from 1, such
                             as 1,3-5 (default: all); every frame still runs
   -l, --list                print the commands each task executes, in order, one
@@ -154,10 +157,13 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help) {
     if (!failure.empty()) return failure;
   }
   if (*help) return {};
-  if (options->raw.empty() == options->input.empty()) {
+  if (!options->raw.empty() && !options->input.empty()) {
+    return "expected a scene file or --raw IMAGE, not both: found '" + options->input + "' and --raw " + options->raw;
+  }
+  if (options->raw.empty() && options->input.empty()) {
     return "expected a scene file, a capture or --raw IMAGE (see --help)";
   }
-  if (options->tolerance && !options->expect.size()) return "--tolerance belongs to --expect";
+  if (options->tolerance && options->expect.empty()) return "--tolerance belongs to --expect";
   if (!options->raw.empty() && (!options->start || !options->viWidth)) {
     return "--raw needs --start ADDRESS and --vi-width WIDTH";
   }
@@ -284,12 +290,14 @@ int main(int argc, char** argv) {
 
   Scene scene;
   Capture capture;
-  std::string error;
+  std::string error, warning;
   const bool isCapture = options.raw.empty() && IsCaptureFile(options.input);
-  const bool loaded = isCapture             ? LoadCapture(options.input, &capture, &error)
-                      : options.raw.empty() ? LoadSceneFile(options.input, &scene, &error)
-                                            : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error);
+  const bool loaded =
+      isCapture             ? LoadCapture(options.input, &capture, &error)
+      : options.raw.empty() ? LoadSceneFile(options.input, &scene, &error)
+                            : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error, &warning);
   if (!loaded) return Fail(BadInput, error);
+  if (!warning.empty()) std::fprintf(stderr, "vexto-replay: warning: %s\n", warning.c_str());
   const size_t frameCount = isCapture ? capture.frames : scene.frames.size();
   const std::string& name = isCapture ? capture.name : scene.name;
 
@@ -315,6 +323,18 @@ int main(int argc, char** argv) {
       return Fail(BadInput, "the pictures " + options.expect + " name one file for " + std::to_string(selectedCount) +
                                 " frames: put %d in it for the frame number");
     }
+  }
+
+  // Every folder a picture goes to is made, and found writable, before the
+  // first frame is rendered.
+  std::vector<std::string> outputs;
+  for (size_t frame = 0; writeFrames && frame < selected.size(); ++frame) {
+    if (selected[frame]) outputs.push_back(FramePath(pattern, frame + 1));
+  }
+  if (!options.contactSheet.empty()) outputs.push_back(options.contactSheet);
+  for (const std::string& path : outputs) {
+    std::string failure;
+    if (!PrepareFolderOf(path, &failure)) return Fail(OutputFailure, "cannot write " + path + ": " + failure);
   }
 
   const bool progress = isatty(STDERR_FILENO);

@@ -42,22 +42,20 @@ std::vector<std::string> Split(const std::string& list) {
   return items;
 }
 
-// The frames the screenshots were taken at, in order, and the scene each
-// shows.
-const std::vector<int>& ShotFrames() {
-  static const std::vector<int> frames = [] {
-    std::vector<int> numbers;
-    for (const std::string& item : Split(VEXTO_SHOT_FRAMES)) numbers.push_back(std::stoi(item));
-    return numbers;
-  }();
+// The frames the screenshots were taken at, in order, as the ROM's schedule
+// gave them to the run.
+std::vector<int> ShotFrames() {
+  std::vector<int> frames;
+  for (const std::string& item : Split(VEXTO_SHOT_FRAMES)) frames.push_back(std::stoi(item));
   return frames;
 }
-int SceneShownAt(int frame) { return frame % SCENE_COUNT; }
 
-// A window size the emulator ran at, and its run's screenshots.
+// A window the emulator ran in: its size, whether the picture was stretched
+// over it, and the name of its run ("1920x1080", "1920x1080-stretched").
 struct Window {
   int width, height;
-  std::string name;  // as given to --resolution
+  bool stretched;
+  std::string name;
 };
 
 void PrintTo(const Window& window, std::ostream* out) { *out << window.name; }
@@ -66,27 +64,34 @@ std::vector<Window> EmulatorWindows() {
   std::vector<Window> windows;
   for (const std::string& name : Split(VEXTO_EMULATOR_WINDOWS)) {
     const size_t x = name.find('x');
-    windows.push_back({std::stoi(name.substr(0, x)), std::stoi(name.substr(x + 1)), name});
+    const bool stretched = name.find("-stretched") != std::string::npos;
+    windows.push_back({std::stoi(name.substr(0, x)), std::stoi(name.substr(x + 1)), stretched, name});
   }
   return windows;
 }
 
-// The screenshots of one run in the order taken.
-std::vector<RgbaImage> ReadScreenshots(const Window& window) {
+// Each scene's screenshots of one run in the order taken, from the frame each
+// was taken at.
+std::vector<std::vector<RgbaImage>> ReadScreenshotsByScene(const Window& window) {
   const std::string folder = std::string(VEXTO_EMULATOR_RUNS) + "/emulator-" + window.name + "/screenshots";
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() == ".png") paths.push_back(entry.path().string());
   }
   std::sort(paths.begin(), paths.end());
-  std::vector<RgbaImage> images;
-  for (const std::string& path : paths) {
+  const std::vector<int> frames = ShotFrames();
+  std::vector<std::vector<RgbaImage>> byScene(SCENE_COUNT);
+  if (paths.size() != frames.size()) {
+    ADD_FAILURE() << "expected " << frames.size() << " screenshots, found " << paths.size();
+    return byScene;
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
     RgbaImage image;
     std::string error;
-    if (!ReadPng(path, &image, &error)) ADD_FAILURE() << path << ": " << error;
-    images.push_back(std::move(image));
+    if (!ReadPng(paths[i], &image, &error)) ADD_FAILURE() << paths[i] << ": " << error;
+    byScene[SCENE_AT_FRAME(frames[i])].push_back(std::move(image));
   }
-  return images;
+  return byScene;
 }
 
 Rgb PixelAt(const RgbaImage& image, int x, int y) {
@@ -102,8 +107,8 @@ struct Region {
 
 // Window pixels from a scene's screen pixels: the picture is the largest 4:3
 // rectangle that fits the window, centred (its odd line, if any, goes to the
-// bar above it, since GL counts from the bottom), and the scene's frame of
-// width x 3/4 lines fills it.
+// bar above it, since GL counts from the bottom), or stretched, the whole
+// window; the scene's frame of width x 3/4 lines fills it.
 struct Mapping {
   double x, y;  // the picture's top-left corner
   double width, height;
@@ -111,8 +116,8 @@ struct Mapping {
 
   Mapping(const Window& window, int scene) {
     const bool wide = window.width * 3 > window.height * 4;
-    const int pictureWidth = wide ? window.height * 4 / 3 : window.width;
-    const int pictureHeight = wide ? window.height : window.width * 3 / 4;
+    const int pictureWidth = wide && !window.stretched ? window.height * 4 / 3 : window.width;
+    const int pictureHeight = !wide && !window.stretched ? window.width * 3 / 4 : window.height;
     x = (window.width - pictureWidth) / 2;
     y = window.height - pictureHeight - (window.height - pictureHeight) / 2;
     width = pictureWidth;
@@ -229,29 +234,38 @@ Rgb LitColor(const int8_t normal[3], const SceneLight* lights, int directional) 
 
 class Mupen64plusScreenshots : public testing::TestWithParam<Window> {
  protected:
-  // The screenshot that shows the scene, at the window's size; null after a
+  // Each scene's screenshots, read once for each run.
+  static const std::vector<std::vector<RgbaImage>>& ScreenshotsByScene() {
+    static std::map<std::string, std::vector<std::vector<RgbaImage>>> runs;
+    const Window& window = GetParam();
+    if (!runs.count(window.name)) runs[window.name] = ReadScreenshotsByScene(window);
+    return runs[window.name];
+  }
+
+  // The first screenshot of the scene, at the window's size; null after a
   // failure.
   static const RgbaImage* Screenshot(int scene) {
-    static std::map<std::string, std::vector<RgbaImage>> runs;
-    const Window& window = GetParam();
-    if (!runs.count(window.name)) runs[window.name] = ReadScreenshots(window);
-    const std::vector<RgbaImage>& shots = runs[window.name];
-    if (shots.size() != ShotFrames().size()) {
-      ADD_FAILURE() << "expected " << ShotFrames().size() << " screenshots, found " << shots.size();
+    const std::vector<RgbaImage>& shots = ScreenshotsByScene()[scene];
+    if (shots.empty()) {
+      ADD_FAILURE() << "no screenshot of scene " << scene;
       return nullptr;
     }
-    for (size_t i = 0; i < shots.size(); ++i) {
-      if (SceneShownAt(ShotFrames()[i]) != scene) continue;
-      if (shots[i].width != window.width || shots[i].height != window.height) {
-        ADD_FAILURE() << "screenshot is " << shots[i].width << " x " << shots[i].height;
-        return nullptr;
-      }
-      return &shots[i];
+    const RgbaImage& shot = shots[0];
+    if (shot.width != GetParam().width || shot.height != GetParam().height) {
+      ADD_FAILURE() << "screenshot is " << shot.width << " x " << shot.height;
+      return nullptr;
     }
-    ADD_FAILURE() << "no screenshot shows scene " << scene;
-    return nullptr;
+    return &shot;
   }
 };
+
+TEST_P(Mupen64plusScreenshots, EachSceneHoldsTheScreenForItsTime) {
+  for (int scene = 0; scene < SCENE_COUNT; ++scene) {
+    const std::vector<RgbaImage>& shots = ScreenshotsByScene()[scene];
+    ASSERT_GE(shots.size(), 2u) << "scene " << scene;
+    for (const RgbaImage& later : shots) EXPECT_TRUE(later.pixels == shots[0].pixels) << "scene " << scene;
+  }
+}
 
 TEST_P(Mupen64plusScreenshots, FillRectanglesCoverTheirPixelsClippedToTheScissorBox) {
   const RgbaImage* shot = Screenshot(SCENE_RECTANGLES);
@@ -362,6 +376,10 @@ TEST_P(Mupen64plusScreenshots, NestedListsThroughSegmentsAndALongTriangleRunDraw
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolution, Mupen64plusScreenshots, testing::ValuesIn(EmulatorWindows()),
-                         [](const testing::TestParamInfo<Window>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Window>& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace
