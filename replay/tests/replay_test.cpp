@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +14,11 @@
 
 #include "dlist/gbi.h"
 #include "host/display_list_encoder.h"
+#include "replay/capture_replay.h"
 #include "replay/command_text.h"
 #include "replay/replay.h"
 #include "replay/scene_text.h"
+#include "scenes/scenes.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -578,5 +581,36 @@ TEST(CaptureTool, ACaptureCutShortGivesStatus2AfterTheWholeFramesBeforeTheCut) {
   EXPECT_NE(run.err.find("vexto-replay: cut.vxcap: byte "), std::string::npos) << run.err;
   EXPECT_TRUE(fs::exists(dir / "cut-1.png"));
   EXPECT_FALSE(fs::exists(dir / "cut-2.png"));
+}
+
+// Every library scene drawn with capture on, then its capture replayed: the
+// same frames, pixel for pixel, on the same Mesa.
+TEST(CaptureReplay, DrawsEveryLibrarySceneAsTheLiveRunDrewIt) {
+  const std::string path = testing::TempDir() + "replay_test_" + std::to_string(getpid()) + ".vxcap";
+  for (const Scene& scene : LibraryScenes()) {
+    SCOPED_TRACE(scene.name);
+    std::vector<RgbaImage> live, replayed;
+    ReplayHooks hooks;
+    hooks.framePresented = [&](size_t, const RgbaImage& image) {
+      live.push_back(image);
+      return true;
+    };
+    std::string error;
+    setenv("VEXTO_CAPTURE", path.c_str(), 1);
+    ASSERT_EQ(ReplayScene(scene, VEXTO_PLUGIN_PATH, hooks, &error), ReplayResult::Done) << error;
+    unsetenv("VEXTO_CAPTURE");
+    Capture capture;
+    ASSERT_TRUE(LoadCapture(path, &capture, &error)) << error;
+    ASSERT_EQ(capture.damage, "");
+    hooks.framePresented = [&](size_t, const RgbaImage& image) {
+      replayed.push_back(image);
+      return true;
+    };
+    ASSERT_EQ(ReplayCaptureFile(capture, VEXTO_PLUGIN_PATH, hooks, &error), ReplayResult::Done) << error;
+    ASSERT_EQ(replayed.size(), live.size());
+    for (size_t frame = 0; frame < live.size(); ++frame) {
+      EXPECT_TRUE(replayed[frame].pixels == live[frame].pixels) << "frame " << frame + 1;
+    }
+  }
 }
 }  // namespace
