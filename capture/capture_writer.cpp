@@ -158,6 +158,8 @@ bool StartCapture(const std::string& path) {
     FailCapture(errno ? errno : EIO);
     return false;
   }
+  // Each frame goes out in one write of its own records, not copied first.
+  std::setvbuf(Writer.file, nullptr, _IONBF, 0);
   Writer.shadow.assign(CapturedWords, 0);
   Writer.held.assign(CapturedWords / 64, 0);
   Writer.read.assign(CapturedWords / 64, 0);
@@ -189,19 +191,21 @@ void CaptureViWidth(uint32_t width) {
 
 namespace {
 // Which of a slot's 64 words the task read that the file does not hold, or
-// holds with another value; the shadow takes their values.
+// holds with another value; the shadow takes their values. Each run of held
+// words is compared whole first, since most come back unchanged.
 uint64_t WordsToStore(uint32_t slot, uint64_t read) {
   const uint8_t* rdram = State.HostInfo.RDRAM + 256 * slot;
   uint32_t* shadow = &Writer.shadow[64 * slot];
   uint64_t store = read & ~Writer.held[slot];
-  uint64_t held = read & Writer.held[slot];
-  // The common case of a repeated frame: a whole slot read again unchanged.
-  if (held == ~uint64_t{0} && std::memcmp(rdram, shadow, 256) == 0) held = 0;
-  for (; held; held &= held - 1) {
-    const int bit = std::countr_zero(held);
-    uint32_t value;
-    std::memcpy(&value, rdram + 4 * bit, sizeof value);
-    if (value != shadow[bit]) store |= uint64_t{1} << bit;
+  for (uint64_t held = read & Writer.held[slot]; held;) {
+    const int first = std::countr_zero(held);
+    const int end = first + std::countr_one(held >> first);
+    if (std::memcmp(rdram + 4 * first, shadow + first, 4 * (end - first)) != 0) {
+      for (int bit = first; bit < end; ++bit) {
+        if (std::memcmp(rdram + 4 * bit, shadow + bit, 4) != 0) store |= uint64_t{1} << bit;
+      }
+    }
+    held = end == 64 ? 0 : held & (~uint64_t{0} << end);
   }
   for (uint64_t bits = store; bits; bits &= bits - 1) {
     const int bit = std::countr_zero(bits);
