@@ -5,9 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "host/swapped_memory.h"
+#include "replay/input_file.h"
 
 namespace {
 const char* RecordName(uint32_t type) {
@@ -169,18 +169,10 @@ void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* 
 }
 
 bool LoadCapture(const std::string& path, Capture* capture, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = "cannot open " + path;
-    return false;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    *error = "cannot read " + path;
-    return false;
-  }
+  std::string contents;
+  if (!ReadInputFile(path, size_t{1} << 32, "a capture of at most 4 GiB", &contents, error)) return false;
   capture->name = std::filesystem::path(path).stem().string();
-  ParseCapture(std::move(bytes), path, capture);
+  ParseCapture({contents.begin(), contents.end()}, path, capture);
   return true;
 }
 
