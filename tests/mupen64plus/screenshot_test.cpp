@@ -51,7 +51,8 @@ std::vector<int> ShotFrames() {
 }
 
 // A window the emulator ran in: its size, whether the picture was stretched
-// over it, and the name of its run ("1920x1080", "1920x1080-stretched").
+// over it, and the name of its run ("1920x1080", "1280x960-fullscreen",
+// "1920x1080-stretched").
 struct Window {
   int width, height;
   bool stretched;
