@@ -1,7 +1,6 @@
 #include "mupen64plus/core_adapter.h"
 
 #include "capture/capture_writer.h"
-
 #include "dlist/gl_api.h"
 #include "mupen64plus/video_extension.h"
 #include "mupen64plus/video_settings.h"
