@@ -491,7 +491,7 @@ TEST(Tool, HelpDescribesTheOptionsAndExitCodes) {
   const ToolRun run = RunTool(dir, "-h");
   ASSERT_EQ(run.status, 0);
   for (const char* part : {"Usage: vexto-replay", "--output", "--frames", "--list", "--plugin", "--raw", "--start",
-                           "--vi-width", "--contact-sheet", "Exit status"}) {
+                           "--vi-width", "--contact-sheet", "--expect", "--tolerance", "CAPTURE", "Exit status"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }
 }
