@@ -275,4 +275,49 @@ INSTANTIATE_TEST_SUITE_P(Files, CaptureFileThatCannotBeWritten,
                          ::testing::Values(UnwritableFile{"/nonexistent-folder/game.vxcap",
                                                           "No such file or directory"},
                                            UnwritableFile{"/dev/full", "No space left on device"}));
+
+// Lists of random commands with random operands: records anywhere in and
+// beyond the lists' region, lists that start at any byte, branches and calls
+// that loop, segments set and used, any VI width. Whatever a broken list
+// reads, the capture holds, so its replay makes the same calls.
+TEST(CaptureReplay, MakesTheLiveRunsGLCallsForRandomLists) {
+  constexpr uint8_t Opcodes[] = {G_MTX,      G_MOVEMEM, G_VTX,  G_DL,         G_CLEARGEOMETRYMODE, G_SETGEOMETRYMODE,
+                                 G_MOVEWORD, G_POPMTX,  G_TRI1, G_SETSCISSOR, G_FILLRECT,          G_SETFILLCOLOR,
+                                 0x00,       0xE7};
+  constexpr uint32_t Region = 0x10000;
+  uint64_t seed = 0x9E3779B97F4A7C15u;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return static_cast<uint32_t>(seed);
+  };
+  const std::string path = TemporaryPath("random.vxcap");
+  std::vector<GLCall> live;
+  {
+    BundledHost host;
+    LoadRecordingPlugin(host);
+    CaptureVariable variable(path);
+    host.StartGame();
+    for (int frame = 0; frame < 40; ++frame) {
+      std::vector<uint32_t> words(Region / 4);
+      for (size_t i = 0; i < words.size(); i += 2) {
+        const uint32_t opcode = next() % 64 ? Opcodes[next() % sizeof Opcodes] : G_ENDDL;
+        words[i] = opcode << 24 | (next() & 0x00FFFFFF);
+        // Mostly inside the region, through segment 0 or another; sometimes
+        // anywhere at all.
+        const uint32_t w1 = next();
+        words[i + 1] = next() % 8 ? (w1 & 0x0F000000) | (w1 % Region) : w1;
+      }
+      host.WriteWords(0, words.data(), static_cast<uint32_t>(words.size()));
+      if (frame % 3 == 0) host.SetViWidth(next() % 4096);
+      host.RunTask(next() % Region);
+      host.Present();
+    }
+    host.CloseGame();
+    live = RecordedCalls(host);
+  }
+  ASSERT_GT(live.size(), 1000u);
+  EXPECT_EQ(FirstDifference(live, Replayed(LoadedCapture(path))), "");
+}
 }  // namespace
