@@ -148,9 +148,11 @@ std::string AskedPath() {
 }
 
 // A new file starts with the header and the state carried into this RomOpen;
-// the same file asked for again in this run is continued.
+// the same file asked for again in this run is continued, unless it has gone
+// or is empty (a relative path in another folder, a file removed between
+// games): then it starts anew too.
 bool StartCapture(const std::string& path) {
-  const bool continuing = path == Writer.path;
+  bool continuing = path == Writer.path;
   Writer.path = path;
   errno = 0;
   Writer.file = std::fopen(path.c_str(), continuing ? "ab" : "wb");
@@ -160,6 +162,7 @@ bool StartCapture(const std::string& path) {
   }
   // Each frame goes out in one write of its own records, not copied first.
   std::setvbuf(Writer.file, nullptr, _IONBF, 0);
+  if (continuing && std::fseek(Writer.file, 0, SEEK_END) == 0 && std::ftell(Writer.file) == 0) continuing = false;
   Writer.shadow.assign(CapturedWords, 0);
   Writer.held.assign(CapturedWords / 64, 0);
   Writer.read.assign(CapturedWords / 64, 0);

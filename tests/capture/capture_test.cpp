@@ -169,6 +169,7 @@ TEST(Capture, StoresTheBytesATaskReadOnceAndAgainOnlyWhenTheyChange) {
 
 TEST(Capture, TakesEveryGameOfTheRunIntoOneFile) {
   const std::string path = TemporaryPath("two-games.vxcap");
+  const std::string removed = TemporaryPath("removed.vxcap");
   std::vector<GLCall> live;
   {
     BundledHost host;
@@ -180,7 +181,18 @@ TEST(Capture, TakesEveryGameOfTheRunIntoOneFile) {
       host.CloseGame();
     }
     live = RecordedCalls(host);
+    // A file removed between games starts anew, with its header.
+    std::remove(removed.c_str());
+    setenv("VEXTO_CAPTURE", removed.c_str(), 1);
+    host.StartGame();
+    host.CloseGame();
+    std::remove(removed.c_str());
+    host.StartGame();
+    RunFrames(host, NestedListsScene());
+    host.CloseGame();
   }
+  const Capture again = LoadedCapture(removed);
+  EXPECT_EQ(again.frames, NestedListsScene().frames.size());
   const Capture capture = LoadedCapture(path);
   EXPECT_EQ(Count(capture, RomOpenRecord), 2u);
   EXPECT_EQ(Count(capture, RomClosedRecord), 2u);
