@@ -43,6 +43,14 @@ void PLUGIN_CALL CheckTracedCommand(void* context, uint32_t depth, uint32_t addr
   task.inside = task.inside && depth < 8 && uint64_t{address} + 8 <= RdramSize;
 }
 
+// The records a task read: whether each lay wholly inside RDRAM. The observer
+// takes no context, so the answer waits here.
+bool recordsInside = true;
+
+void CheckRecordRead(uint32_t offset, uint32_t length) {
+  recordsInside = recordsInside && uint64_t{offset} + length <= RdramSize;
+}
+
 bool RunTask(const FuzzHeader& header, const uint8_t* contents, uint32_t load, uint32_t length) {
   LinkedHost& host = Host();
   const uint32_t interruptBefore = host.miInterrupt;
@@ -73,11 +81,13 @@ bool RunFuzzInput(const uint8_t* data, size_t size, uint32_t* tracedCommands) {
   host.miInterrupt = 0;
 
   // The second task starts from whatever state the first left behind, and
-  // runs traced.
+  // runs traced, with the records it reads observed.
   bool untouched = RunTask(header, contents, load, length);
   TracedTask traced{0, true};
   SetCommandTrace(CheckTracedCommand, &traced);
-  untouched = untouched && RunTask(header, contents, load, length) && traced.inside;
+  recordsInside = true;
+  State.RecordRead = CheckRecordRead;
+  untouched = untouched && RunTask(header, contents, load, length) && traced.inside && recordsInside;
   if (tracedCommands) *tracedCommands = traced.commands;
   RomClosed();
   FillWithEndDl(host.rdram.data(), load, length);

@@ -14,9 +14,10 @@ struct FuzzHeader {
 };
 
 // Runs the input twice, as two tasks of one game, through the plugin's exports
-// over 8 MiB of RDRAM, the second with a command trace. False when a task
-// changed the host's memory (RDRAM, DMEM, or any bit of the interrupt register
-// but the display processor's) or the trace saw a command fetched from
-// outside RDRAM or below the eighth level. tracedCommands, if given, gets the
+// over 8 MiB of RDRAM, the second with a command trace and an observer of
+// the records read. False when a task changed the host's memory (RDRAM, DMEM,
+// or any bit of the interrupt register but the display processor's), the
+// trace saw a command fetched from outside RDRAM or below the eighth level, or
+// a record was read from outside RDRAM. tracedCommands, if given, gets the
 // number of commands the second task fetched.
 bool RunFuzzInput(const uint8_t* data, size_t size, uint32_t* tracedCommands = nullptr);
