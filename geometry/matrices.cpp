@@ -29,12 +29,12 @@ void G_MTX_Handler() {
     } else {
       glMultMatrixf(matrix);
     }
+  } else {
+    NoteSkippedRecord(address);
   }
-  AdvanceCommand();
 }
 
 void G_POPMTX_Handler() {
   SelectStack(State.w1 & 1);
   glPopMatrix();
-  AdvanceCommand();
 }

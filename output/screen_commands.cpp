@@ -23,14 +23,19 @@ void G_MOVEMEM_Handler() {
   const uint32_t index = (State.w0 >> 16) & 0xFF;
   const uint32_t address = ResolveSegmented(State.w1);
   if (index == G_MV_VIEWPORT) {
-    if (RdramHolds(address, 16)) SetViewport(State.HostInfo.RDRAM + address);
+    if (RdramHolds(address, 16)) {
+      SetViewport(State.HostInfo.RDRAM + address);
+    } else {
+      NoteSkippedRecord(address);
+    }
   } else if (index >= G_MV_L0 && index <= G_MV_L7 && (index & 1) == 0) {
     if (RdramHolds(address, 12)) {
       CopyRdram(State.LightTable[(index - G_MV_L0) / 2], address, 12);
       State.DirtyFlags |= 1;
+    } else {
+      NoteSkippedRecord(address);
     }
   }
-  AdvanceCommand();
 }
 
 void G_SETSCISSOR_Handler() {
@@ -39,12 +44,10 @@ void G_SETSCISSOR_Handler() {
   const int lrx = (State.w1 >> 14) & 0x3FF;
   const int lry = (State.w1 >> 2) & 0x3FF;
   glScissor(ScaledPixels(ulx), ScaledPixels(State.FrameHeight - lry), ScaledPixels(lrx - ulx), ScaledPixels(lry - uly));
-  AdvanceCommand();
 }
 
 void G_SETFILLCOLOR_Handler() {
   State.FillColor = static_cast<uint16_t>(State.w1);
-  AdvanceCommand();
 }
 
 // A 10.2 fixed-point screen coordinate: whole pixels, then quarters.
@@ -56,7 +59,6 @@ void G_FILLRECT_Handler() {
   DrawFillRect(CornerX(State.w1), CornerY(State.w1), CornerX(State.w0), CornerY(State.w0),
                Scaled((color >> 11) & 0x1F, FillChannelScale), Scaled((color >> 6) & 0x1F, FillChannelScale),
                Scaled((color >> 1) & 0x1F, FillChannelScale));
-  AdvanceCommand();
 }
 
 void DrawFillRect(float ulx, float uly, float lrx, float lry, float red, float green, float blue) {

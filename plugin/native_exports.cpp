@@ -38,3 +38,7 @@ PLUGIN_EXPORT void PLUGIN_CALL SetCommandTrace(CommandTrace trace, void* context
   State.Trace = trace;
   State.TraceContext = context;
 }
+
+PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report) {
+  if (report) *report = State.Report;
+}
