@@ -16,6 +16,7 @@
 #include "replay/raw_image.h"
 #include "replay/replay.h"
 #include "replay/scene_text.h"
+#include "replay/task_warnings.h"
 
 namespace {
 enum ExitCode { Success = 0, BadInput = 1, PluginFailure = 2, OutputFailure = 3 };
@@ -227,9 +228,11 @@ int main(int argc, char** argv) {
 
   Scene scene;
   std::string error;
-  const bool loaded = options.raw.empty() ? LoadSceneFile(options.input, &scene, &error)
+  std::vector<std::string> warnings;
+  const bool loaded = options.raw.empty() ? LoadSceneFile(options.input, &scene, &error, &warnings)
                                           : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error);
   if (!loaded) return Fail(BadInput, error);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "vexto-replay: %s\n", warning.c_str());
 
   std::vector<bool> selected;
   if (std::string failure = SelectFrames(options.frames, scene.frames.size(), &selected); !failure.empty()) {
@@ -265,6 +268,12 @@ int main(int argc, char** argv) {
       if (selected[current]) std::puts(ListingLine(depth, address, w0, w1).c_str());
     };
   }
+  hooks.taskEnded = [&](size_t frame, const TaskReport& report) {
+    for (const std::string& warning : TaskWarnings(frame + 1, report)) {
+      std::fprintf(stderr, "%svexto-replay: %s\n", progress ? "\r\033[K" : "", warning.c_str());
+      if (options.list && selected[frame]) std::printf("# %s\n", warning.c_str());
+    }
+  };
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!selected[frame]) return true;
     if (writeFrames) {

@@ -24,6 +24,7 @@ ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, cons
     *error = "the plugin " + pluginPath + " has no SetCommandTrace export, which the listing needs";
     return ReplayResult::PluginFailed;
   }
+  const auto getReport = reinterpret_cast<void(PLUGIN_CALL*)(TaskReport*)>(host.Symbol("GetTaskReport"));
   host.StartGame();
   // The frames are read back with GL: without a context of the plugin's there
   // is nothing to read.
@@ -40,6 +41,11 @@ ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, cons
     if (hooks.taskStarts) hooks.taskStarts(i);
     host.MiInterrupt() = 0;
     const RgbaImage image = runner.Run(scene.frames[i]);
+    if (hooks.taskEnded && getReport) {
+      TaskReport report{};
+      getReport(&report);
+      hooks.taskEnded(i, report);
+    }
     if (!(host.MiInterrupt() & MI_INTR_DP)) {
       *error = "the plugin did not raise the display-processor interrupt after frame " + std::to_string(i + 1);
       result = ReplayResult::PluginFailed;

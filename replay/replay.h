@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/png_image.h"
+#include "plugin/plugin_interface.h"
 #include "scenes/scene.h"
 
 struct ReplayHooks {
@@ -17,6 +18,9 @@ struct ReplayHooks {
   // Each command the task fetches, in order; when set, the plugin's
   // SetCommandTrace export is used.
   std::function<void(uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1)> command;
+  // After each frame's task, what the plugin reports of it (when it has the
+  // GetTaskReport export).
+  std::function<void(size_t frame, const TaskReport& report)> taskEnded;
   // Each frame as drawn; false stops the replay.
   std::function<bool(size_t frame, const RgbaImage& image)> framePresented;
 };
