@@ -1,6 +1,10 @@
 #include "mupen64plus/core_adapter.h"
 
+#include <cstdio>
+
 #include "dlist/gl_api.h"
+#include "host/task_report_text.h"
+#include "output/window_system.h"
 #include "plugin/host_interface.h"
 
 namespace {
@@ -16,6 +20,26 @@ void BoundReadsByRdramSize() {
                     Emulator.CheckInterrupts},
                    size);
 }
+
+// What a task's report warns of goes to the emulator's log the first time
+// each kind comes in a game: a list that runs away does so every frame.
+bool LoggedThisGame[TaskWarningKinds];
+
+void LogNewTaskWarnings() {
+  const TaskReport& report = State.Report;
+  const bool newEnding = report.Ending != TaskEndedByList && !LoggedThisGame[report.Ending];
+  const bool newSkip = report.SkippedRecords && !LoggedThisGame[SkippedRecordsWarning];
+  if (!newEnding && !newSkip) return;
+  TaskWarning warnings[2];
+  const int count = DescribeTaskReport(report, warnings);
+  for (int i = 0; i < count; ++i) {
+    if (LoggedThisGame[warnings[i].kind]) continue;
+    LoggedThisGame[warnings[i].kind] = true;
+    char line[sizeof warnings[i].text + 32];
+    std::snprintf(line, sizeof line, "%s (logged once per game)", warnings[i].text);
+    ShowMessageBox(nullptr, line, PluginName, MessageBoxOk);
+  }
+}
 }  // namespace
 
 const char* PluginDisplayName() { return PluginName; }
@@ -26,12 +50,16 @@ void KeepEmulatorPointers(const EmulatorPointers& pointers) {
 }
 
 bool StartRom() {
+  for (bool& logged : LoggedThisGame) logged = false;
   BoundReadsByRdramSize();
   return OpenRom();
 }
 
 void StopRom() { CloseRom(); }
-void RunTask() { RunGraphicsTask(); }
+void RunTask() {
+  RunGraphicsTask();
+  LogNewTaskWarnings();
+}
 void ShowFrame() { PresentScreen(); }
 void TakeViWidth() { ReadViWidth(); }
 
