@@ -1,64 +1,59 @@
 #include "dlist/display_list.h"
 
+#include <algorithm>
+
 #include "dlist/gbi.h"
 #include "dlist/plugin_state.h"
 
+// A run is the commands that follow one another at one level, each moving
+// the program counter by 8; only G_DL and G_ENDDL move it otherwise, and so
+// begin a new run. The commands of a run are counted by the program
+// counter's distance from its start, at those two and at the task's end, and
+// the task's allowance of commands becomes an address: the fetch limit, which
+// the one comparison on the way of each command tests together with the end
+// of RDRAM.
 namespace {
+// The commands of the current run before the one at address.
+uint32_t CommandsUpTo(uint32_t address) { return State.CommandsBeforeRun + (address - State.RunStart) / 8; }
+
+// G_DL and G_ENDDL end the run they are part of; the commands the task has
+// run with them.
+uint32_t EndRun(uint32_t address) { return CommandsUpTo(address) + 1; }
+
+// A run begins at start, after commandsBefore commands and the G_DL opener
+// (or NoAddress). Its fetches end at the end of RDRAM or at the command after
+// which the task has run CommandsPerTaskLimit commands, summed in 64 bits,
+// where it cannot wrap. The values come in registers: read back at once from
+// State, each run would wait for the stores of the one before.
+void StartRun(uint32_t start, uint32_t commandsBefore, uint32_t opener) {
+  State.RunStart = start;
+  State.CommandsBeforeRun = commandsBefore;
+  State.RunOpener = opener;
+  const uint64_t allowance = uint64_t{start} + 8 * uint64_t{CommandsPerTaskLimit - commandsBefore};
+  State.FetchLimit = static_cast<uint32_t>(std::min<uint64_t>(State.RdramSize, allowance));
+}
+
 void EndTask(TaskEnding ending, uint32_t address, uint32_t commandsRun, uint32_t jump = NoAddress) {
   State.Report.Ending = ending;
   State.Report.CommandsRun = commandsRun;
   State.Report.EndAddress = address;
   State.Report.JumpAddress = jump;
   State.DListDone = 1;
-  ProgramCounterMoved();
-}
-
-// The commands of the current run before the one at address.
-uint32_t CommandsUpTo(uint32_t address) { return State.CommandsBeforeRun + (address - State.RunStart) / 8; }
-
-// G_DL and G_ENDDL end the run they are part of; opener is the G_DL that
-// begins the next one, or NoAddress.
-void EndRun(uint32_t opener) {
-  State.RunEnd = ProgramCounter();
-  State.RunOpener = opener;
-  ProgramCounterMoved();
+  State.FetchLimit = 0;
 }
 
 // Two instances: with a trace, and without, where nothing is tested for it.
-// Only the fetch limit is compared on the way of each command. The run's
-// start and count stay in registers here (State gets a copy for the
-// handlers that end the task), so that no command waits for a value the one
-// before it stored.
 template <bool Traced>
 void RunCommands() {
-  uint32_t runStart = ProgramCounter();
-  uint32_t commandsBefore = 0;
   for (;;) {
-    if (State.RunEnd != NoAddress) {
-      commandsBefore += (State.RunEnd - runStart) / 8 + 1;
-      State.RunEnd = NoAddress;
-      runStart = ProgramCounter();
-    }
-    if (State.DListDone) return;
-    State.RunStart = runStart;
-    State.CommandsBeforeRun = commandsBefore;
-    const uint8_t depth = State.DListDepth;
-    uint32_t pc = State.DListStack[depth];
-    State.FetchLimit = FetchLimitOfRun(runStart, commandsBefore);
-    if (uint64_t{pc} + 8 > State.FetchLimit) {
-      EndTaskAtFetch();
-      return;
-    }
-    do {
-      State.DListStack[depth] = pc;
-      State.w0 = RdramWord(pc);
-      State.w1 = RdramWord(pc + 4);
-      if constexpr (Traced) TraceCommand(depth, pc);
-      DispatchCommand();
-      pc += 8;
-    } while (uint64_t{pc} + 8 <= State.FetchLimit);
-    if (!ProgramCounterWasMoved()) State.DListStack[depth] = pc;
+    const uint32_t pc = ProgramCounter();
+    if (uint64_t{pc} + 8 > State.FetchLimit) break;
+    State.w0 = RdramWord(pc);
+    State.w1 = RdramWord(pc + 4);
+    if constexpr (Traced) TraceCommand(State.DListDepth, pc);
+    DispatchCommand();
   }
+  if (!State.DListDone) EndTaskAtFetch();
 }
 }  // namespace
 
@@ -66,9 +61,8 @@ void RunDisplayList(uint32_t start) {
   State.DListDepth = 0;
   State.DListStack[0] = start;
   State.DListDone = 0;
-  State.RunOpener = NoAddress;
-  State.RunEnd = NoAddress;
   State.Report.SkippedRecords = 0;
+  StartRun(start, 0, NoAddress);
   if (State.Trace) {
     RunCommands<true>();
   } else {
@@ -96,32 +90,35 @@ void NoteSkippedRecord(uint32_t address) {
   }
 }
 
-void NoOpCommand() {}
+void NoOpCommand() { AdvanceCommand(); }
 
 void G_DL_Handler() {
   const uint32_t target = ResolveSegmented(State.w1);
   const uint32_t address = ProgramCounter();
-  EndRun(address);
+  const uint32_t commandsRun = EndRun(address);
   if ((State.w0 >> 16) & 0xFF) {
     State.DListStack[State.DListDepth] = target;
+    StartRun(target, commandsRun, address);
     return;
   }
   if (State.DListDepth >= 7) {
-    EndTask(TaskEndedByNesting, address, CommandsUpTo(address) + 1);
+    EndTask(TaskEndedByNesting, address, commandsRun);
     return;
   }
-  State.DListStack[State.DListDepth] = address + 8;
+  AdvanceCommand();
   ++State.DListDepth;
   State.DListStack[State.DListDepth] = target;
+  StartRun(target, commandsRun, address);
 }
 
 void G_ENDDL_Handler() {
   const uint32_t address = ProgramCounter();
-  EndRun(NoAddress);
+  const uint32_t commandsRun = EndRun(address);
   if (State.DListDepth > 0) {
     --State.DListDepth;
+    StartRun(ProgramCounter(), commandsRun, NoAddress);
   } else {
-    EndTask(TaskEndedByList, address, CommandsUpTo(address) + 1);
+    EndTask(TaskEndedByList, address, commandsRun);
   }
 }
 
@@ -137,4 +134,5 @@ void G_MOVEWORD_Handler() {
     default:
       break;
   }
+  AdvanceCommand();
 }

@@ -50,19 +50,16 @@ struct PluginState {
   uint32_t DListDone;
   // The fetch loop's bound: a command is fetched only while its 8 bytes lie
   // below it. It is the end of RDRAM or the end of the task's allowance of
-  // commands, whichever comes first; 0 after a handler has moved the program
-  // counter (see ProgramCounterMoved).
+  // commands, whichever comes first; 0 once the task has ended.
   uint32_t FetchLimit;
   // The current run: the commands that follow one another at one level since
-  // a G_DL, a G_ENDDL or the task's start began it, each 8 bytes after the
-  // one before. Its commands are counted by the program counter's distance
-  // from RunStart, so nothing is counted per command.
-  uint32_t RunStart;
+  // a G_DL, a G_ENDDL or the task's start began it, each moving the program
+  // counter by 8. Its commands are the program counter's distance from
+  // RunStart, so nothing is counted per command. (Fields stored together
+  // are kept apart: the compiler would join them into one wide store, from
+  // which the narrow loads that follow at once cannot be forwarded.)
   uint32_t CommandsBeforeRun;
-  // The G_DL that began the run, or NoAddress.
-  uint32_t RunOpener;
-  // Where a G_DL or G_ENDDL ended the run; NoAddress while it goes on.
-  uint32_t RunEnd;
+  uint32_t RunStart;
   uint32_t SegmentTable[16];
   uint32_t w0;
   uint32_t w1;
@@ -75,6 +72,8 @@ struct PluginState {
   uint32_t DirtyFlags;
   CommandTrace Trace;
   void* TraceContext;
+  // The G_DL that began the current run, or NoAddress.
+  uint32_t RunOpener;
   TaskReport Report;
 };
 

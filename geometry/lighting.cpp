@@ -13,6 +13,7 @@ void G_SETGEOMETRYMODE_Handler() {
   State.GeometryMode |= mask;
   if (mask & G_ZBUFFER) glEnable(GL_DEPTH_TEST);
   if (mask & G_LIGHTING) glEnable(GL_LIGHTING);
+  AdvanceCommand();
 }
 
 void G_CLEARGEOMETRYMODE_Handler() {
@@ -20,6 +21,7 @@ void G_CLEARGEOMETRYMODE_Handler() {
   State.GeometryMode &= ~mask;
   if (mask & G_ZBUFFER) glDisable(GL_DEPTH_TEST);
   if (mask & G_LIGHTING) glDisable(GL_LIGHTING);
+  AdvanceCommand();
 }
 
 static const uint8_t* LightRecord(uint32_t entry) {

@@ -32,9 +32,11 @@ void G_MTX_Handler() {
   } else {
     NoteSkippedRecord(address);
   }
+  AdvanceCommand();
 }
 
 void G_POPMTX_Handler() {
   SelectStack(State.w1 & 1);
   glPopMatrix();
+  AdvanceCommand();
 }

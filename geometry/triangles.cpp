@@ -21,6 +21,7 @@ void G_VTX_Handler() {
   } else {
     NoteSkippedRecord(address);
   }
+  AdvanceCommand();
 }
 
 inline constexpr uint8_t BatchLimit = 32;
@@ -28,9 +29,7 @@ inline constexpr char TriangleLimitText[] = "Triangle limit hit!";
 inline constexpr char TriangleLimitCaption[] = "Message";
 
 // Gathers the run of G_TRI1 commands that starts here, 32 to a batch, draws
-// each batch, then runs the command that ended the run and moves past it as
-// the fetch loop would have; so the program counter moves by more than one
-// command. A run longer than 32
+// each batch, then runs the command that ended the run. A run longer than 32
 // goes on batch after batch in this loop, so it needs no deeper stack.
 void G_TRI1_Handler() {
   do {
@@ -50,8 +49,6 @@ void G_TRI1_Handler() {
     FlushTriangles();
   } while ((State.w0 >> 24) == G_TRI1);
   DispatchCommand();
-  if (!ProgramCounterWasMoved()) AdvanceCommand();
-  ProgramCounterMoved();
 }
 
 // Each channel byte's colour, worked out once: the same products as

@@ -36,6 +36,7 @@ void G_MOVEMEM_Handler() {
       NoteSkippedRecord(address);
     }
   }
+  AdvanceCommand();
 }
 
 void G_SETSCISSOR_Handler() {
@@ -44,10 +45,12 @@ void G_SETSCISSOR_Handler() {
   const int lrx = (State.w1 >> 14) & 0x3FF;
   const int lry = (State.w1 >> 2) & 0x3FF;
   glScissor(ScaledPixels(ulx), ScaledPixels(State.FrameHeight - lry), ScaledPixels(lrx - ulx), ScaledPixels(lry - uly));
+  AdvanceCommand();
 }
 
 void G_SETFILLCOLOR_Handler() {
   State.FillColor = static_cast<uint16_t>(State.w1);
+  AdvanceCommand();
 }
 
 // A 10.2 fixed-point screen coordinate: whole pixels, then quarters.
@@ -59,6 +62,7 @@ void G_FILLRECT_Handler() {
   DrawFillRect(CornerX(State.w1), CornerY(State.w1), CornerX(State.w0), CornerY(State.w0),
                Scaled((color >> 11) & 0x1F, FillChannelScale), Scaled((color >> 6) & 0x1F, FillChannelScale),
                Scaled((color >> 1) & 0x1F, FillChannelScale));
+  AdvanceCommand();
 }
 
 void DrawFillRect(float ulx, float uly, float lrx, float lry, float red, float green, float blue) {

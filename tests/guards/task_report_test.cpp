@@ -43,9 +43,7 @@ class TaskReportTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    OpenGame();
-    SetWidth(320);
-    ClearRecordedGLCalls();
+    OpenGameAtWidth(320);
   }
   void TearDown() override { SetCommandTrace(nullptr, nullptr); }
 };
@@ -56,9 +54,7 @@ class TaskEndingTest : public TaskReportTest, public ::testing::WithParamInterfa
   std::pair<TaskReport, std::vector<GLCall>> RunCase(bool traced) {
     const EndingCase& ending = GetParam();
     ReloadPlugin();
-    OpenGame();
-    SetWidth(320);
-    ClearRecordedGLCalls();
+    OpenGameAtWidth(320);
     fetchCount = 0;
     SetCommandTrace(traced ? CountFetch : nullptr, nullptr);
     WriteList(0x2000, ending.nested);
