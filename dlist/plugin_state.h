@@ -55,9 +55,10 @@ struct PluginState {
   // The current run: the commands that follow one another at one level since
   // a G_DL, a G_ENDDL or the task's start began it, each moving the program
   // counter by 8. Its commands are the program counter's distance from
-  // RunStart, so nothing is counted per command. (Fields stored together
-  // are kept apart: the compiler would join them into one wide store, from
-  // which the narrow loads that follow at once cannot be forwarded.)
+  // RunStart, so nothing is counted per command. (The fields that G_DL and
+  // G_ENDDL store together are kept apart: the compiler would join them into
+  // one store through a vector register, which lengthened the wait of each
+  // run on the run before.)
   uint32_t CommandsBeforeRun;
   uint32_t RunStart;
   uint32_t SegmentTable[16];
