@@ -1,7 +1,5 @@
 #include "dlist/display_list.h"
 
-#include <algorithm>
-
 #include "dlist/gbi.h"
 #include "dlist/plugin_state.h"
 
@@ -22,15 +20,23 @@ uint32_t EndRun(uint32_t address) { return CommandsUpTo(address) + 1; }
 
 // A run begins at start, after commandsBefore commands and the G_DL opener
 // (or NoAddress). Its fetches end at the end of RDRAM or at the command after
-// which the task has run CommandsPerTaskLimit commands, summed in 64 bits,
-// where it cannot wrap. The values come in registers: read back at once from
-// State, each run would wait for the stores of the one before.
+// which the task has run CommandsPerTaskLimit commands, whichever comes
+// first. The values come in registers: read back at once from State, each
+// run would wait for the stores of the one before. And the allowance picks
+// the limit by a branch, not as a value: the end of RDRAM comes first in all
+// but a list that runs away, so the usual limit waits for no count.
 void StartRun(uint32_t start, uint32_t commandsBefore, uint32_t opener) {
   State.RunStart = start;
   State.CommandsBeforeRun = commandsBefore;
   State.RunOpener = opener;
-  const uint64_t allowance = uint64_t{start} + 8 * uint64_t{CommandsPerTaskLimit - commandsBefore};
-  State.FetchLimit = static_cast<uint32_t>(std::min<uint64_t>(State.RdramSize, allowance));
+  const uint32_t rdramEnd = State.RdramSize;
+  const uint32_t allowance = CommandsPerTaskLimit - commandsBefore;
+  const uint32_t roomInRdram = start < rdramEnd ? (rdramEnd - start) / 8 : 0;
+  if (allowance >= roomInRdram) [[likely]] {
+    State.FetchLimit = rdramEnd;
+  } else {
+    State.FetchLimit = start + 8 * allowance;  // below start + 8 * roomInRdram
+  }
 }
 
 void EndTask(TaskEnding ending, uint32_t address, uint32_t commandsRun, uint32_t jump = NoAddress) {
