@@ -4,11 +4,15 @@
 
 #include "dlist/gl_api.h"
 #include "host/task_report_text.h"
+#include "mupen64plus/video_extension.h"
+#include "mupen64plus/video_settings.h"
+#include "output/render_context.h"
 #include "output/window_system.h"
 #include "plugin/host_interface.h"
 
 namespace {
 EmulatorPointers Emulator;
+bool Stretch;
 
 // The emulator fills in its RDRAM size only once a game is loaded, so it is
 // read whenever the core is about to need it rather than when it is handed
@@ -49,10 +53,22 @@ void KeepEmulatorPointers(const EmulatorPointers& pointers) {
   BoundReadsByRdramSize();
 }
 
+// The settings are read afresh for every game, so that a front end may
+// change them between games.
 bool StartRom() {
   for (bool& logged : LoggedThisGame) logged = false;
   BoundReadsByRdramSize();
+  const VideoSettings settings = ReadVideoSettings();
+  UseVideoMode(settings.Fullscreen, settings.VerticalSync);
+  Stretch = settings.Stretch;
+  PlacePicture(static_cast<uint16_t>(settings.ScreenWidth), static_cast<uint16_t>(settings.ScreenHeight), Stretch);
   return OpenRom();
+}
+
+void ResizeWindow(int width, int height) {
+  if (FitsAWindow(width) && FitsAWindow(height) && ResizeVideoWindow(width, height)) {
+    ResizeRenderContext(static_cast<uint16_t>(width), static_cast<uint16_t>(height), Stretch);
+  }
 }
 
 void StopRom() { CloseRom(); }

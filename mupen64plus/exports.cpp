@@ -6,6 +6,7 @@
 
 #include "mupen64plus/core_adapter.h"
 #include "mupen64plus/video_extension.h"
+#include "mupen64plus/video_settings.h"
 
 namespace {
 constexpr int PluginVersion = 0x000100;  // 0.1.0: v0.01a
@@ -19,6 +20,7 @@ m64p_error PluginStartup(m64p_dynlib_handle coreLibrary, void* context, void (*d
     if (debug) debug(context, M64MSG_ERROR, "The core lacks the video extension functions this plugin needs.");
     return M64ERR_INCOMPATIBLE;
   }
+  PrepareVideoSettings(coreLibrary);
   return M64ERR_SUCCESS;
 }
 
@@ -40,10 +42,17 @@ int InitiateGFX(GFX_INFO info) {
   return 1;
 }
 
-int RomOpen() { return StartRom() ? 1 : 0; }
-void RomClosed() { StopRom(); }
+int RomOpen() {
+  FlushRepeatedMessages();
+  return StartRom() ? 1 : 0;
+}
+void RomClosed() {
+  StopRom();
+  FlushRepeatedMessages();
+}
 void ProcessDList() { RunTask(); }
 void UpdateScreen() { ShowFrame(); }
 void ViWidthChanged() { TakeViWidth(); }
+void ResizeVideoOutput(int width, int height) { ResizeWindow(width, height); }
 void ReadScreen2(void* dest, int* width, int* height, int) { ReadWindowPixels(dest, width, height); }
 void SetRenderingCallback(void (*callback)(int)) { UseRenderingCallback(callback); }
