@@ -24,8 +24,10 @@ uint32_t EndRun(uint32_t address) { return CommandsUpTo(address) + 1; }
 // first. The values come in registers: read back at once from State, each
 // run would wait for the stores of the one before. And the allowance picks
 // the limit by a branch, not as a value: the end of RDRAM comes first in all
-// but a list that runs away, so the usual limit waits for no count.
-void StartRun(uint32_t start, uint32_t commandsBefore, uint32_t opener) {
+// but a list that runs away, so the usual limit waits for no count. Inlined
+// in G_DL and G_ENDDL, where a call of its own cost a fifth of a nested list's
+// time.
+[[gnu::always_inline]] inline void StartRun(uint32_t start, uint32_t commandsBefore, uint32_t opener) {
   State.RunStart = start;
   State.CommandsBeforeRun = commandsBefore;
   State.RunOpener = opener;
@@ -33,7 +35,9 @@ void StartRun(uint32_t start, uint32_t commandsBefore, uint32_t opener) {
   const uint32_t allowance = CommandsPerTaskLimit - commandsBefore;
   const uint32_t roomInRdram = start < rdramEnd ? (rdramEnd - start) / 8 : 0;
   if (allowance >= roomInRdram) [[likely]] {
-    State.FetchLimit = rdramEnd;
+    // Stored only when it changes: the loop reads it right after, and a
+    // value that has to be forwarded from a store just made comes later.
+    if (State.FetchLimit != rdramEnd) State.FetchLimit = rdramEnd;
   } else {
     State.FetchLimit = start + 8 * allowance;  // below start + 8 * roomInRdram
   }
