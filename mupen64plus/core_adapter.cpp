@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "capture/capture_writer.h"
 #include "dlist/gl_api.h"
 #include "host/task_report_text.h"
 #include "mupen64plus/video_extension.h"
@@ -62,6 +63,7 @@ bool StartRom() {
   UseVideoMode(settings.Fullscreen, settings.VerticalSync);
   Stretch = settings.Stretch;
   PlacePicture(static_cast<uint16_t>(settings.ScreenWidth), static_cast<uint16_t>(settings.ScreenHeight), Stretch);
+  SetCaptureFileSetting(settings.CaptureFile);
   return OpenRom();
 }
 
