@@ -30,17 +30,46 @@ LinkedHost& Host() {
 
 void PLUGIN_CALL CheckInterrupts() {}
 
-// What the trace saw of a task: the commands fetched, and whether each lay
-// wholly inside RDRAM at a nesting level the stack holds.
+// What the trace saw of a task: the commands fetched, whether each lay wholly
+// inside RDRAM at a nesting level the stack holds, and the last of them.
 struct TracedTask {
   uint32_t commands;
   bool inside;
+  uint32_t lastDepth;
+  uint32_t lastAddress;
 };
 
 void PLUGIN_CALL CheckTracedCommand(void* context, uint32_t depth, uint32_t address, uint32_t, uint32_t) {
   TracedTask& task = *static_cast<TracedTask*>(context);
   ++task.commands;
   task.inside = task.inside && depth < 8 && uint64_t{address} + 8 <= RdramSize;
+  task.lastDepth = depth;
+  task.lastAddress = address;
+}
+
+// The task's report says what ended it, and RDRAM (and the trace, when the
+// task ran traced) bears it out.
+bool ReportHolds(const TracedTask* traced) {
+  TaskReport report;
+  GetTaskReport(&report);
+  if (report.CommandsRun > CommandsPerTaskLimit) return false;
+  if (traced && report.CommandsRun != traced->commands) return false;
+  const bool insideRdram = uint64_t{report.EndAddress} + 8 <= RdramSize;
+  const uint32_t w0 = insideRdram ? LoadEmulatedWord(Host().rdram.data(), report.EndAddress) : 0;
+  const bool lastTraced = !traced || traced->lastAddress == report.EndAddress;
+  switch (report.Ending) {
+    case TaskEndedByList:
+      return insideRdram && w0 >> 24 == G_ENDDL && lastTraced && (!traced || traced->lastDepth == 0);
+    case TaskEndedByNesting:
+      return insideRdram && w0 >> 24 == G_DL && ((w0 >> 16) & 0xFF) == 0 && lastTraced &&
+             (!traced || traced->lastDepth == 7);
+    case TaskEndedByCommandLimit:
+      return report.CommandsRun == CommandsPerTaskLimit;
+    case TaskEndedOutsideRdram:
+      return !insideRdram;
+    default:
+      return false;
+  }
 }
 
 // The records a task read: whether each lay wholly inside RDRAM. The observer
@@ -82,12 +111,13 @@ bool RunFuzzInput(const uint8_t* data, size_t size, uint32_t* tracedCommands) {
 
   // The second task starts from whatever state the first left behind, and
   // runs traced, with the records it reads observed.
-  bool untouched = RunTask(header, contents, load, length);
-  TracedTask traced{0, true};
+  bool untouched = RunTask(header, contents, load, length) && ReportHolds(nullptr);
+  TracedTask traced{0, true, 0, 0};
   SetCommandTrace(CheckTracedCommand, &traced);
   recordsInside = true;
   State.RecordRead = CheckRecordRead;
-  untouched = untouched && RunTask(header, contents, load, length) && traced.inside && recordsInside;
+  untouched = untouched && RunTask(header, contents, load, length) && traced.inside && recordsInside &&
+              ReportHolds(&traced);
   if (tracedCommands) *tracedCommands = traced.commands;
   RomClosed();
   FillWithEndDl(host.rdram.data(), load, length);

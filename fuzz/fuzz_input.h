@@ -17,7 +17,8 @@ struct FuzzHeader {
 // over 8 MiB of RDRAM, the second with a command trace and an observer of
 // the records read. False when a task changed the host's memory (RDRAM, DMEM,
 // or any bit of the interrupt register but the display processor's), the
-// trace saw a command fetched from outside RDRAM or below the eighth level, or
-// a record was read from outside RDRAM. tracedCommands, if given, gets the
+// trace saw a command fetched from outside RDRAM or below the eighth level, a
+// record was read from outside RDRAM, or a task's report does not agree with
+// RDRAM and the trace on what ended it and how many commands ran. tracedCommands, if given, gets the
 // number of commands the second task fetched.
 bool RunFuzzInput(const uint8_t* data, size_t size, uint32_t* tracedCommands = nullptr);
