@@ -1,0 +1,101 @@
+#include "tests/agreement/agreement_cases.h"
+
+#include <cstring>
+#include <optional>
+
+#include "doubles/fake_window_system.h"
+#include "doubles/linked_host.h"
+#include "fuzz/fuzz_input.h"
+#include "scenes/scenes.h"
+
+namespace {
+// A scene's frames as words: the frame count, then for each frame its VI
+// width, task start and block count, then each block's address, word count
+// and words. Probes are left out: only the GL calls are compared.
+void AppendWord(std::vector<uint8_t>& bytes, uint32_t word) {
+  const uint8_t* from = reinterpret_cast<const uint8_t*>(&word);
+  bytes.insert(bytes.end(), from, from + sizeof word);
+}
+
+struct WordReader {
+  const std::vector<uint8_t>& bytes;
+  size_t at = 0;
+  bool ok = true;
+  uint32_t Next() {
+    uint32_t word = 0;
+    if (at + sizeof word > bytes.size()) {
+      ok = false;
+      return 0;
+    }
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    at += sizeof word;
+    return word;
+  }
+};
+
+// False when the frames are cut short; the frames before are run.
+bool RunSceneFrames(const std::vector<uint8_t>& input) {
+  LinkedHost host;
+  LinkedHost::ReloadPlugin();
+  InitiateGFX(host.HostRecord());
+  RomOpen();
+  WordReader reader{input};
+  std::optional<uint32_t> reportedWidth;
+  for (uint32_t frames = reader.Next(); reader.ok && frames > 0; --frames) {
+    const uint32_t viWidth = reader.Next();
+    const uint32_t taskStart = reader.Next();
+    for (uint32_t blocks = reader.Next(); reader.ok && blocks > 0; --blocks) {
+      uint32_t address = reader.Next();
+      for (uint32_t words = reader.Next(); reader.ok && words > 0; --words, address += 4) {
+        const uint32_t word = reader.Next();
+        if (reader.ok) host.Write(address, word);
+      }
+    }
+    if (!reader.ok) break;
+    if (reportedWidth != viWidth) {
+      host.SetWidth(viWidth);
+      reportedWidth = viWidth;
+    }
+    host.RunTask(taskStart);
+    UpdateScreen();
+  }
+  RomClosed();
+  return reader.ok;
+}
+}  // namespace
+
+AgreementCase SceneCase(const Scene& scene) {
+  AgreementCase c{CaseKind::Scene, scene.name, {}};
+  AppendWord(c.input, static_cast<uint32_t>(scene.frames.size()));
+  for (const SceneFrame& frame : scene.frames) {
+    AppendWord(c.input, frame.viWidth);
+    AppendWord(c.input, frame.taskStart);
+    AppendWord(c.input, static_cast<uint32_t>(frame.blocks.size()));
+    for (const MemoryBlock& block : frame.blocks) {
+      AppendWord(c.input, block.address);
+      AppendWord(c.input, static_cast<uint32_t>(block.words.size()));
+      for (uint32_t word : block.words) AppendWord(c.input, word);
+    }
+  }
+  return c;
+}
+
+std::vector<AgreementCase> SceneCases() {
+  std::vector<AgreementCase> cases;
+  for (const Scene& scene : LibraryScenes()) cases.push_back(SceneCase(scene));
+  AgreementCase moving = SceneCase(MixedFrameScene(8));
+  moving.name += "_moving";
+  cases.push_back(std::move(moving));
+  return cases;
+}
+
+bool RunAgreementCase(const AgreementCase& c) {
+  // The fake window system keeps a log of every step and message; a case
+  // starts it afresh so that a long run does not pile them up.
+  ResetFakeWindow();
+  if (c.kind == CaseKind::FuzzInput) {
+    RunFuzzInput(c.input.data(), c.input.size());
+    return true;
+  }
+  return RunSceneFrames(c.input);
+}

@@ -1,0 +1,30 @@
+// The cases that two builds of the core run, each linked with the recording
+// GL, to compare their GL calls: the fuzzer's inputs and the scenes. A case
+// carries its whole input, so that both builds run the very same bytes: a
+// scene is built once, by the build that sends it, since the scenes' own
+// arithmetic (sines, cosines) comes from each platform's C library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scenes/scene.h"
+
+enum class CaseKind : uint8_t { FuzzInput = 'F', Scene = 'S' };
+
+struct AgreementCase {
+  CaseKind kind;
+  std::string name;            // where a fuzz input came from, or the scene's name
+  std::vector<uint8_t> input;  // a fuzz input's bytes, or a scene's frames (SceneCase)
+};
+
+// Every library scene, and the mixed frame with its camera moving over
+// several frames, for more matrices and light directions.
+std::vector<AgreementCase> SceneCases();
+AgreementCase SceneCase(const Scene& scene);
+
+// Runs the case on a freshly loaded plugin, as a game from RomOpen to
+// RomClosed; the GL calls go where the recording GL sends them. False for a
+// scene whose input is cut short.
+bool RunAgreementCase(const AgreementCase& c);
