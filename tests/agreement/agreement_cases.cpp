@@ -7,6 +7,7 @@
 #include "doubles/linked_host.h"
 #include "fuzz/fuzz_input.h"
 #include "scenes/scenes.h"
+#include "tests/agreement/arithmetic_sweep.h"
 
 namespace {
 // A scene's frames as words: the frame count, then for each frame its VI
@@ -86,6 +87,7 @@ std::vector<AgreementCase> SceneCases() {
   AgreementCase moving = SceneCase(MixedFrameScene(8));
   moving.name += "_moving";
   cases.push_back(std::move(moving));
+  cases.push_back(SceneCase(ArithmeticSweepScene()));
   return cases;
 }
 

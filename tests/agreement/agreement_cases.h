@@ -19,8 +19,8 @@ struct AgreementCase {
   std::vector<uint8_t> input;  // a fuzz input's bytes, or a scene's frames (SceneCase)
 };
 
-// Every library scene, and the mixed frame with its camera moving over
-// several frames, for more matrices and light directions.
+// Every library scene, the mixed frame with its camera moving over several
+// frames, and the arithmetic sweep (tests/agreement/arithmetic_sweep.h).
 std::vector<AgreementCase> SceneCases();
 AgreementCase SceneCase(const Scene& scene);
 
