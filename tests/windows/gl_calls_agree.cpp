@@ -26,6 +26,7 @@ struct CaseComparison {
   uint64_t firstDifference = 0;  // counted from 1
   std::string linuxCall;
   std::string windowsCall;
+  GLCall lastEqualCall;  // the call before the difference, for the report
 };
 CaseComparison Comparison;
 
@@ -65,7 +66,10 @@ void CompareCall(const char* name, const uint32_t* args, size_t count) {
   const GLCall& expected = Stream.readCall;
   const bool equal = linuxHasCall && expected.name == name && expected.args.size() == count &&
                      std::equal(expected.args.begin(), expected.args.end(), args);
-  if (equal) return;
+  if (equal) {
+    Comparison.lastEqualCall = expected;
+    return;
+  }
   const std::string windowsCall = DescribeGLCall({name, std::vector<uint32_t>(args, args + count)});
   NoteDifference(linuxHasCall ? DescribeGLCall(expected) : "(no more calls)", windowsCall);
 }
@@ -102,11 +106,14 @@ int main() {
       std::printf("%s: the scene's frames are cut short\n", c.name.c_str());
       continue;
     }
-    std::printf("%s: %llu calls on Linux, %llu on Windows; call %llu differs\n  Linux:   %s\n  Windows: %s\n",
+    const std::string after =
+        Comparison.lastEqualCall.name.empty() ? "(none)" : DescribeGLCall(Comparison.lastEqualCall);
+    std::printf("%s: %llu calls on Linux, %llu on Windows; call %llu differs\n  after:   %s\n  Linux:   %s\n"
+                "  Windows: %s\n",
                 c.name.c_str(), static_cast<unsigned long long>(Comparison.linuxCalls),
                 static_cast<unsigned long long>(Comparison.windowsCalls),
-                static_cast<unsigned long long>(Comparison.firstDifference), Comparison.linuxCall.c_str(),
-                Comparison.windowsCall.c_str());
+                static_cast<unsigned long long>(Comparison.firstDifference), after.c_str(),
+                Comparison.linuxCall.c_str(), Comparison.windowsCall.c_str());
   }
   std::printf("%llu cases, %llu GL calls compared: %s\n", static_cast<unsigned long long>(cases),
               static_cast<unsigned long long>(calls),
