@@ -20,7 +20,7 @@ struct AgreementCase {
 };
 
 // Every library scene, the mixed frame with its camera moving over several
-// frames, and the arithmetic sweep (tests/agreement/arithmetic_sweep.h).
+// frames, and the arithmetic sweeps (tests/agreement/arithmetic_sweep.h).
 std::vector<AgreementCase> SceneCases();
 AgreementCase SceneCase(const Scene& scene);
 

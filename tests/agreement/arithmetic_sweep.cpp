@@ -1,5 +1,6 @@
 #include "tests/agreement/arithmetic_sweep.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -60,13 +61,7 @@ void AddMatrices(FrameBuilder& frame, std::mt19937& random) {
   }
 }
 
-void AddLitTriangles(FrameBuilder& frame, std::mt19937& random) {
-  std::vector<int8_t> directions;
-  for (int x : EdgeInt8)
-    for (int y : {-128, -1, 0, 1, 127})
-      for (int z : {-128, 0, 127}) directions.insert(directions.end(), {int8_t(x), int8_t(y), int8_t(z)});
-  for (int i = 0; i < 3 * 2048; ++i) directions.push_back(static_cast<int8_t>(random()));
-
+void AddLitVertices(FrameBuilder& frame, std::mt19937& random) {
   uint32_t vertices[16 * GBI_VTX_WORDS];
   for (int v = 0; v < 16; ++v) {
     const int16_t x = static_cast<int16_t>(random()), y = static_cast<int16_t>(random());
@@ -76,19 +71,37 @@ void AddLitTriangles(FrameBuilder& frame, std::mt19937& random) {
   }
   frame.list.push_back(gbi_vtx(0, 16, frame.Place(vertices, std::size(vertices))));
   frame.list.push_back(gbi_setgeometrymode(G_LIGHTING));
+}
 
-  // Eight records at a time, the ambient one among them, under a light count
-  // that goes round 0 to 7 (and 8, a field of 0, taken as seven).
-  uint32_t count = 0;
-  for (size_t d = 0; d + 3 <= directions.size(); ++count) {
-    frame.list.push_back(gbi_moveword(G_MW_NUMLIGHT, 0, 0x80000000u + 32 * ((count % 9 + 1) % 9)));
-    for (uint32_t n = 0; n < 8 && d + 3 <= directions.size(); ++n, d += 3) {
-      uint32_t light[GBI_LIGHT_WORDS];
-      gbi_encode_light(uint8_t(random()), uint8_t(random()), uint8_t(random()), directions[d], directions[d + 1],
-                       directions[d + 2], light);
-      frame.list.push_back(gbi_light(n, frame.Place(light, std::size(light))));
-    }
-    frame.list.push_back(gbi_tri1(count % 16, (count + 5) % 16, (count + 11) % 16, 0));
+// A light record in slot n with a direction from three components, then,
+// once the batch's slots are filled, a lit triangle, which sends the lights.
+void AddLight(FrameBuilder& frame, uint32_t n, const int8_t* direction, std::mt19937& random) {
+  uint32_t light[GBI_LIGHT_WORDS];
+  gbi_encode_light(uint8_t(random()), uint8_t(random()), uint8_t(random()), direction[0], direction[1], direction[2],
+                   light);
+  frame.list.push_back(gbi_light(n, frame.Place(light, std::size(light))));
+}
+
+void AddLitTriangle(FrameBuilder& frame, uint32_t batch) {
+  frame.list.push_back(gbi_tri1(batch % 16, (batch + 5) % 16, (batch + 11) % 16, 0));
+}
+
+// Directions along, between and off the axes and at random, eight records
+// at a time, the ambient one among them, under a light count that goes round
+// 0 to 7 (and 8, a field of 0, taken as seven).
+void AddLitTriangles(FrameBuilder& frame, std::mt19937& random) {
+  std::vector<int8_t> directions;
+  for (int x : EdgeInt8)
+    for (int y : {-128, -1, 0, 1, 127})
+      for (int z : {-128, 0, 127}) directions.insert(directions.end(), {int8_t(x), int8_t(y), int8_t(z)});
+  for (int i = 0; i < 3 * 2048; ++i) directions.push_back(static_cast<int8_t>(random()));
+
+  AddLitVertices(frame, random);
+  uint32_t batch = 0;
+  for (size_t d = 0; d + 3 <= directions.size(); ++batch) {
+    frame.list.push_back(gbi_moveword(G_MW_NUMLIGHT, 0, 0x80000000u + 32 * ((batch % 9 + 1) % 9)));
+    for (uint32_t n = 0; n < 8 && d + 3 <= directions.size(); ++n, d += 3) AddLight(frame, n, &directions[d], random);
+    AddLitTriangle(frame, batch);
   }
   frame.list.push_back(gbi_cleargeometrymode(G_LIGHTING));
 }
@@ -103,14 +116,14 @@ void AddColouredTriangles(FrameBuilder& frame, std::mt19937& random) {
   for (uint32_t t = 0; t < 24; ++t) frame.list.push_back(gbi_tri1(t % 16, (t + 3) % 16, (t * 7 + 1) % 16, 0));
 }
 
-void AddScreenCommands(FrameBuilder& frame, std::mt19937& random) {
+void AddScreenCommands(FrameBuilder& frame, std::mt19937& random, int randomCount) {
   for (int a : EdgeInt16)
     for (int b : {-32768, -1, 0, 1, 32767}) {
       uint32_t viewport[GBI_VP_WORDS];
       gbi_encode_vp(int16_t(a), int16_t(b), 0x1FF, int16_t(b), int16_t(a), 0x1FF, viewport);
       frame.list.push_back(gbi_viewport(frame.Place(viewport, std::size(viewport))));
     }
-  for (int i = 0; i < 32; ++i) {
+  for (int i = 0; i < randomCount; ++i) {
     uint32_t viewport[GBI_VP_WORDS];
     gbi_encode_vp(int16_t(random()), int16_t(random()), 0x1FF, int16_t(random()), int16_t(random()), 0x1FF, viewport);
     frame.list.push_back(gbi_viewport(frame.Place(viewport, std::size(viewport))));
@@ -122,11 +135,17 @@ void AddScreenCommands(FrameBuilder& frame, std::mt19937& random) {
     frame.list.push_back(gbi_fillrect_fixed(0xFFC + quarter, quarter, quarter, 0xFFC + quarter));
     frame.list.push_back(gbi_fillrect_fixed(0x4FC + quarter, 0x3BC + quarter, 0x27C + quarter, 0x1DC + quarter));
   }
-  for (int i = 0; i < 48; ++i) {
+  for (int i = 0; i < randomCount; ++i) {
     frame.list.push_back(gbi_command(uint32_t{G_SETSCISSOR} << 24 | (random() & 0xFFFFFF), random()));
     frame.list.push_back(gbi_setfillcolor(static_cast<uint16_t>(random())));
     frame.list.push_back(gbi_command(uint32_t{G_FILLRECT} << 24 | (random() & 0xFFFFFF), random()));
   }
+}
+
+// Magnitudes 0 to 128 (128 only as -128, the one int8 there is), given a
+// sign by their place in the triple.
+int8_t Component(int magnitude, bool negative) {
+  return static_cast<int8_t>(magnitude == 128 ? -128 : negative ? -magnitude : magnitude);
 }
 }  // namespace
 
@@ -137,12 +156,49 @@ Scene ArithmeticSweepScene() {
   AddMatrices(first, random);
   AddLitTriangles(first, random);
   AddColouredTriangles(first, random);
-  AddScreenCommands(first, random);
+  AddScreenCommands(first, random, 48);
   scene.frames.push_back(first.Finish(320));
   for (uint32_t width : {0u, 1u, 2u, 3u, 7u, 160u, 239u, 319u, 321u, 333u, 512u, 640u, 641u, 1000u, 1023u, 4095u,
                          65535u, 65536u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
     FrameBuilder frame;
-    AddScreenCommands(frame, random);
+    AddScreenCommands(frame, random, 48);
+    scene.frames.push_back(frame.Finish(width));
+  }
+  return scene;
+}
+
+Scene EveryLightDirectionScene() {
+  std::vector<int8_t> directions;
+  for (int a = 0; a <= 128; ++a)
+    for (int b = 0; b <= a; ++b)
+      for (int c = 0; c <= b; ++c)
+        directions.insert(directions.end(), {Component(a, false), Component(b, (a + b) % 2), Component(c, c % 3 == 1)});
+
+  std::mt19937 random(0x11647);
+  Scene scene{"every_light_direction", {}};
+  // Seven directions a batch under a count of seven, so that every one is
+  // sent; 8192 batches a frame fit below the list.
+  constexpr size_t PerFrame = 3 * 7 * 8192;
+  for (size_t start = 0; start < directions.size(); start += PerFrame) {
+    FrameBuilder frame;
+    AddLitVertices(frame, random);
+    frame.list.push_back(gbi_numlights(7));
+    uint32_t batch = 0;
+    for (size_t d = start; d < std::min(directions.size(), start + PerFrame); ++batch) {
+      for (uint32_t n = 0; n < 7 && d < directions.size(); ++n, d += 3) AddLight(frame, n, &directions[d], random);
+      AddLitTriangle(frame, batch);
+    }
+    scene.frames.push_back(frame.Finish(320));
+  }
+  return scene;
+}
+
+Scene EveryScreenWidthScene() {
+  std::mt19937 random(0x3201);
+  Scene scene{"every_screen_width", {}};
+  for (uint32_t width = 1; width <= 1024; ++width) {
+    FrameBuilder frame;
+    AddScreenCommands(frame, random, 4);
     scene.frames.push_back(frame.Finish(width));
   }
   return scene;

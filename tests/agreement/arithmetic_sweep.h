@@ -12,3 +12,13 @@
 // usual, huge, negative as a signed width): viewports, scissor boxes and
 // fill rectangles with extreme, fractional and random corners.
 Scene ArithmeticSweepScene();
+
+// Every light direction's products: the reciprocal length depends only on
+// the sum of squares and each product on one component, and a negated
+// component gives the negated product, so every triple of magnitudes
+// a >= b >= c from 0 to 128 covers them all (366,145 lights, seven a batch).
+Scene EveryLightDirectionScene();
+
+// Every VI width from 1 to 1024: viewports, scissor boxes and fill rectangles
+// at the edges of their ranges, and a few at random.
+Scene EveryScreenWidthScene();
