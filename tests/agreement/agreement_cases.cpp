@@ -87,7 +87,8 @@ std::vector<AgreementCase> SceneCases() {
   AgreementCase moving = SceneCase(MixedFrameScene(8));
   moving.name += "_moving";
   cases.push_back(std::move(moving));
-  for (const Scene& sweep : {ArithmeticSweepScene(), EveryLightDirectionScene(), EveryScreenWidthScene()})
+  for (const Scene& sweep : {ArithmeticSweepScene(), EveryLightDirectionScene(), EveryMatrixElementScene(),
+                             EveryScreenWidthScene()})
     cases.push_back(SceneCase(sweep));
   return cases;
 }

@@ -1,6 +1,7 @@
 #include "tests/agreement/arithmetic_sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -200,6 +201,41 @@ Scene EveryScreenWidthScene() {
     FrameBuilder frame;
     AddScreenCommands(frame, random, 4);
     scene.frames.push_back(frame.Finish(width));
+  }
+  return scene;
+}
+
+Scene EveryMatrixElementScene() {
+  std::mt19937 random(0x3A7);
+  // An element is 16.16 fixed point: a signed integer half and a fraction.
+  std::vector<std::array<int32_t, 16>> matrices;
+  auto element = [](int integer, uint32_t fraction) {
+    return static_cast<int32_t>(static_cast<uint32_t>(integer) << 16 | fraction);
+  };
+  const uint32_t edgeFractions[] = {0, 1, 2, 0x5555, 0x7FFF, 0x8000, 0xAAAA, 0xFFFE, 0xFFFF};
+  const int edgeIntegers[] = {-32768, -32767, -4097, -256, -2, -1, 0, 1, 2, 255, 256, 4096, 16383, 32767};
+  for (int integer = -32768; integer <= 32767; ++integer) {
+    std::array<int32_t, 16>& m = matrices.emplace_back();
+    for (size_t k = 0; k < 16; ++k)
+      m[k] = element(integer, k < std::size(edgeFractions) ? edgeFractions[k] : random() & 0xFFFF);
+  }
+  for (uint32_t fraction = 0; fraction <= 0xFFFF; ++fraction) {
+    std::array<int32_t, 16>& m = matrices.emplace_back();
+    for (size_t k = 0; k < 16; ++k)
+      m[k] = element(k < std::size(edgeIntegers) ? edgeIntegers[k] : static_cast<int16_t>(random()), fraction);
+  }
+
+  Scene scene{"every_matrix_element", {}};
+  constexpr size_t PerFrame = 16384;  // 1 MiB of records
+  for (size_t start = 0; start < matrices.size(); start += PerFrame) {
+    FrameBuilder frame;
+    for (size_t i = start; i < std::min(matrices.size(), start + PerFrame); ++i) {
+      uint32_t words[GBI_MTX_WORDS];
+      gbi_encode_mtx_fixed(matrices[i].data(), words);
+      const uint32_t projection = i % 2 ? G_MTX_PROJECTION : G_MTX_MODELVIEW;
+      frame.list.push_back(gbi_mtx(projection | G_MTX_LOAD, frame.Place(words, std::size(words))));
+    }
+    scene.frames.push_back(frame.Finish(320));
   }
   return scene;
 }

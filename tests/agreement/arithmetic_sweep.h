@@ -19,6 +19,10 @@ Scene ArithmeticSweepScene();
 // a >= b >= c from 0 to 128 covers them all (366,145 lights, seven a batch).
 Scene EveryLightDirectionScene();
 
+// Every integer half of a matrix element with edge and random fractions,
+// and every fraction with edge and random integer halves (131,072 matrices).
+Scene EveryMatrixElementScene();
+
 // Every VI width from 1 to 1024: viewports, scissor boxes and fill rectangles
 // at the edges of their ranges, and a few at random.
 Scene EveryScreenWidthScene();
