@@ -41,7 +41,7 @@ std::vector<uint8_t> WrittenStream() {
 // The records read from the bytes, up to the first that is not a case or a call.
 std::vector<StreamRecord> ReadRecords(const std::vector<uint8_t>& bytes) {
   TempFile temp;
-  std::fwrite(bytes.data(), 1, bytes.size(), temp.file);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), temp.file);
   std::rewind(temp.file);
   CallStreamReader reader(temp.file);
   std::vector<StreamRecord> records;
