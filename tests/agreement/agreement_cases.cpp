@@ -1,6 +1,10 @@
 #include "tests/agreement/agreement_cases.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "doubles/fake_window_system.h"
@@ -91,6 +95,27 @@ std::vector<AgreementCase> SceneCases() {
                              EveryScreenWidthScene()})
     cases.push_back(SceneCase(sweep));
   return cases;
+}
+
+bool AddFuzzInputCases(const std::filesystem::path& folder, std::vector<AgreementCase>& cases) {
+  std::error_code error;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(entry.path());
+  if (error) {
+    std::fprintf(stderr, "cannot read %s: %s\n", folder.string().c_str(), error.message().c_str());
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  std::filesystem::path folderName = folder.lexically_normal();
+  if (folderName.filename().empty()) folderName = folderName.parent_path();
+  folderName = folderName.filename();
+  for (const std::filesystem::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    cases.push_back({CaseKind::FuzzInput, (folderName / file.filename()).generic_string(), std::move(bytes)});
+  }
+  return true;
 }
 
 bool RunAgreementCase(const AgreementCase& c) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct AgreementCase {
 // frames, and the arithmetic sweeps (tests/agreement/arithmetic_sweep.h).
 std::vector<AgreementCase> SceneCases();
 AgreementCase SceneCase(const Scene& scene);
+
+// Adds each file in the folder, notes (*.md) left out, in name order, as a
+// fuzz input named "<folder's name>/<file's name>"; false, with a message,
+// when the folder cannot be read.
+bool AddFuzzInputCases(const std::filesystem::path& folder, std::vector<AgreementCase>& cases);
 
 // Runs the case on a freshly loaded plugin, as a game from RomOpen to
 // RomClosed; the GL calls go where the recording GL sends them. False for a

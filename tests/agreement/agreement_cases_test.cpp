@@ -5,10 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "doubles/recording_gl.h"
@@ -29,11 +25,7 @@ void DigestCall(const char* name, const uint32_t* args, size_t count) {
 
 std::vector<AgreementCase> AllCases() {
   std::vector<AgreementCase> cases = SceneCases();
-  for (const auto& entry : std::filesystem::directory_iterator(VEXTO_FUZZ_CORPUS_DIR)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    cases.push_back({CaseKind::FuzzInput, "corpus/" + entry.path().filename().string(),
-                     {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}});
-  }
+  EXPECT_TRUE(AddFuzzInputCases(VEXTO_FUZZ_CORPUS_DIR, cases));
   return cases;
 }
 

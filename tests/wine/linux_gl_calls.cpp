@@ -10,9 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "tests/agreement/gl_call_stream.h"
 
@@ -23,39 +20,17 @@ uint64_t AlteredCall = 0;  // none
 uint64_t CallsOfCase = 0;
 
 void StreamCall(const char* name, const uint32_t* args, size_t count) {
+  uint32_t altered[17] = {};
   if (++CallsOfCase == AlteredCall) {
-    uint32_t altered[16] = {};
     std::copy(args, args + count, altered);
     if (count) {
       altered[count - 1] ^= 1;
     } else {
       ++count;
     }
-    Written = Stream.Call(name, altered, count) && Written;
-    return;
+    args = altered;
   }
   Written = Stream.Call(name, args, count) && Written;
-}
-
-bool FuzzInputCases(const std::filesystem::path& folder, std::vector<AgreementCase>& cases) {
-  std::error_code error;
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-    if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(entry.path());
-  if (error) {
-    std::fprintf(stderr, "cannot read %s: %s\n", folder.c_str(), error.message().c_str());
-    return false;
-  }
-  std::sort(files.begin(), files.end());
-  std::filesystem::path folderName = folder.lexically_normal();
-  if (folderName.filename().empty()) folderName = folderName.parent_path();
-  folderName = folderName.filename();
-  for (const std::filesystem::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    cases.push_back({CaseKind::FuzzInput, (folderName / file.filename()).generic_string(), std::move(bytes)});
-  }
-  return true;
 }
 }  // namespace
 
@@ -67,7 +42,7 @@ int main(int argc, char** argv) {
   }
   std::vector<AgreementCase> cases;
   for (int i = first; i < argc; ++i)
-    if (!FuzzInputCases(argv[i], cases)) return 1;
+    if (!AddFuzzInputCases(argv[i], cases)) return 1;
   for (AgreementCase& scene : SceneCases()) cases.push_back(std::move(scene));
 
   SetGLCallSink(StreamCall);
