@@ -122,9 +122,10 @@ bool RunAgreementCase(const AgreementCase& c) {
   // The fake window system keeps a log of every step and message; a case
   // starts it afresh so that a long run does not pile them up.
   ResetFakeWindow();
-  if (c.kind == CaseKind::FuzzInput) {
-    RunFuzzInput(c.input.data(), c.input.size());
-    return true;
-  }
+  if (c.kind == CaseKind::FuzzInput) return RunFuzzInput(c.input.data(), c.input.size());
   return RunSceneFrames(c.input);
+}
+
+const char* AgreementCaseFault(const AgreementCase& c) {
+  return c.kind == CaseKind::FuzzInput ? "a task changed the host's memory" : "the scene's frames are cut short";
 }

@@ -31,6 +31,9 @@ AgreementCase SceneCase(const Scene& scene);
 bool AddFuzzInputCases(const std::filesystem::path& folder, std::vector<AgreementCase>& cases);
 
 // Runs the case on a freshly loaded plugin, as a game from RomOpen to
-// RomClosed; the GL calls go where the recording GL sends them. False for a
-// scene whose input is cut short.
+// RomClosed; the GL calls go where the recording GL sends them. False when a
+// fuzz input's task changed the host's memory (RDRAM, DMEM, or an interrupt
+// bit but the display processor's) or a scene's frames are cut short.
 bool RunAgreementCase(const AgreementCase& c);
+// What a false result of RunAgreementCase means for the case.
+const char* AgreementCaseFault(const AgreementCase& c);

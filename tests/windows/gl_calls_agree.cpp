@@ -2,8 +2,9 @@
 // (tests/agreement) on this build's core, built as for the DLL and linked
 // with the recording GL, and compares every GL call with the Linux build's:
 // the name and the bits of every argument, call for call. Prints each case
-// that differs at its first differing call; exits 1 if any case differs or
-// the stream breaks off.
+// that differs at its first differing call, and each whose task changed the
+// host's memory in this build; exits 1 if there is any, or the stream breaks
+// off.
 #include <fcntl.h>
 #include <io.h>
 
@@ -79,7 +80,7 @@ int main() {
   _setmode(_fileno(stdin), _O_BINARY);
   SetGLCallSink(CompareCall);
   uint64_t cases = 0;
-  uint64_t differing = 0;
+  uint64_t failing = 0;
   uint64_t calls = 0;
   for (;;) {
     const StreamRecord record = Stream.Next();
@@ -91,7 +92,7 @@ int main() {
     ++cases;
     const AgreementCase c = Stream.readCase;
     Comparison = CaseComparison{};
-    const bool complete = RunAgreementCase(c);
+    const bool sound = RunAgreementCase(c);
     while (NextLinuxCall()) {
       if (!Comparison.differs) NoteDifference(DescribeGLCall(Stream.readCall), "(no more calls)");
     }
@@ -100,12 +101,10 @@ int main() {
       return 1;
     }
     calls += Comparison.windowsCalls;
-    if (complete && !Comparison.differs) continue;
-    ++differing;
-    if (!complete) {
-      std::printf("%s: the scene's frames are cut short\n", c.name.c_str());
-      continue;
-    }
+    if (sound && !Comparison.differs) continue;
+    ++failing;
+    if (!sound) std::printf("%s: %s\n", c.name.c_str(), AgreementCaseFault(c));
+    if (!Comparison.differs) continue;
     const std::string after =
         Comparison.lastEqualCall.name.empty() ? "(none)" : DescribeGLCall(Comparison.lastEqualCall);
     std::printf("%s: %llu calls on Linux, %llu on Windows; call %llu differs\n  after:   %s\n  Linux:   %s\n"
@@ -117,6 +116,6 @@ int main() {
   }
   std::printf("%llu cases, %llu GL calls compared: %s\n", static_cast<unsigned long long>(cases),
               static_cast<unsigned long long>(calls),
-              differing ? (std::to_string(differing) + " differing").c_str() : "all equal");
-  return differing ? 1 : 0;
+              failing ? (std::to_string(failing) + " failing").c_str() : "all equal");
+  return failing ? 1 : 0;
 }

@@ -46,10 +46,14 @@ int main(int argc, char** argv) {
   for (AgreementCase& scene : SceneCases()) cases.push_back(std::move(scene));
 
   SetGLCallSink(StreamCall);
+  bool sound = true;
   for (const AgreementCase& c : cases) {
     Written = Stream.Case(c) && Written;
     CallsOfCase = 0;
-    RunAgreementCase(c);
+    if (!RunAgreementCase(c)) {
+      std::fprintf(stderr, "%s: %s\n", c.name.c_str(), AgreementCaseFault(c));
+      sound = false;
+    }
     Written = Stream.EndCase() && Written;
     if (!Written) break;
   }
@@ -57,5 +61,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "linux_gl_calls: cannot write the stream\n");
     return 1;
   }
-  return 0;
+  return sound ? 0 : 1;
 }
