@@ -38,7 +38,8 @@ struct WordReader {
   }
 };
 
-// False when the frames are cut short; the frames before are run.
+// False when the frames are cut short or a block lies outside RDRAM; the
+// frames before are run.
 bool RunSceneFrames(const std::vector<uint8_t>& input) {
   LinkedHost host;
   LinkedHost::ReloadPlugin();
@@ -53,6 +54,7 @@ bool RunSceneFrames(const std::vector<uint8_t>& input) {
       uint32_t address = reader.Next();
       for (uint32_t words = reader.Next(); reader.ok && words > 0; --words, address += 4) {
         const uint32_t word = reader.Next();
+        reader.ok = reader.ok && uint64_t{address} + 4 <= host.rdram.size();
         if (reader.ok) host.Write(address, word);
       }
     }
@@ -127,5 +129,6 @@ bool RunAgreementCase(const AgreementCase& c) {
 }
 
 const char* AgreementCaseFault(const AgreementCase& c) {
-  return c.kind == CaseKind::FuzzInput ? "a task changed the host's memory" : "the scene's frames are cut short";
+  return c.kind == CaseKind::FuzzInput ? "a task changed the host's memory"
+                                       : "the scene's frames are cut short or lie outside RDRAM";
 }

@@ -33,7 +33,8 @@ bool AddFuzzInputCases(const std::filesystem::path& folder, std::vector<Agreemen
 // Runs the case on a freshly loaded plugin, as a game from RomOpen to
 // RomClosed; the GL calls go where the recording GL sends them. False when a
 // fuzz input's task changed the host's memory (RDRAM, DMEM, or an interrupt
-// bit but the display processor's) or a scene's frames are cut short.
+// bit but the display processor's) or a scene's frames are cut short or lie
+// outside RDRAM.
 bool RunAgreementCase(const AgreementCase& c);
 // What a false result of RunAgreementCase means for the case.
 const char* AgreementCaseFault(const AgreementCase& c);

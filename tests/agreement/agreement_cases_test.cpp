@@ -61,10 +61,14 @@ TEST(AgreementCases, EachMakesTheSameCallsWhateverRanBefore) {
   }
 }
 
-TEST(AgreementCases, AScenesFramesCutShortAreReported) {
-  AgreementCase scene = SceneCases().front();
-  scene.input.resize(scene.input.size() - 1);
+// A scene that arrives broken is a failed case, not a short one that agrees.
+TEST(AgreementCases, ABrokenSceneIsReported) {
+  AgreementCase cutShort = SceneCases().front();
+  cutShort.input.resize(cutShort.input.size() - 1);
+  const AgreementCase outsideRdram =
+      SceneCase(Scene{"outside", {SceneFrame{320, 0x1000, {{(8u << 20) - 4, {0, 0}}}, {}}}});
   SetGLCallSink(DigestCall);
-  EXPECT_FALSE(RunAgreementCase(scene));
+  EXPECT_FALSE(RunAgreementCase(cutShort));
+  EXPECT_FALSE(RunAgreementCase(outsideRdram));
   SetGLCallSink(nullptr);
 }
