@@ -10,13 +10,15 @@
 #include "doubles/fake_window_system.h"
 #include "doubles/linked_host.h"
 #include "fuzz/fuzz_input.h"
+#include "output/render_context.h"
 #include "scenes/scenes.h"
 #include "tests/agreement/arithmetic_sweep.h"
 
 namespace {
-// A scene's frames as words: the frame count, then for each frame its VI
-// width, task start and block count, then each block's address, word count
-// and words. Probes are left out: only the GL calls are compared.
+// A scene as words: its window's width, height and stretch, the frame
+// count, then for each frame its VI width, task start and block count, then
+// each block's address, word count and words. Probes are left out: only the
+// GL calls are compared.
 void AppendWord(std::vector<uint8_t>& bytes, uint32_t word) {
   const uint8_t* from = reinterpret_cast<const uint8_t*>(&word);
   bytes.insert(bytes.end(), from, from + sizeof word);
@@ -43,9 +45,13 @@ struct WordReader {
 bool RunSceneFrames(const std::vector<uint8_t>& input) {
   LinkedHost host;
   LinkedHost::ReloadPlugin();
+  WordReader reader{input};
+  const uint32_t windowWidth = reader.Next();
+  const uint32_t windowHeight = reader.Next();
+  const uint32_t stretch = reader.Next();
+  PlacePicture(static_cast<uint16_t>(windowWidth), static_cast<uint16_t>(windowHeight), stretch != 0);
   InitiateGFX(host.HostRecord());
   RomOpen();
-  WordReader reader{input};
   std::optional<uint32_t> reportedWidth;
   for (uint32_t frames = reader.Next(); reader.ok && frames > 0; --frames) {
     const uint32_t viWidth = reader.Next();
@@ -71,8 +77,11 @@ bool RunSceneFrames(const std::vector<uint8_t>& input) {
 }
 }  // namespace
 
-AgreementCase SceneCase(const Scene& scene) {
+AgreementCase SceneCase(const Scene& scene, PicturePlacement placement) {
   AgreementCase c{CaseKind::Scene, scene.name, {}};
+  AppendWord(c.input, placement.windowWidth);
+  AppendWord(c.input, placement.windowHeight);
+  AppendWord(c.input, placement.stretch);
   AppendWord(c.input, static_cast<uint32_t>(scene.frames.size()));
   for (const SceneFrame& frame : scene.frames) {
     AppendWord(c.input, frame.viWidth);
@@ -96,6 +105,15 @@ std::vector<AgreementCase> SceneCases() {
   for (const Scene& sweep : {ArithmeticSweepScene(), EveryLightDirectionScene(), EveryMatrixElementScene(),
                              EveryScreenWidthScene()})
     cases.push_back(SceneCase(sweep));
+  const Scene screen = ScreenCommandsScene();
+  for (const PicturePlacement placement : {PicturePlacement{1920, 1080, false}, {1920, 1080, true}, {1280, 960, false},
+                                           {1001, 700, false}, {800, 600, true}, {641, 479, true}, {640, 960, true},
+                                           {3840, 2160, true}, {1, 1, true}, {65535, 1, false}, {1, 65535, true}}) {
+    AgreementCase c = SceneCase(screen, placement);
+    c.name += "_in_" + std::to_string(placement.windowWidth) + "x" + std::to_string(placement.windowHeight) +
+              (placement.stretch ? "_stretched" : "");
+    cases.push_back(std::move(c));
+  }
   return cases;
 }
 

@@ -17,13 +17,22 @@ enum class CaseKind : uint8_t { FuzzInput = 'F', Scene = 'S' };
 struct AgreementCase {
   CaseKind kind;
   std::string name;            // where a fuzz input came from, or the scene's name
-  std::vector<uint8_t> input;  // a fuzz input's bytes, or a scene's frames (SceneCase)
+  std::vector<uint8_t> input;  // a fuzz input's bytes, or a scene's window and frames (SceneCase)
+};
+
+// The window a scene is drawn in: the native interface's 640 x 480, or one
+// that a host sizes, with the picture placed in it.
+struct PicturePlacement {
+  uint16_t windowWidth = 640;
+  uint16_t windowHeight = 480;
+  bool stretch = false;
 };
 
 // Every library scene, the mixed frame with its camera moving over several
-// frames, and the arithmetic sweeps (tests/agreement/arithmetic_sweep.h).
+// frames, the arithmetic sweeps (tests/agreement/arithmetic_sweep.h), and the
+// screen commands in windows of other sizes, stretched and not.
 std::vector<AgreementCase> SceneCases();
-AgreementCase SceneCase(const Scene& scene);
+AgreementCase SceneCase(const Scene& scene, PicturePlacement placement = {});
 
 // Adds each file in the folder, notes (*.md) left out, in name order, as a
 // fuzz input named "<folder's name>/<file's name>"; false, with a message,

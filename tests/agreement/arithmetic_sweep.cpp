@@ -194,6 +194,17 @@ Scene EveryLightDirectionScene() {
   return scene;
 }
 
+Scene ScreenCommandsScene() {
+  std::mt19937 random(0x91C7);
+  Scene scene{"screen_commands", {}};
+  for (uint32_t width : {320u, 0u, 1u, 333u, 640u, 1023u, 0xFFFFFFFFu}) {
+    FrameBuilder frame;
+    AddScreenCommands(frame, random, 16);
+    scene.frames.push_back(frame.Finish(width));
+  }
+  return scene;
+}
+
 Scene EveryScreenWidthScene() {
   std::mt19937 random(0x3201);
   Scene scene{"every_screen_width", {}};

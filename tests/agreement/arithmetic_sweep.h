@@ -23,6 +23,10 @@ Scene EveryLightDirectionScene();
 // and every fraction with edge and random integer halves (131,072 matrices).
 Scene EveryMatrixElementScene();
 
+// Viewports, scissor boxes and fill rectangles at a few VI widths (0, 1,
+// odd, usual, negative as a signed width), to run in windows of other sizes.
+Scene ScreenCommandsScene();
+
 // Every VI width from 1 to 1024: viewports, scissor boxes and fill rectangles
 // at the edges of their ranges, and a few at random.
 Scene EveryScreenWidthScene();
