@@ -143,6 +143,16 @@ void AddScreenCommands(FrameBuilder& frame, std::mt19937& random, int randomCoun
   }
 }
 
+// A frame of screen commands at each width, with randomCount random ones
+// of each kind.
+void AddScreenFrames(Scene& scene, std::mt19937& random, const std::vector<uint32_t>& widths, int randomCount) {
+  for (uint32_t width : widths) {
+    FrameBuilder frame;
+    AddScreenCommands(frame, random, randomCount);
+    scene.frames.push_back(frame.Finish(width));
+  }
+}
+
 // Magnitudes 0 to 128 (128 only as -128, the one int8 there is), given a
 // sign by their place in the triple.
 int8_t Component(int magnitude, bool negative) {
@@ -159,12 +169,10 @@ Scene ArithmeticSweepScene() {
   AddColouredTriangles(first, random);
   AddScreenCommands(first, random, 48);
   scene.frames.push_back(first.Finish(320));
-  for (uint32_t width : {0u, 1u, 2u, 3u, 7u, 160u, 239u, 319u, 321u, 333u, 512u, 640u, 641u, 1000u, 1023u, 4095u,
-                         65535u, 65536u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
-    FrameBuilder frame;
-    AddScreenCommands(frame, random, 48);
-    scene.frames.push_back(frame.Finish(width));
-  }
+  AddScreenFrames(scene, random,
+                  {0u, 1u, 2u, 3u, 7u, 160u, 239u, 319u, 321u, 333u, 512u, 640u, 641u, 1000u, 1023u, 4095u, 65535u,
+                   65536u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu},
+                  48);
   return scene;
 }
 
@@ -197,22 +205,16 @@ Scene EveryLightDirectionScene() {
 Scene ScreenCommandsScene() {
   std::mt19937 random(0x91C7);
   Scene scene{"screen_commands", {}};
-  for (uint32_t width : {320u, 0u, 1u, 333u, 640u, 1023u, 0xFFFFFFFFu}) {
-    FrameBuilder frame;
-    AddScreenCommands(frame, random, 16);
-    scene.frames.push_back(frame.Finish(width));
-  }
+  AddScreenFrames(scene, random, {320u, 0u, 1u, 333u, 640u, 1023u, 0xFFFFFFFFu}, 16);
   return scene;
 }
 
 Scene EveryScreenWidthScene() {
   std::mt19937 random(0x3201);
   Scene scene{"every_screen_width", {}};
-  for (uint32_t width = 1; width <= 1024; ++width) {
-    FrameBuilder frame;
-    AddScreenCommands(frame, random, 4);
-    scene.frames.push_back(frame.Finish(width));
-  }
+  std::vector<uint32_t> widths(1024);
+  for (uint32_t i = 0; i < widths.size(); ++i) widths[i] = i + 1;
+  AddScreenFrames(scene, random, widths, 4);
   return scene;
 }
 

@@ -51,7 +51,7 @@ TEST_F(ScreenCommandsTest, AFillRectangleIsAQuadBetweenSavedAndRestoredState) {
       {"glMatrixMode", {GL_PROJECTION}},
       {"glPushMatrix", {}},
       {"glLoadIdentity", {}},
-      {"glOrtho", {0, 0, 0x4083F800, 0, 0x407DF000, 0, 0, 0, 0, 0, 0x3FF00000, 0}},  // 0, 639, 479, 0, 0, 1
+      {"glOrtho", DoubleWords({0, 639, 479, 0, 0, 1})},
       {"glMatrixMode", {GL_MODELVIEW}},
       {"glPushMatrix", {}},
       {"glLoadIdentity", {}},
