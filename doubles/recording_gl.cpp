@@ -1,7 +1,6 @@
 #include "doubles/recording_gl.h"
 
 #include <bit>
-#include <cstdio>
 #include <initializer_list>
 
 #include "dlist/gl_api.h"
@@ -47,16 +46,6 @@ void Record(const char* name, const Arguments& args) {
 }  // namespace
 
 void SetGLCallSink(GLCallSink sink) { Sink = sink; }
-
-std::string DescribeGLCall(const GLCall& call) {
-  std::string text = call.name + "(";
-  for (size_t i = 0; i < call.args.size(); ++i) {
-    char item[32];
-    std::snprintf(item, sizeof item, "%s0x%X", i ? ", " : "", static_cast<unsigned>(call.args[i]));
-    text += item;
-  }
-  return text + ")";
-}
 
 extern "C" {
 void APIENTRY glBegin(GLenum mode) { Record("glBegin", {mode}); }
