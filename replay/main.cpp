@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/version.h"
 #include "replay/command_text.h"
 #include "replay/contact_sheet.h"
 #include "replay/raw_image.h"
@@ -39,11 +40,13 @@ Options:
                             writes pictures only when --output is given too
   -s, --contact-sheet PATH  also write one picture of all the frames written
   -p, --plugin PATH         the plugin to load (default: vexto-opengl.so beside
-                            this program)
+                            this program, else in )" VEXTO_INSTALLED_PLUGIN_DIR R"(
+                            from this program's folder, where it is installed)
       --raw IMAGE           replay an RDRAM image instead of a scene
       --start ADDRESS       the image's task start (a display-list address)
       --vi-width WIDTH      the VI width reported for the image
   -h, --help                show this text
+      --version             show the version
 
 Exit status: 0 done; 1 bad input (options, scene file, image); 2 the plugin
 failed (it cannot be loaded, made no GL context or did not finish a task);
@@ -79,7 +82,7 @@ std::optional<uint32_t> ParseNumber(const std::string& text) {
 }
 
 // Returns an error message, empty when the options are sound.
-std::string ParseOptions(int argc, char** argv, Options* options, bool* help) {
+std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bool* version) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -106,6 +109,8 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help) {
     std::string failure;
     if (arg == "-h" || arg == "--help") {
       *help = true;
+    } else if (arg == "--version") {
+      *version = true;
     } else if (arg == "-l" || arg == "--list") {
       options->list = true;
     } else if (arg == "-o" || arg == "--output") {
@@ -131,7 +136,7 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help) {
     }
     if (!failure.empty()) return failure;
   }
-  if (*help) return {};
+  if (*help || *version) return {};
   if (options->raw.empty() == options->input.empty()) return "expected a scene file or --raw IMAGE (see --help)";
   if (!options->raw.empty() && (!options->start || !options->viWidth)) {
     return "--raw needs --start ADDRESS and --vi-width WIDTH";
@@ -207,21 +212,28 @@ std::string FramePath(const Pattern& pattern, size_t number) {
   return pattern.before + digits + pattern.after;
 }
 
-std::string BesideThisProgram(const char* file) {
+// Beside this program in the build tree; in the library folder, relative to
+// this program's, where it is installed.
+std::string DefaultPlugin() {
+  constexpr char file[] = "vexto-opengl.so";
   char path[4096];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return file;
-  std::string self(path, static_cast<size_t>(length));
-  return self.substr(0, self.find_last_of('/') + 1) + file;
+  const std::string self(path, static_cast<size_t>(length));
+  const std::string folder = self.substr(0, self.find_last_of('/') + 1);
+  if (access((folder + file).c_str(), F_OK) == 0) return folder + file;
+  return folder + VEXTO_INSTALLED_PLUGIN_DIR "/" + file;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  bool help = false;
-  if (std::string failure = ParseOptions(argc, argv, &options, &help); !failure.empty()) return Fail(BadInput, failure);
-  if (help) {
-    std::fputs(Usage, stdout);
+  bool help = false, version = false;
+  if (std::string failure = ParseOptions(argc, argv, &options, &help, &version); !failure.empty()) {
+    return Fail(BadInput, failure);
+  }
+  if (help || version) {
+    std::fputs(help ? Usage : "vexto-replay (Vexto's OpenGL) " VEXTO_VERSION "\n", stdout);
     return Success;
   }
 
@@ -279,7 +291,7 @@ int main(int argc, char** argv) {
     return true;
   };
 
-  const std::string plugin = options.plugin.empty() ? BesideThisProgram("vexto-opengl.so") : options.plugin;
+  const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
   const ReplayResult result = ReplayScene(scene, plugin, hooks, &error);
   if (progress) std::fputs("\r\033[K", stderr);
   std::fflush(stdout);
