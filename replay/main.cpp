@@ -40,8 +40,8 @@ Options:
                             writes pictures only when --output is given too
   -s, --contact-sheet PATH  also write one picture of all the frames written
   -p, --plugin PATH         the plugin to load (default: vexto-opengl.so beside
-                            this program, else in )" VEXTO_INSTALLED_PLUGIN_DIR R"(
-                            from this program's folder, where it is installed)
+                            this program, else, as installed, in its folder's
+                            )" VEXTO_INSTALLED_PLUGIN_DIR R"()
       --raw IMAGE           replay an RDRAM image instead of a scene
       --start ADDRESS       the image's task start (a display-list address)
       --vi-width WIDTH      the VI width reported for the image
