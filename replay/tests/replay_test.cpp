@@ -406,6 +406,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"unwritable", "two.scene -o /nonexistent/frame-%d.png", 3, "cannot write /nonexistent/frame-1.png"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.what); });
 
+TEST(Tool, VersionIsTheRelease) {
+  const ToolRun run = RunTool(FreshDir("version"), "--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "vexto-replay (Vexto's OpenGL) 0.01a\n");
+}
+
 TEST(Tool, HelpDescribesTheOptionsAndExitCodes) {
   const fs::path dir = FreshDir("help");
   const ToolRun run = RunTool(dir, "-h");
