@@ -12,6 +12,15 @@ build=${PACKAGE_BUILD_DIR:-build-package}
 out=${1:-out/packages}
 jobs=${JOBS:-$(nproc)}
 
+missing() {
+  echo "package.sh needs $1 (package $2): run scripts/test.sh first, which installs the tool chains" >&2
+  exit 1
+}
+for need in i686-w64-mingw32-g++-posix:g++-mingw-w64-i686 dpkg-shlibdeps:dpkg-dev; do
+  path=$(command -v "${need%%:*}") && [ -f "$path" ] && [ -x "$path" ] || missing "${need%%:*}" "${need#*:}"
+done
+[ -f /usr/include/mupen64plus/m64p_plugin.h ] || missing "the mupen64plus API headers" libmupen64plus-dev
+
 cmake -S . -B "$build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXTO_BUILD_TESTS=OFF
 cmake --build "$build/linux" -j"$jobs" --target vexto_opengl vexto_replay_tool vexto_mupen64plus
 cmake -S . -B "$build/windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXTO_BUILD_TESTS=OFF \
