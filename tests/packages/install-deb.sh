@@ -39,6 +39,7 @@ remove() {
 }
 rm -rf "$work" && mkdir -p "$work"
 trap remove EXIT
+trap 'exit 1' INT TERM
 "${apt[@]}" install "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt-get install $deb failed"; }
 
 [ "$(/usr/bin/vexto-replay --version)" = "vexto-replay (Vexto's OpenGL) $version" ] ||
