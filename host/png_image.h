@@ -1,4 +1,5 @@
-// Frames as PNG files, through libpng.
+// Frames as PNG files, through libpng. A picture is written whole or not at
+// all (host/output_file.h), without alpha.
 #pragma once
 
 #include <string>

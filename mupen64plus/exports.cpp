@@ -40,8 +40,14 @@ int InitiateGFX(GFX_INFO info) {
   return 1;
 }
 
-int RomOpen() { return StartRom() ? 1 : 0; }
-void RomClosed() { StopRom(); }
+int RomOpen() {
+  FlushRepeatedMessages();
+  return StartRom() ? 1 : 0;
+}
+void RomClosed() {
+  StopRom();
+  FlushRepeatedMessages();
+}
 void ProcessDList() { RunTask(); }
 void UpdateScreen() { ShowFrame(); }
 void ViWidthChanged() { TakeViWidth(); }

@@ -10,3 +10,6 @@ using RenderingCallback = void (*)(int redrawn);
 // function the binding needs.
 bool BindEmulatorCore(void* coreLibrary, void* debugContext, DebugCallback debug);
 void UseRenderingCallback(RenderingCallback callback);
+// Logs how often each message came that is not logged yet, and starts afresh:
+// called when a game starts and when it ends.
+void FlushRepeatedMessages();

@@ -3,12 +3,15 @@
 // video mode comes with its context, already current on the emulation
 // thread, which is the only thread that calls the plugin; so the context
 // steps have nothing of their own to do. Message boxes go to the core's debug
-// callback.
+// callback, each text once and then as a count (mupen64plus/message_log.h).
 #include <dlfcn.h>
 #include <m64p_vidext.h>
 
 #include <cstdio>
+#include <ctime>
 
+#include "mupen64plus/core_adapter.h"
+#include "mupen64plus/message_log.h"
 #include "mupen64plus/video_extension.h"
 #include "output/window_system.h"
 
@@ -28,6 +31,20 @@ int WindowHeight;
 // The video extension has one window, so its handles are tokens. Every step
 // after the first runs only once that one has given a handle.
 constexpr uintptr_t ExtensionToken = 1;
+
+void WriteToLog(int level, const char* text) {
+  if (Debug) {
+    Debug(DebugContext, level, text);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", PluginDisplayName(), text);
+  }
+}
+
+int64_t MonotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec;
+}
 
 template <typename Function>
 bool LookUp(void* library, const char* name, Function& function) {
@@ -81,11 +98,8 @@ void SwapSurfaceBuffers(uintptr_t) {
   VidExtSwapBuffers();
 }
 
-void ShowMessageBox(WindowHandle, const char* text, const char* caption, uint32_t style) {
-  const int level = (style & MessageBoxIconError) ? M64MSG_ERROR : M64MSG_WARNING;
-  if (Debug) {
-    Debug(DebugContext, level, text);
-  } else {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-  }
+void ShowMessageBox(WindowHandle, const char* text, const char*, uint32_t style) {
+  LogMessage(WriteToLog, (style & MessageBoxIconError) ? M64MSG_ERROR : M64MSG_WARNING, text, MonotonicSeconds());
 }
+
+void FlushRepeatedMessages() { FlushMessageCounts(WriteToLog, MonotonicSeconds()); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/output_file.h"
 #include "plugin/version.h"
 #include "replay/command_text.h"
 #include "replay/contact_sheet.h"
@@ -32,7 +33,9 @@ console holds it (big-endian, up to 8 MiB), replayed as one task.
 Options:
   -o, --output PATH         PNG file of each frame; %d, or %03d and the like,
                             stands for the frame number (default: NAME-%03d.png,
-                            NAME being the input's file name without extension)
+                            NAME being the input's file name without extension);
+                            missing folders are made, and a picture replaces
+                            what is at its path only once it is whole
   -f, --frames LIST         the frames to write and list, numbered from 1, such
                             as 1,3-5 (default: all); every frame still runs
   -l, --list                print the commands each task executes, in order, one
@@ -137,7 +140,10 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
     if (!failure.empty()) return failure;
   }
   if (*help || *version) return {};
-  if (options->raw.empty() == options->input.empty()) return "expected a scene file or --raw IMAGE (see --help)";
+  if (!options->raw.empty() && !options->input.empty()) {
+    return "expected a scene file or --raw IMAGE, not both: found '" + options->input + "' and --raw " + options->raw;
+  }
+  if (options->raw.empty() && options->input.empty()) return "expected a scene file or --raw IMAGE (see --help)";
   if (!options->raw.empty() && (!options->start || !options->viWidth)) {
     return "--raw needs --start ADDRESS and --vi-width WIDTH";
   }
@@ -238,10 +244,12 @@ int main(int argc, char** argv) {
   }
 
   Scene scene;
-  std::string error;
-  const bool loaded = options.raw.empty() ? LoadSceneFile(options.input, &scene, &error)
-                                          : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error);
+  std::string error, warning;
+  const bool loaded =
+      options.raw.empty() ? LoadSceneFile(options.input, &scene, &error)
+                          : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error, &warning);
   if (!loaded) return Fail(BadInput, error);
+  if (!warning.empty()) std::fprintf(stderr, "vexto-replay: warning: %s\n", warning.c_str());
 
   std::vector<bool> selected;
   if (std::string failure = SelectFrames(options.frames, scene.frames.size(), &selected); !failure.empty()) {
@@ -257,6 +265,18 @@ int main(int argc, char** argv) {
       return Fail(BadInput, "the output path " + output + " names one file for " + std::to_string(selectedCount) +
                                 " frames: put %d in it for the frame number");
     }
+  }
+
+  // Every folder a picture goes to is made, and found writable, before the
+  // first frame is rendered.
+  std::vector<std::string> outputs;
+  for (size_t frame = 0; writeFrames && frame < selected.size(); ++frame) {
+    if (selected[frame]) outputs.push_back(FramePath(pattern, frame + 1));
+  }
+  if (!options.contactSheet.empty()) outputs.push_back(options.contactSheet);
+  for (const std::string& path : outputs) {
+    std::string failure;
+    if (!PrepareFolderOf(path, &failure)) return Fail(OutputFailure, "cannot write " + path + ": " + failure);
   }
 
   const bool progress = isatty(STDERR_FILENO);

@@ -1,9 +1,9 @@
 #include "replay/raw_image.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "replay/gbi_names.h"
+#include "replay/input_file.h"
 #include "replay/scene_text.h"
 
 bool SceneFromRawImage(const std::vector<uint8_t>& image, uint32_t start, uint32_t viWidth, Scene* scene,
@@ -35,24 +35,39 @@ bool SceneFromRawImage(const std::vector<uint8_t>& image, uint32_t start, uint32
   return true;
 }
 
-bool LoadRawImage(const std::string& path, uint32_t start, uint32_t viWidth, Scene* scene, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = path + ": cannot be read";
-    return false;
+// A word-swapped image (each 32-bit word's bytes reversed, as emulators keep
+// RDRAM) shows no command at the start in the console's order but one in the
+// swapped order, and more commands that way among the first few.
+std::string SwappedImageWarning(const std::vector<uint8_t>& image, uint32_t start) {
+  constexpr uint32_t Looked = 8;
+  auto name = [](uint8_t opcode) { return std::string(NameOfValue(OpcodeNames(), opcode)); };
+  uint32_t asGiven = 0, swapped = 0;
+  for (uint32_t at = start; at + 8 <= image.size() && at < start + 8 * Looked; at += 8) {
+    asGiven += !name(image[at]).empty();
+    swapped += !name(image[at + 3]).empty();
   }
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size > static_cast<std::streamoff>(ReplayRdramSize)) {
-    *error = path + ": expected an RDRAM image of at most 8 MiB, found " + std::to_string(size) + " bytes";
-    return false;
-  }
-  file.seekg(0);
-  const std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!name(image[start]).empty() || name(image[start + 3]).empty() || swapped <= asGiven) return {};
+  char words[64];
+  std::snprintf(words, sizeof words, "0x%08X reads %02X%02X%02X%02X, no command, but %02X%02X%02X%02X", start,
+                image[start], image[start + 1], image[start + 2], image[start + 3], image[start + 3], image[start + 2],
+                image[start + 1], image[start]);
+  return "the image looks byte-swapped within each 32-bit word, as an emulator keeps RDRAM: the word at " +
+         std::string(words) + " (" + name(image[start + 3]) +
+         ") the other way round; an image is expected in the console's big-endian order (objcopy -I binary -O "
+         "binary --reverse-bytes=4 turns it)";
+}
+
+bool LoadRawImage(const std::string& path, uint32_t start, uint32_t viWidth, Scene* scene, std::string* error,
+                  std::string* warning) {
+  std::string bytes;
+  if (!ReadInputFile(path, ReplayRdramSize, "an RDRAM image of at most 8 MiB", &bytes, error)) return false;
+  const std::vector<uint8_t> image(bytes.begin(), bytes.end());
   if (!SceneFromRawImage(image, start, viWidth, scene, error)) {
     *error = path + ": " + *error;
     return false;
   }
+  const std::string swapped = SwappedImageWarning(image, start);
+  *warning = swapped.empty() ? "" : path + ": " + swapped;
   scene->name = FileStem(path);
   return true;
 }

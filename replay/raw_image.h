@@ -10,4 +10,10 @@
 
 bool SceneFromRawImage(const std::vector<uint8_t>& image, uint32_t start, uint32_t viWidth, Scene* scene,
                        std::string* error);
-bool LoadRawImage(const std::string& path, uint32_t start, uint32_t viWidth, Scene* scene, std::string* error);
+// warning is set when the image looks byte-swapped within its words, and
+// cleared otherwise.
+bool LoadRawImage(const std::string& path, uint32_t start, uint32_t viWidth, Scene* scene, std::string* error,
+                  std::string* warning);
+// Empty unless the commands from start read as commands only with the bytes
+// of each word reversed.
+std::string SwappedImageWarning(const std::vector<uint8_t>& image, uint32_t start);

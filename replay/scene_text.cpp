@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <unordered_map>
@@ -14,8 +13,11 @@
 
 #include "host/display_list_encoder.h"
 #include "replay/gbi_names.h"
+#include "replay/input_file.h"
 
 namespace {
+constexpr size_t MaxSceneFileSize = 64u << 20;
+
 struct ParseError {
   int line;
   std::string message;
@@ -133,6 +135,9 @@ class SceneParser {
     CloseBlock();
   }
 
+  // Nothing but blank lines and comments.
+  bool Empty() const { return empty_; }
+
   Scene Build(const std::string& name) {
     for (const Fixup& fixup : fixups_) {
       blocks_[fixup.block].words[fixup.word] = static_cast<uint32_t>(LabelValue(fixup.label, fixup.line) + fixup.addend);
@@ -182,6 +187,7 @@ class SceneParser {
       rest.remove_prefix(end);
     }
     if (tokens.empty()) return;
+    empty_ = false;
     if (tokens[0].size() > 1 && tokens[0].back() == ':') {
       DefineLabelHere(tokens[0].substr(0, tokens[0].size() - 1));
       tokens.erase(tokens.begin());
@@ -223,11 +229,15 @@ class SceneParser {
     return *value;
   }
 
-  double Real(const std::string& what) {
-    const std::string_view token = Next(what);
+  // A matrix element as the float it is stored from, inside the 16.16 range:
+  // from -32768 to the largest float below 32768.
+  float MatrixElement() {
+    const std::string_view token = Next("a matrix element");
     const std::optional<double> value = ParseReal(token);
-    if (!value) Fail("expected " + what + ", found '" + std::string(token) + "'");
-    return *value;
+    if (!value || *value < -32768.0 || *value >= 32768.0 || static_cast<float>(*value) >= 32768.0f) {
+      Fail("expected a matrix element in the 16.16 range (-32768 to 32767.998), found '" + std::string(token) + "'");
+    }
+    return static_cast<float>(*value);
   }
 
   // Screen coordinates in pixels, in steps of a quarter, as 10.2 fixed point.
@@ -469,7 +479,7 @@ class SceneParser {
       case BlockKind::Matrix:
         while (More()) {
           if (blocks_.back().numbers.size() == 16) Fail("expected 16 numbers in the matrix, found more");
-          blocks_.back().numbers.push_back(static_cast<float>(Real("a matrix element")));
+          blocks_.back().numbers.push_back(MatrixElement());
         }
         return;
       case BlockKind::Vertices: {
@@ -639,6 +649,7 @@ class SceneParser {
 
   const uint32_t memorySize_;
   int line_ = 0;
+  bool empty_ = true;
   std::vector<std::string_view> tokens_;
   size_t next_ = 0;
   std::vector<Block> blocks_;
@@ -663,9 +674,15 @@ std::string FileStem(const std::string& path) {
 
 bool ParseSceneText(std::string_view text, const std::string& file, Scene* scene, std::string* error,
                     uint32_t memorySize) {
+  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark) text.remove_prefix(ByteOrderMark.size());
   try {
     SceneParser parser(memorySize);
     parser.Parse(text);
+    if (parser.Empty()) {
+      *error = file + ": holds no scene: expected at least 'vi-width WIDTH', 'start LIST' and a 'dl' block";
+      return false;
+    }
     *scene = parser.Build(FileStem(file));
     return true;
   } catch (const ParseError& failure) {
@@ -675,12 +692,7 @@ bool ParseSceneText(std::string_view text, const std::string& file, Scene* scene
 }
 
 bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseSceneText(text.str(), path, scene, error);
+  std::string text;
+  if (!ReadInputFile(path, MaxSceneFileSize, "a scene file of at most 64 MiB", &text, error)) return false;
+  return ParseSceneText(text, path, scene, error);
 }

@@ -1,7 +1,8 @@
 /* The test ROM's program: sets up the video interface, then each frame
    builds one display list with the project's encoder and runs it as one
    graphics task. Without VEXTO_BENCH_ROM the frames go round the scenes of
-   scenes.h; with it every frame is the same heavy one, for measuring. */
+   scenes.h, each held for the time schedule.h gives it; with it every frame
+   is the same heavy one, for measuring. */
 #include "host/display_list_encoder.h"
 #include "test_rom/hardware.h"
 #include "test_rom/scenes.h"
@@ -332,9 +333,9 @@ int main(void) {
   }
 #else
   uint32_t bytes;
-  int frame;
+  uint32_t frame;
   for (frame = 0;; ++frame) {
-    const int scene = frame % SCENE_COUNT;
+    const int scene = (int)SCENE_AT_FRAME(frame);
     if (SceneViWidth[scene] != CurrentViWidth) SetVideoMode(SceneViWidth[scene]);
     bytes = BuildScene(scene);
     WaitForVerticalInterrupt();

@@ -6,8 +6,14 @@
 
 #include <stdint.h>
 
-/* Frame n (from 0) shows scene n % SCENE_COUNT. */
-enum { SCENE_RECTANGLES, SCENE_DEPTH, SCENE_LIGHTS, SCENE_NESTED, SCENE_WIDE, SCENE_COUNT };
+#include "test_rom/schedule.h"
+
+/* The scenes in the order they show (test_rom/schedule.h says for how long). */
+enum { SCENE_RECTANGLES, SCENE_DEPTH, SCENE_LIGHTS, SCENE_NESTED, SCENE_WIDE, SCENE_LAST = SCENE_WIDE };
+#ifndef __cplusplus
+#define static_assert _Static_assert
+#endif
+static_assert(SCENE_LAST + 1 == SCENE_COUNT, "test_rom/schedule.h counts every scene");
 
 /* A fill rectangle: corners in screen pixels, the lower right one
    inclusive, and a colour of 5-bit channels. */

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -238,8 +239,10 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-ToolRun RunTool(const fs::path& dir, const std::string& arguments) {
-  const std::string command = "cd '" + dir.string() + "' && '" VEXTO_REPLAY_PATH "' " + arguments + " >out.txt 2>err.txt";
+// setup runs in the tool's shell first (limits, traps).
+ToolRun RunTool(const fs::path& dir, const std::string& arguments, const std::string& setup = "") {
+  const std::string command = "cd '" + dir.string() + "' && (" + setup + " exec '" VEXTO_REPLAY_PATH "' " + arguments +
+                              ") >out.txt 2>err.txt";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
 }
@@ -354,6 +357,15 @@ TEST(Tool, ReplaysARawRdramImage) {
   ASSERT_TRUE(ReadPng((dir / "blue.png").string(), &image));
   EXPECT_TRUE(Near(Pixel(image, 100, 100), {0, 0, 255})) << Describe(Pixel(image, 100, 100));
 
+  EXPECT_EQ(run.err, "");
+
+  std::string swapped = BigEndian(words);
+  for (size_t i = 0; i < swapped.size(); i += 4) std::reverse(swapped.begin() + i, swapped.begin() + i + 4);
+  WriteFile(dir / "swapped.bin", swapped);
+  const ToolRun turned = RunTool(dir, "--raw swapped.bin --start 0x400 --vi-width 320 -o swapped.png");
+  EXPECT_EQ(turned.status, 0);
+  EXPECT_EQ(turned.err.rfind("vexto-replay: warning: swapped.bin: the image looks byte-swapped", 0), 0u) << turned.err;
+
   const ToolRun outside = RunTool(dir, "--raw rdram.bin --start 0x1000 --vi-width 320 -o outside.png");
   EXPECT_EQ(outside.status, 1);
   EXPECT_EQ(outside.err,
@@ -365,6 +377,63 @@ TEST(Tool, ReplaysARawRdramImage) {
   const ToolRun huge = RunTool(dir, "--raw huge.bin --start 0 --vi-width 320");
   EXPECT_EQ(huge.status, 1);
   EXPECT_NE(huge.err.find("at most 8 MiB"), std::string::npos) << huge.err;
+}
+
+// A picture that cannot be written whole leaves whatever was at its path:
+// the file of an earlier run, or a device node.
+TEST(Tool, AFailedWriteLeavesWhatWasAtThePath) {
+  const fs::path dir = FreshDir("failed_write");
+  WriteFile(dir / "two.scene", TwoFrames);
+  WriteFile(dir / "frame.png", "an earlier picture");
+  // Past a size limit of 1 KiB a write fails with EFBIG instead of a signal.
+  const ToolRun limited = RunTool(dir, "two.scene --frames 1 -o frame.png", "trap '' XFSZ; ulimit -f 1;");
+  EXPECT_EQ(limited.status, 3);
+  EXPECT_EQ(limited.err, "vexto-replay: cannot write frame.png: File too large\n");
+  EXPECT_EQ(ReadFile(dir / "frame.png"), "an earlier picture");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"err.txt", "frame.png", "out.txt", "two.scene"}));
+
+  struct stat before {};
+  ASSERT_EQ(stat("/dev/full", &before), 0);
+  ASSERT_TRUE(S_ISCHR(before.st_mode));
+  for (const char* arguments : {"two.scene --frames 1 -o /dev/full", "two.scene --list --contact-sheet /dev/full"}) {
+    SCOPED_TRACE(arguments);
+    const ToolRun full = RunTool(dir, arguments);
+    EXPECT_EQ(full.status, 3);
+    EXPECT_NE(full.err.find("cannot write /dev/full: No space left on device"), std::string::npos) << full.err;
+    struct stat after {};
+    ASSERT_EQ(stat("/dev/full", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+  }
+}
+
+TEST(Tool, MakesMissingOutputFoldersAndWritesOpaquePictures) {
+  const fs::path dir = FreshDir("folders");
+  // The left half is drawn; the right half is left as the frame began.
+  WriteFile(dir / "half.scene", R"(
+vi-width 320
+start main
+dl main at 0x1000
+  G_SETSCISSOR 0 0 320 240
+  G_SETFILLCOLOR 31 0 0 1
+  G_FILLRECT 0 0 159 239
+  G_ENDDL
+frame
+frame
+)");
+  const ToolRun run = RunTool(dir, "half.scene -o 'shots/f-%02d.png' --contact-sheet sheets/of/all.png");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"shots/f-01.png", "shots/f-02.png", "sheets/of/all.png"}) {
+    RgbaImage image;
+    std::string error;
+    ASSERT_TRUE(ReadPng((dir / name).string(), &image, &error)) << name << ": " << error;
+    const uint8_t* undrawn = Pixel(image, image.width - 20, image.height / 2);
+    EXPECT_EQ(std::vector<uint8_t>(undrawn, undrawn + 4), (std::vector<uint8_t>{0, 0, 0, 255})) << name;
+    EXPECT_EQ(Pixel(image, 20, image.height / 2)[3], 255) << name;
+  }
 }
 
 struct ExitCase {
@@ -397,13 +466,17 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"unknown_option", "--sideways two.scene", 1, "unknown option --sideways"},
         ExitCase{"bad_scene", "bad.scene", 1,
                  "vexto-replay: bad.scene:2: expected the fill colour's red (0 to 31), found '32'"},
-        ExitCase{"missing_scene", "none.scene", 1, "none.scene: cannot be read"},
+        ExitCase{"missing_scene", "none.scene", 1, "none.scene: cannot be read: No such file or directory"},
+        ExitCase{"folder_as_scene", ".", 1, "vexto-replay: .: is a folder, not a file"},
+        ExitCase{"folder_as_image", "--raw . --start 0 --vi-width 320", 1, "vexto-replay: .: is a folder, not a file"},
         ExitCase{"frame_beyond", "two.scene --frames 3", 1, "frame 3 is asked for, but the input has 2 frames"},
         ExitCase{"one_file_two_frames", "two.scene -o one.png", 1, "put %d in it"},
         ExitCase{"raw_without_start", "--raw x.bin --vi-width 320", 1, "--raw needs --start ADDRESS"},
         ExitCase{"no_plugin", "two.scene --plugin /nonexistent/vexto-opengl.so", 2, "cannot load the plugin"},
         ExitCase{"not_a_plugin", "two.scene --plugin libm.so.6", 2, "does not export GetDllInfo"},
-        ExitCase{"unwritable", "two.scene -o /nonexistent/frame-%d.png", 3, "cannot write /nonexistent/frame-1.png"}),
+        ExitCase{"both_inputs", "--raw x.bin two.scene", 1, "not both: found 'two.scene' and --raw x.bin"},
+        ExitCase{"folder_under_a_file", "two.scene -o two.scene/frame-%d.png", 3,
+                 "cannot write two.scene/frame-1.png: cannot make the folder two.scene: Not a directory"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.what); });
 
 TEST(Tool, VersionIsTheRelease) {

@@ -71,6 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "bad.scene:4: frame 1 has no VI width: expected 'vi-width WIDTH' before it or in it"},
         BadScene{"bad vertex", "vertices v at 0x2000\n  0 0 70000 255 255 255\n",
                  "bad.scene:2: expected the vertex's z (-32768 to 32767), found '70000'"},
+        BadScene{"matrix element beyond 16.16", "matrix m at 0x2000\n  1 0 0 0  0 1 0 0  0 0 1 0  40000 0 0 1\n",
+                 "bad.scene:2: expected a matrix element in the 16.16 range (-32768 to 32767.998), found '40000'"},
+        BadScene{"matrix element that rounds to 32768", "matrix m at 0x2000\n  32767.9999\n",
+                 "bad.scene:2: expected a matrix element in the 16.16 range (-32768 to 32767.998), found '32767.9999'"},
+        BadScene{"matrix element far beyond", "matrix m at 0x2000\n  -1e9\n",
+                 "bad.scene:2: expected a matrix element in the 16.16 range (-32768 to 32767.998), found '-1e9'"},
+        BadScene{"only comments", "\n# nothing yet\n\n",
+                 "bad.scene: holds no scene: expected at least 'vi-width WIDTH', 'start LIST' and a 'dl' block"},
+        BadScene{"empty", "", "bad.scene: holds no scene: expected at least 'vi-width WIDTH', 'start LIST' and a 'dl' block"},
         BadScene{"opcode too large", "dl main at 0x1000\n  0x1BE\n", "bad.scene:2: expected an opcode byte (0 to 255), found '0x1BE'"}),
     [](const testing::TestParamInfo<BadScene>& info) {
       std::string name = info.param.what;
@@ -182,6 +191,19 @@ viewport v
   EXPECT_EQ(blocks[2].words, viewport);
 }
 
+// The ends of the 16.16 range are stored exactly; a byte-order mark that an
+// editor put first is not part of the scene.
+TEST(SceneText, TakesTheWhole1616RangeAndSkipsAByteOrderMark) {
+  Scene scene;
+  std::string error;
+  ASSERT_TRUE(ParseSceneText("\xEF\xBB\xBFvi-width 320\nstart 0x1000\nmatrix at 0x2000\n"
+                             "  -32768 32767.998 0 0  0 0 0 0  0 0 0 0  0 0 0 0\n",
+                             "edited.scene", &scene, &error))
+      << error;
+  EXPECT_EQ(scene.frames[0].blocks[0].words[0], 0x80007FFFu);     // integer parts
+  EXPECT_EQ(scene.frames[0].blocks[0].words[8], 0x0000FF80u);     // fractions: 0.998046875 = 0xFF80 / 65536
+}
+
 // Each decoded command is scene text that encodes to the same words.
 TEST(CommandText, DecodedCommandsReadBackAsTheSameWords) {
   const GbiCommand commands[] = {
@@ -239,5 +261,27 @@ TEST(RawImage, IsReadBigEndianAndBoundsTheStart) {
   EXPECT_FALSE(SceneFromRawImage(std::vector<uint8_t>(10), 0, 320, &scene, &error));
   EXPECT_EQ(error, "expected an RDRAM image of 8 bytes to 8 MiB in whole words, found 10 bytes");
   EXPECT_FALSE(SceneFromRawImage(image, 0, 0, &scene, &error));
+}
+
+std::vector<uint8_t> BigEndianBytes(const std::vector<uint32_t>& words, bool swapped) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t word : words) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(word >> (swapped ? 8 * i : 24 - 8 * i)));
+  }
+  return bytes;
+}
+
+// An image kept as an emulator keeps RDRAM, each word's bytes reversed, is
+// told apart from one in the console's order; zeros and data are neither.
+TEST(RawImage, SaysWhenTheImageLooksByteSwappedWithinItsWords) {
+  const std::vector<uint32_t> list = Words({gbi_setscissor(0, 0, 320, 240), gbi_setfillcolor(gbi_rgba5551(31, 0, 0, 1)),
+                                            gbi_fillrect(0, 0, 319, 239), gbi_enddl()});
+  EXPECT_EQ(SwappedImageWarning(BigEndianBytes(list, false), 0), "");
+  EXPECT_EQ(SwappedImageWarning(std::vector<uint8_t>(64), 0), "");
+  EXPECT_EQ(SwappedImageWarning(BigEndianBytes({0x12345678, 0x9ABCDEF0, 0x0F1E2D3C, 0x4B5A6978}, false), 0), "");
+  EXPECT_EQ(SwappedImageWarning(BigEndianBytes(list, true), 0),
+            "the image looks byte-swapped within each 32-bit word, as an emulator keeps RDRAM: the word at "
+            "0x00000000 reads 000000ED, no command, but ED000000 (G_SETSCISSOR) the other way round; an image is "
+            "expected in the console's big-endian order (objcopy -I binary -O binary --reverse-bytes=4 turns it)");
 }
 }  // namespace

@@ -271,4 +271,25 @@ TEST_F(Mupen64plusAdapter, TheTriangleLimitIsAWarningAndWithoutAGameNothingIsRea
   EXPECT_EQ(Core.messages[0].text, "Triangle limit hit!");
 }
 
+// The log has no box to dismiss: a warning that comes every frame is logged
+// once, and its count when the game closes; the next game starts afresh.
+TEST_F(Mupen64plusAdapter, ARepeatedWarningIsLoggedOnceAndCountedAtRomClosed) {
+  ASSERT_EQ(StartGame(), 1);
+  std::vector<GbiCommand> run(32, gbi_tri1(0, 1, 2, 0));
+  run.push_back(gbi_enddl());
+  StartList(0x2000);
+  for (int frame = 0; frame < 400; ++frame) RunList(0x2000, run);
+  ASSERT_EQ(Core.messages.size(), 1u);
+  Export<ptr_RomClosed>("RomClosed")();
+  ASSERT_EQ(Core.messages.size(), 2u);
+  EXPECT_EQ(Core.messages[1].level, M64MSG_WARNING);
+  EXPECT_EQ(Core.messages[1].text, "Triangle limit hit! (400 times)");
+
+  ASSERT_EQ(Export<ptr_RomOpen>("RomOpen")(), 1);
+  RunList(0x2000, run);
+  Export<ptr_RomClosed>("RomClosed")();
+  ASSERT_EQ(Core.messages.size(), 3u);
+  EXPECT_EQ(Core.messages[2].text, "Triangle limit hit!");
+}
+
 }  // namespace

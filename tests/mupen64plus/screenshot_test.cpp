@@ -35,33 +35,51 @@ int Channel(double intensity) { return static_cast<int>(std::lround(std::clamp(i
 Rgb FillColor(const SceneRect& rect) { return {Channel(rect.r / 31.0), Channel(rect.g / 31.0), Channel(rect.b / 31.0)}; }
 Rgb ByteColor(const uint8_t c[3]) { return {c[0], c[1], c[2]}; }
 
-// The screenshots in the order taken: one of each scene.
-const std::vector<RgbaImage>& Screenshots() {
-  static const std::vector<RgbaImage> shots = [] {
+// The frames the screenshots were taken at, in order, as the ROM's schedule
+// gave them to the run.
+std::vector<int> ShotFrames() {
+  std::vector<int> frames;
+  const std::string list = VEXTO_SHOT_FRAMES;
+  for (size_t begin = 0; begin < list.size();) {
+    const size_t end = std::min(list.find(',', begin), list.size());
+    frames.push_back(std::stoi(list.substr(begin, end - begin)));
+    begin = end + 1;
+  }
+  return frames;
+}
+
+// Each scene's screenshots in the order taken, from the frame each was taken at.
+const std::vector<std::vector<RgbaImage>>& ScreenshotsByScene() {
+  static const std::vector<std::vector<RgbaImage>> shots = [] {
     std::vector<std::string> paths;
     for (const auto& entry : std::filesystem::directory_iterator(VEXTO_SCREENSHOTS)) {
       if (entry.path().extension() == ".png") paths.push_back(entry.path().string());
     }
     std::sort(paths.begin(), paths.end());
-    std::vector<RgbaImage> images;
-    for (const std::string& path : paths) {
+    const std::vector<int> frames = ShotFrames();
+    std::vector<std::vector<RgbaImage>> byScene(SCENE_COUNT);
+    if (paths.size() != frames.size()) {
+      ADD_FAILURE() << "expected " << frames.size() << " screenshots, found " << paths.size();
+      return byScene;
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
       RgbaImage image;
       std::string error;
-      if (!ReadPng(path, &image, &error)) ADD_FAILURE() << path << ": " << error;
-      images.push_back(std::move(image));
+      if (!ReadPng(paths[i], &image, &error)) ADD_FAILURE() << paths[i] << ": " << error;
+      byScene[SCENE_AT_FRAME(frames[i])].push_back(std::move(image));
     }
-    return images;
+    return byScene;
   }();
   return shots;
 }
 
 const RgbaImage* Screenshot(int scene) {
-  const std::vector<RgbaImage>& shots = Screenshots();
-  if (shots.size() != SCENE_COUNT) {
-    ADD_FAILURE() << "expected " << SCENE_COUNT << " screenshots, found " << shots.size();
+  const std::vector<RgbaImage>& shots = ScreenshotsByScene()[scene];
+  if (shots.empty()) {
+    ADD_FAILURE() << "no screenshot of scene " << scene;
     return nullptr;
   }
-  const RgbaImage& shot = shots[scene];
+  const RgbaImage& shot = shots[0];
   if (shot.width != WindowWidth || shot.height != WindowHeight) {
     ADD_FAILURE() << "screenshot is " << shot.width << " x " << shot.height;
     return nullptr;
@@ -181,6 +199,16 @@ Rgb LitColor(const int8_t normal[3], const SceneLight* lights, int directional) 
     c[2] += cosine * l.b / 255.0;
   }
   return {Channel(c[0]), Channel(c[1]), Channel(c[2])};
+}
+
+// A person watching sees each scene held for its time, not a strobe: every
+// screenshot of a scene, taken frames apart, is the same picture.
+TEST(Mupen64plusScreenshots, EachSceneHoldsTheScreenForItsTime) {
+  for (int scene = 0; scene < SCENE_COUNT; ++scene) {
+    const std::vector<RgbaImage>& shots = ScreenshotsByScene()[scene];
+    ASSERT_GE(shots.size(), 2u) << "scene " << scene;
+    for (const RgbaImage& later : shots) EXPECT_TRUE(later.pixels == shots[0].pixels) << "scene " << scene;
+  }
 }
 
 TEST(Mupen64plusScreenshots, FillRectanglesCoverTheirPixelsClippedToTheScissorBox) {
