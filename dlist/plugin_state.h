@@ -25,6 +25,15 @@ struct RenderHandles {
   uintptr_t GLContext;
 };
 
+// Where the emulated picture lies in the window, in window pixels; y counts
+// from the bottom, as GL does.
+struct PictureArea {
+  uint16_t X;
+  uint16_t Y;
+  uint16_t Width;
+  uint16_t Height;
+};
+
 struct TriangleIndices {
   uint8_t First;
   uint8_t Second;
@@ -42,9 +51,18 @@ struct PluginState {
   RenderHandles RenderContext;
   uint16_t WindowWidth;
   uint16_t WindowHeight;
+  PictureArea Picture;
+  // Window pixels per emulated pixel across the picture; down it, that
+  // times PictureStretch, which is 1 unless the picture is stretched out of
+  // the 4:3 shape.
   float ScreenScale;
+  float PictureStretch;
   uint16_t FillColor;
   uint16_t FrameHeight;
+  // The video width last reported, kept so that a new picture size maps it
+  // anew.
+  uint32_t ViWidth;
+  bool ViWidthReported;
   uint32_t DListStack[8];
   uint8_t DListDepth;
   uint32_t DListDone;

@@ -1,10 +1,14 @@
 #include "mupen64plus/core_adapter.h"
 
 #include "dlist/gl_api.h"
+#include "mupen64plus/video_extension.h"
+#include "mupen64plus/video_settings.h"
+#include "output/render_context.h"
 #include "plugin/host_interface.h"
 
 namespace {
 EmulatorPointers Emulator;
+bool Stretch;
 
 // The emulator fills in its RDRAM size only once a game is loaded, so it is
 // read whenever the core is about to need it rather than when it is handed
@@ -25,9 +29,21 @@ void KeepEmulatorPointers(const EmulatorPointers& pointers) {
   BoundReadsByRdramSize();
 }
 
+// The settings are read afresh for every game, so that a front end may
+// change them between games.
 bool StartRom() {
   BoundReadsByRdramSize();
+  const VideoSettings settings = ReadVideoSettings();
+  UseVideoMode(settings.Fullscreen, settings.VerticalSync);
+  Stretch = settings.Stretch;
+  PlacePicture(static_cast<uint16_t>(settings.ScreenWidth), static_cast<uint16_t>(settings.ScreenHeight), Stretch);
   return OpenRom();
+}
+
+void ResizeWindow(int width, int height) {
+  if (FitsAWindow(width) && FitsAWindow(height) && ResizeVideoWindow(width, height)) {
+    ResizeRenderContext(static_cast<uint16_t>(width), static_cast<uint16_t>(height), Stretch);
+  }
 }
 
 void StopRom() { CloseRom(); }

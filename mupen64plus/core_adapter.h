@@ -23,6 +23,9 @@ void KeepEmulatorPointers(const EmulatorPointers& pointers);
 // is no context to draw into.
 bool StartRom();
 void StopRom();
+// The window was resized to width x height by its user: the core's window and
+// the picture in it follow.
+void ResizeWindow(int width, int height);
 void RunTask();
 void ShowFrame();
 void TakeViWidth();

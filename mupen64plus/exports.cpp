@@ -7,6 +7,7 @@
 #include "mupen64plus/core_adapter.h"
 #include "plugin/version.h"
 #include "mupen64plus/video_extension.h"
+#include "mupen64plus/video_settings.h"
 
 namespace {
 constexpr int VideoApiVersion = 0x020200;
@@ -19,6 +20,7 @@ m64p_error PluginStartup(m64p_dynlib_handle coreLibrary, void* context, void (*d
     if (debug) debug(context, M64MSG_ERROR, "The core lacks the video extension functions this plugin needs.");
     return M64ERR_INCOMPATIBLE;
   }
+  PrepareVideoSettings(coreLibrary);
   return M64ERR_SUCCESS;
 }
 
@@ -51,5 +53,6 @@ void RomClosed() {
 void ProcessDList() { RunTask(); }
 void UpdateScreen() { ShowFrame(); }
 void ViWidthChanged() { TakeViWidth(); }
+void ResizeVideoOutput(int width, int height) { ResizeWindow(width, height); }
 void ReadScreen2(void* dest, int* width, int* height, int) { ReadWindowPixels(dest, width, height); }
 void SetRenderingCallback(void (*callback)(int)) { UseRenderingCallback(callback); }

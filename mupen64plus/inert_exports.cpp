@@ -11,7 +11,6 @@ void MoveScreen(int, int) {}
 void ProcessRDPList() {}
 void ShowCFB() {}
 void ViStatusChanged() {}
-void ResizeVideoOutput(int, int) {}
 void FBRead(unsigned int) {}
 void FBWrite(unsigned int, unsigned int) {}
 // The first entry of the list says there is no frame buffer.

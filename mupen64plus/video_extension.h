@@ -10,6 +10,12 @@ using RenderingCallback = void (*)(int redrawn);
 // function the binding needs.
 bool BindEmulatorCore(void* coreLibrary, void* debugContext, DebugCallback debug);
 void UseRenderingCallback(RenderingCallback callback);
+// The mode the next video mode is asked in: full screen or a window, with
+// or without waiting for the vertical blank.
+void UseVideoMode(bool fullscreen, bool verticalSync);
+// Asks the core to resize its window; false when it cannot (no such
+// function, or full screen).
+bool ResizeVideoWindow(int width, int height);
 // Logs how often each message came that is not logged yet, and starts afresh:
 // called when a game starts and when it ends.
 void FlushRepeatedMessages();

@@ -4,13 +4,13 @@
 // thread, which is the only thread that calls the plugin; so the context
 // steps have nothing of their own to do. Message boxes go to the core's debug
 // callback, each text once and then as a count (mupen64plus/message_log.h).
-#include <dlfcn.h>
 #include <m64p_vidext.h>
 
 #include <cstdio>
 #include <ctime>
 
 #include "mupen64plus/core_adapter.h"
+#include "mupen64plus/core_function.h"
 #include "mupen64plus/message_log.h"
 #include "mupen64plus/video_extension.h"
 #include "output/window_system.h"
@@ -21,12 +21,15 @@ ptr_VidExt_Quit VidExtQuit;
 ptr_VidExt_SetVideoMode VidExtSetVideoMode;
 ptr_VidExt_GL_SetAttribute VidExtSetAttribute;
 ptr_VidExt_GL_SwapBuffers VidExtSwapBuffers;
+ptr_VidExt_ResizeWindow VidExtResizeWindow;
 bool Bound;
 void* DebugContext;
 DebugCallback Debug;
 RenderingCallback Rendering;
 int WindowWidth;
 int WindowHeight;
+bool Fullscreen;
+bool VerticalSync;
 
 // The video extension has one window, so its handles are tokens. Every step
 // after the first runs only once that one has given a handle.
@@ -45,25 +48,31 @@ int64_t MonotonicSeconds() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec;
 }
-
-template <typename Function>
-bool LookUp(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
 }  // namespace
 
 bool BindEmulatorCore(void* coreLibrary, void* debugContext, DebugCallback debug) {
   DebugContext = debugContext;
   Debug = debug;
-  Bound = LookUp(coreLibrary, "VidExt_Init", VidExtInit) && LookUp(coreLibrary, "VidExt_Quit", VidExtQuit) &&
-          LookUp(coreLibrary, "VidExt_SetVideoMode", VidExtSetVideoMode) &&
-          LookUp(coreLibrary, "VidExt_GL_SetAttribute", VidExtSetAttribute) &&
-          LookUp(coreLibrary, "VidExt_GL_SwapBuffers", VidExtSwapBuffers);
+  Bound = LookUpCoreFunction(coreLibrary, "VidExt_Init", VidExtInit) &&
+          LookUpCoreFunction(coreLibrary, "VidExt_Quit", VidExtQuit) &&
+          LookUpCoreFunction(coreLibrary, "VidExt_SetVideoMode", VidExtSetVideoMode) &&
+          LookUpCoreFunction(coreLibrary, "VidExt_GL_SetAttribute", VidExtSetAttribute) &&
+          LookUpCoreFunction(coreLibrary, "VidExt_GL_SwapBuffers", VidExtSwapBuffers);
+  // Only a core that can resize its window offers a resizable one.
+  LookUpCoreFunction(coreLibrary, "VidExt_ResizeWindow", VidExtResizeWindow);
   return Bound;
 }
 
 void UseRenderingCallback(RenderingCallback callback) { Rendering = callback; }
+
+void UseVideoMode(bool fullscreen, bool verticalSync) {
+  Fullscreen = fullscreen;
+  VerticalSync = verticalSync;
+}
+
+bool ResizeVideoWindow(int width, int height) {
+  return VidExtResizeWindow && !Fullscreen && VidExtResizeWindow(width, height) == M64ERR_SUCCESS;
+}
 
 void ResizeClientArea(WindowHandle, int width, int height) {
   WindowWidth = width;
@@ -78,12 +87,16 @@ int ChooseSurfaceFormat(uintptr_t) {
   const bool chosen = VidExtSetAttribute(M64P_GL_DOUBLEBUFFER, 1) == M64ERR_SUCCESS &&
                       VidExtSetAttribute(M64P_GL_BUFFER_SIZE, 32) == M64ERR_SUCCESS &&
                       VidExtSetAttribute(M64P_GL_DEPTH_SIZE, 16) == M64ERR_SUCCESS;
+  // The swap interval is a wish: a driver that cannot keep it still draws.
+  if (chosen) VidExtSetAttribute(M64P_GL_SWAP_CONTROL, VerticalSync ? 1 : 0);
   return chosen ? 1 : 0;
 }
 
 bool SetSurfaceFormat(uintptr_t, int) {
-  return VidExtSetVideoMode(WindowWidth, WindowHeight, 0, M64VIDEO_WINDOWED, static_cast<m64p_video_flags>(0)) ==
-         M64ERR_SUCCESS;
+  const m64p_video_mode mode = Fullscreen ? M64VIDEO_FULLSCREEN : M64VIDEO_WINDOWED;
+  const bool resizable = VidExtResizeWindow && !Fullscreen;
+  const auto flags = static_cast<m64p_video_flags>(resizable ? M64VIDEOFLAG_SUPPORT_RESIZING : 0);
+  return VidExtSetVideoMode(WindowWidth, WindowHeight, 0, mode, flags) == M64ERR_SUCCESS;
 }
 
 uintptr_t CreateGLContext(uintptr_t) { return ExtensionToken; }

@@ -12,6 +12,20 @@ static void ShowError(const char* text) {
 
 static bool ContextIsLive() { return State.RenderContext.DeviceContext && State.RenderContext.GLContext; }
 
+static bool PictureFillsWindow() {
+  const PictureArea& picture = State.Picture;
+  return picture.X == 0 && picture.Y == 0 && picture.Width == State.WindowWidth &&
+         picture.Height == State.WindowHeight;
+}
+
+// A new context's viewport and scissor box cover the window; where the
+// picture does not, they are brought onto it.
+static void ShowWholePicture() {
+  const PictureArea& picture = State.Picture;
+  glViewport(picture.X, picture.Y, picture.Width, picture.Height);
+  glScissor(picture.X, picture.Y, picture.Width, picture.Height);
+}
+
 static bool FailCreation(const char* text) {
   ShowError(text);
   DestroyRenderContext();
@@ -41,6 +55,7 @@ bool CreateRenderContext() {
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
   glEnable(GL_NORMALIZE);
   glEnable(GL_SCISSOR_TEST);
+  if (!PictureFillsWindow()) ShowWholePicture();
   return true;
 }
 
@@ -59,6 +74,25 @@ void DestroyRenderContext() {
   }
 }
 
+// The window outside the picture is black in every frame, whatever the
+// buffers held before and whatever a display list's scissor box let through.
+static void ClearBars() {
+  const int windowWidth = State.WindowWidth, windowHeight = State.WindowHeight;
+  const PictureArea& picture = State.Picture;
+  const int right = picture.X + picture.Width, top = picture.Y + picture.Height;
+  const int bars[4][4] = {{0, 0, picture.X, windowHeight},
+                          {right, 0, windowWidth - right, windowHeight},
+                          {0, 0, windowWidth, picture.Y},
+                          {0, top, windowWidth, windowHeight - top}};
+  glPushAttrib(GL_SCISSOR_BIT);
+  for (const auto& bar : bars) {
+    if (bar[2] <= 0 || bar[3] <= 0) continue;
+    glScissor(bar[0], bar[1], bar[2], bar[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glPopAttrib();
+}
+
 // The scissor test, on for the context's whole life, would confine the clear
 // to the last box a display list set and leave the previous frame's depth
 // outside it, hiding what is drawn there next.
@@ -67,6 +101,7 @@ void ClearFrameDepth() {
   glDisable(GL_SCISSOR_TEST);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_SCISSOR_TEST);
+  if (!PictureFillsWindow()) ClearBars();
 }
 
 void PresentFrame() {
@@ -74,10 +109,37 @@ void PresentFrame() {
 }
 
 void UpdateScreenMapping(uint32_t viWidth) {
+  State.ViWidth = viWidth;
+  State.ViWidthReported = true;
   State.FrameHeight = static_cast<uint16_t>((viWidth * 3u) >> 2);
   const int32_t width = static_cast<int32_t>(viWidth);
   // A width of 0 gives positive infinity, as IEEE division would; it is
   // written out so that no division by zero is evaluated.
-  State.ScreenScale = width ? static_cast<float>(static_cast<double>(State.WindowWidth) / width)
+  State.ScreenScale = width ? static_cast<float>(static_cast<double>(State.Picture.Width) / width)
                             : std::numeric_limits<float>::infinity();
+}
+
+void PlacePicture(uint16_t windowWidth, uint16_t windowHeight, bool stretch) {
+  State.WindowWidth = windowWidth;
+  State.WindowHeight = windowHeight;
+  uint16_t width = windowWidth, height = windowHeight;
+  if (!stretch) {
+    if (uint32_t{windowWidth} * 3 > uint32_t{windowHeight} * 4) {
+      width = static_cast<uint16_t>(uint32_t{windowHeight} * 4 / 3);
+    } else {
+      height = static_cast<uint16_t>(uint32_t{windowWidth} * 3 / 4);
+    }
+  }
+  State.Picture = {static_cast<uint16_t>((windowWidth - width) / 2), static_cast<uint16_t>((windowHeight - height) / 2),
+                   width, height};
+  // The emulated frame has width x 3/4 lines. A 4:3 picture, off that shape
+  // by less than a pixel, shows them at the scale of its width; a stretched
+  // one at the scale its height gives.
+  State.PictureStretch = stretch && width ? static_cast<float>(height * 4.0 / (width * 3.0)) : 1.0f;
+  if (State.ViWidthReported) UpdateScreenMapping(State.ViWidth);
+}
+
+void ResizeRenderContext(uint16_t windowWidth, uint16_t windowHeight, bool stretch) {
+  PlacePicture(windowWidth, windowHeight, stretch);
+  if (ContextIsLive()) ShowWholePicture();
 }

@@ -9,3 +9,10 @@ void DestroyRenderContext();
 void ClearFrameDepth();
 void PresentFrame();
 void UpdateScreenMapping(uint32_t viWidth);
+// Sizes the window and places the picture in it: the largest 4:3 rectangle
+// that fits, centred, or, stretched, the whole window. The mapping of the
+// last reported width follows.
+void PlacePicture(uint16_t windowWidth, uint16_t windowHeight, bool stretch);
+// The same for a window whose size changed under a live context: viewport
+// and scissor box start again from the whole picture.
+void ResizeRenderContext(uint16_t windowWidth, uint16_t windowHeight, bool stretch);

@@ -7,16 +7,21 @@
 #include "dlist/numbers.h"
 
 // Scaled screen values become GL integers exactly formed in double precision,
-// then truncated.
-static int32_t ScaledPixels(double pixels) { return TruncateToGLint(static_cast<double>(State.ScreenScale) * pixels); }
+// then truncated. Positions lie in the picture, y counted from its bottom;
+// sizes are only scaled.
+static int32_t WindowX(double x) { return TruncateToGLint(State.Picture.X + State.ScreenScale * x); }
+static float ScaleDown() { return State.ScreenScale * State.PictureStretch; }
+static int32_t WindowY(double y) { return TruncateToGLint(State.Picture.Y + ScaleDown() * y); }
+static int32_t Across(double pixels) { return TruncateToGLint(State.ScreenScale * pixels); }
+static int32_t Down(double pixels) { return TruncateToGLint(ScaleDown() * pixels); }
 
 static void SetViewport(const uint8_t* viewport) {
   const double scaleX = static_cast<int16_t>(SwappedHalf(viewport, 0)) / 4.0;
   const double scaleY = static_cast<int16_t>(SwappedHalf(viewport, 2)) / 4.0;
   const double centreX = static_cast<int16_t>(SwappedHalf(viewport, 8)) / 4.0;
   const double centreY = static_cast<int16_t>(SwappedHalf(viewport, 10)) / 4.0;
-  glViewport(ScaledPixels(centreX - scaleX), ScaledPixels(State.FrameHeight - (centreY + scaleY)),
-             TruncateToGLint(2.0 * (State.ScreenScale * scaleX)), TruncateToGLint(2.0 * (State.ScreenScale * scaleY)));
+  glViewport(WindowX(centreX - scaleX), WindowY(State.FrameHeight - (centreY + scaleY)), Across(2.0 * scaleX),
+             Down(2.0 * scaleY));
 }
 
 void G_MOVEMEM_Handler() {
@@ -38,7 +43,7 @@ void G_SETSCISSOR_Handler() {
   const int uly = (State.w0 >> 2) & 0x3FF;
   const int lrx = (State.w1 >> 14) & 0x3FF;
   const int lry = (State.w1 >> 2) & 0x3FF;
-  glScissor(ScaledPixels(ulx), ScaledPixels(State.FrameHeight - lry), ScaledPixels(lrx - ulx), ScaledPixels(lry - uly));
+  glScissor(WindowX(ulx), WindowY(State.FrameHeight - lry), Across(lrx - ulx), Down(lry - uly));
   AdvanceCommand();
 }
 
@@ -59,8 +64,12 @@ void G_FILLRECT_Handler() {
   AdvanceCommand();
 }
 
+// The quad is laid out in the picture's pixels, y downward, and reaches the
+// window through the current viewport, which a display list sets to the
+// picture.
 void DrawFillRect(float ulx, float uly, float lrx, float lry, float red, float green, float blue) {
-  const float s = State.ScreenScale;
+  const float sx = State.ScreenScale;
+  const float sy = ScaleDown();
   glPushAttrib(GL_ENABLE_BIT);
   glPushAttrib(GL_DEPTH_BUFFER_BIT);
   glDisable(GL_BLEND);
@@ -69,16 +78,16 @@ void DrawFillRect(float ulx, float uly, float lrx, float lry, float red, float g
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  glOrtho(0, 639, 479, 0, 0, 1);
+  glOrtho(0, State.Picture.Width - 1, State.Picture.Height - 1, 0, 0, 1);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
   glColor3f(red, green, blue);
   glBegin(GL_QUADS);
-  glVertex2f(s * ulx, s * uly);
-  glVertex2f(s * ulx, s * (lry + 1));
-  glVertex2f(s * (lrx + 1), s * (lry + 1));
-  glVertex2f(s * (lrx + 1), s * uly);
+  glVertex2f(sx * ulx, sy * uly);
+  glVertex2f(sx * ulx, sy * (lry + 1));
+  glVertex2f(sx * (lrx + 1), sy * (lry + 1));
+  glVertex2f(sx * (lrx + 1), sy * uly);
   glEnd();
   glPopAttrib();
   glPopAttrib();

@@ -11,8 +11,7 @@
 // draw into.
 PluginBool ModuleEntry(uint32_t reason) {
   if (reason == DllProcessAttach) {
-    State.WindowWidth = 640;
-    State.WindowHeight = 480;
+    PlacePicture(640, 480, false);
     State.RenderContext = {};
     BuildCommandTable();
   }

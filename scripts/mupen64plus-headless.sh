@@ -3,11 +3,11 @@
 # headless and bounded: no display, no sound, no controller, no speed limit,
 # every file the emulator writes kept in the work folder. It stops after the
 # last graphics task of --testshots, or after the time limit.
-# Usage: scripts/mupen64plus-headless.sh VIDEO_PLUGIN ROM WORK_FOLDER TESTSHOTS [SECONDS]
+# Usage: scripts/mupen64plus-headless.sh VIDEO_PLUGIN ROM WORK_FOLDER TESTSHOTS [SECONDS [OPTION...]]
 #   VIDEO_PLUGIN: a path, or a bare name that the front end looks up among its
 #   installed plugins.
 #   TESTSHOTS: graphics tasks to take screenshots at, e.g. 6,7,8; they land in
-#   WORK_FOLDER/screenshots.
+#   WORK_FOLDER/screenshots. OPTIONs go to the front end, e.g. --resolution 1920x1080.
 set -euo pipefail
 plugin=$1
 [[ $plugin == */* ]] && plugin=$(realpath "$plugin")
@@ -15,6 +15,7 @@ rom=$(realpath "$2")
 work=$3
 shots=$4
 seconds=${5:-60}
+shift $(($# < 5 ? $# : 5))
 plugins=/usr/lib/x86_64-linux-gnu/mupen64plus
 
 mkdir -p "$work"/{config,data,cache,screenshots,saves}
@@ -29,4 +30,4 @@ exec timeout --kill-after=10 "$seconds" /usr/games/mupen64plus \
   --set "Core[SaveSRAMPath]=$work/saves" --set "Core[SaveStatePath]=$work/saves" \
   --set "Core[GbCameraVideoCaptureBackend1]=" \
   --gfx "$plugin" --rsp "$plugins/mupen64plus-rsp-hle.so" --audio dummy --input dummy \
-  --emumode 2 --testshots "$shots" "$rom"
+  --emumode 2 --testshots "$shots" "$@" "$rom"

@@ -19,9 +19,11 @@ missing() {
 for need in i686-w64-mingw32-g++-posix:g++-mingw-w64-i686 dpkg-shlibdeps:dpkg-dev; do
   path=$(command -v "${need%%:*}") && [ -f "$path" ] && [ -x "$path" ] || missing "${need%%:*}" "${need#*:}"
 done
-[ -f /usr/include/mupen64plus/m64p_plugin.h ] || missing "the mupen64plus API headers" libmupen64plus-dev
 
-cmake -S . -B "$build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXTO_BUILD_TESTS=OFF
+# The mupen64plus plugin asked for by name: without its headers the configure
+# stops and says what to install.
+cmake -S . -B "$build/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXTO_BUILD_TESTS=OFF \
+  -DVEXTO_MUPEN64PLUS=ON -DVEXTO_TEST_ROMS=OFF
 cmake --build "$build/linux" -j"$jobs" --target vexto_opengl vexto_replay_tool vexto_mupen64plus
 cmake -S . -B "$build/windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXTO_BUILD_TESTS=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i686-w64-mingw32.cmake"

@@ -13,6 +13,7 @@ flags="-fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero -fn
 flags+=" -fno-omit-frame-pointer -fno-optimize-sibling-calls"
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tests/sanitizers/run-sanitized.sh" -DVEXTO_WINDOWS=OFF
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tests/sanitizers/run-sanitized.sh" -DVEXTO_WINDOWS=OFF \
+  -DVEXTO_MUPEN64PLUS=ON -DVEXTO_TEST_ROMS=ON -DVEXTO_EMULATOR_TESTS=ON
 cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE "fuzz|package"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE "fuzz|fresh|package"

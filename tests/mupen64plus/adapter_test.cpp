@@ -3,7 +3,8 @@
 // which can be made to fail, and gives the plugin a real Mesa context
 // (surfaceless EGL) for its video mode. It covers what the real emulator
 // cannot be made to do: failing window steps, their messages and levels, and
-// an RDRAM smaller than the largest.
+// an RDRAM smaller than the largest, settings of every kind, a window resized
+// by its user.
 #define M64P_PLUGIN_PROTOTYPES 1
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -11,9 +12,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <m64p_common.h>
+#include <m64p_config.h>
 #include <m64p_plugin.h>
 #include <m64p_vidext.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +31,22 @@ struct Message {
   std::string text;
 };
 
+// A configuration parameter as the core keeps it.
+struct Parameter {
+  m64p_type type;
+  int integer;  // ints and bools
+  float real;
+  std::string help;
+};
+
+struct Section {
+  std::map<std::string, Parameter> parameters;
+  std::vector<std::string> order;  // names in the order they were added
+};
+
 struct FakeCore {
   std::string failingStep;
+  std::map<std::string, Section> sections;
   std::vector<std::pair<m64p_GLattr, int>> attributes;
   std::vector<std::string> calls;
   std::vector<Message> messages;
@@ -43,19 +60,32 @@ m64p_error Step(const std::string& name) {
   return Core.failingStep == name ? M64ERR_SYSTEM_FAIL : M64ERR_SUCCESS;
 }
 
-void CreateMesaContext(int width, int height) {
-  Core.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  eglInitialize(Core.display, nullptr, nullptr);
+EGLConfig MesaConfig() {
   const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
                            EGL_DEPTH_SIZE, 16, EGL_NONE};
   EGLConfig config;
   EGLint found = 0;
   eglChooseConfig(Core.display, wanted, &config, 1, &found);
+  return config;
+}
+
+// A window's surface holds whatever it held before; white here, so that a
+// bar the plugin leaves uncleared shows.
+void CreateMesaSurface(int width, int height) {
   const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-  Core.surface = eglCreatePbufferSurface(Core.display, config, size);
-  eglBindAPI(EGL_OPENGL_API);
-  Core.context = eglCreateContext(Core.display, config, EGL_NO_CONTEXT, nullptr);
+  Core.surface = eglCreatePbufferSurface(Core.display, MesaConfig(), size);
   eglMakeCurrent(Core.display, Core.surface, Core.surface, Core.context);
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 0, 0);
+}
+
+void CreateMesaContext(int width, int height) {
+  Core.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  eglInitialize(Core.display, nullptr, nullptr);
+  eglBindAPI(EGL_OPENGL_API);
+  Core.context = eglCreateContext(Core.display, MesaConfig(), EGL_NO_CONTEXT, nullptr);
+  CreateMesaSurface(width, height);
 }
 
 void DestroyMesaContext() {
@@ -81,14 +111,74 @@ EXPORT m64p_error CALL VidExt_GL_SetAttribute(m64p_GLattr attribute, int value) 
   Core.attributes.emplace_back(attribute, value);
   return Step("SetAttribute");
 }
-EXPORT m64p_error CALL VidExt_SetVideoMode(int width, int height, int, m64p_video_mode mode, m64p_video_flags) {
+EXPORT m64p_error CALL VidExt_SetVideoMode(int width, int height, int, m64p_video_mode mode,
+                                           m64p_video_flags flags) {
   Core.calls.push_back("mode " + std::to_string(width) + "x" + std::to_string(height) +
-                       (mode == M64VIDEO_WINDOWED ? " windowed" : ""));
+                       (mode == M64VIDEO_WINDOWED ? " windowed" : mode == M64VIDEO_FULLSCREEN ? " fullscreen" : "") +
+                       (flags & M64VIDEOFLAG_SUPPORT_RESIZING ? " resizable" : ""));
   if (Core.failingStep == "SetVideoMode") return M64ERR_SYSTEM_FAIL;
   CreateMesaContext(width, height);
   return M64ERR_SUCCESS;
 }
+EXPORT m64p_error CALL VidExt_ResizeWindow(int width, int height) {
+  Core.calls.push_back("resize " + std::to_string(width) + "x" + std::to_string(height));
+  if (Core.failingStep == "ResizeWindow") return M64ERR_SYSTEM_FAIL;
+  eglMakeCurrent(Core.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglDestroySurface(Core.display, Core.surface);
+  CreateMesaSurface(width, height);
+  return M64ERR_SUCCESS;
+}
 EXPORT m64p_error CALL VidExt_GL_SwapBuffers() { return Step("Swap"); }
+
+// The configuration: a handle is the section itself.
+EXPORT m64p_error CALL ConfigOpenSection(const char* name, m64p_handle* handle) {
+  *handle = &Core.sections[name];
+  return M64ERR_SUCCESS;
+}
+EXPORT m64p_error CALL ConfigDeleteSection(const char* name) {
+  return Core.sections.erase(name) ? M64ERR_SUCCESS : M64ERR_INPUT_NOT_FOUND;
+}
+EXPORT m64p_error CALL ConfigGetParameter(m64p_handle handle, const char* name, m64p_type type, void* value, int) {
+  const auto& parameters = static_cast<Section*>(handle)->parameters;
+  const auto found = parameters.find(name);
+  if (found == parameters.end()) return M64ERR_INPUT_NOT_FOUND;
+  if (type == M64TYPE_FLOAT) {
+    *static_cast<float*>(value) = found->second.real;
+  } else {
+    *static_cast<int*>(value) = found->second.integer;
+  }
+  return M64ERR_SUCCESS;
+}
+}
+
+namespace {
+m64p_error SetDefault(m64p_handle handle, const char* name, const Parameter& parameter) {
+  Section& section = *static_cast<Section*>(handle);
+  if (section.parameters.emplace(name, parameter).second) section.order.push_back(name);
+  return M64ERR_SUCCESS;
+}
+Parameter* Find(m64p_handle handle, const char* name) {
+  auto& parameters = static_cast<Section*>(handle)->parameters;
+  const auto found = parameters.find(name);
+  return found == parameters.end() ? nullptr : &found->second;
+}
+}  // namespace
+
+extern "C" {
+EXPORT m64p_error CALL ConfigSetDefaultInt(m64p_handle handle, const char* name, int value, const char* help) {
+  return SetDefault(handle, name, {M64TYPE_INT, value, 0, help});
+}
+EXPORT m64p_error CALL ConfigSetDefaultBool(m64p_handle handle, const char* name, int value, const char* help) {
+  return SetDefault(handle, name, {M64TYPE_BOOL, value, 0, help});
+}
+EXPORT m64p_error CALL ConfigSetDefaultFloat(m64p_handle handle, const char* name, float value, const char* help) {
+  return SetDefault(handle, name, {M64TYPE_FLOAT, 0, value, help});
+}
+EXPORT int CALL ConfigGetParamInt(m64p_handle handle, const char* name) {
+  const Parameter* parameter = Find(handle, name);
+  return parameter ? parameter->integer : 0;
+}
+EXPORT int CALL ConfigGetParamBool(m64p_handle handle, const char* name) { return ConfigGetParamInt(handle, name); }
 }
 
 namespace {
@@ -101,6 +191,16 @@ void OnRendering(int redrawn) {
   RenderedFlag = redrawn;
   Core.calls.push_back("rendering callback");
 }
+
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // rows bottom-up
+  // The pixel at (x, y), y downward.
+  std::vector<uint8_t> At(int x, int y) const {
+    const size_t at = (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+  }
+};
 
 // The plugin loaded afresh for each test, with this program as its core.
 class Mupen64plusAdapter : public testing::Test {
@@ -150,17 +250,33 @@ class Mupen64plusAdapter : public testing::Test {
 
   void StartList(uint32_t address) { StoreEmulatedWord(dmem_.data(), 0xFF0, address); }
 
-  // The pixel the size query and the buffer read give at (x, y), y upward.
-  std::vector<uint8_t> ReadPixel(int x, int y) {
-    int width = 0, height = 0;
+  // What the front end does with --resolution, --fullscreen or --set.
+  static void Configure(const std::string& section, const std::string& name, m64p_type type, int value) {
+    Section& s = Core.sections[section];
+    if (!s.parameters.count(name)) s.order.push_back(name);
+    s.parameters[name] = {type, value, 0, ""};
+  }
+  static void ConfigureWindow(int width, int height, bool stretch = false) {
+    Configure("Video-General", "ScreenWidth", M64TYPE_INT, width);
+    Configure("Video-General", "ScreenHeight", M64TYPE_INT, height);
+    Configure("Video-Vexto", "Stretch", M64TYPE_BOOL, stretch);
+  }
+
+  // The frame as the front end's screenshot takes it: the size, then the
+  // pixels.
+  Frame ReadFrame() {
+    Frame frame;
     auto read = Export<ptr_ReadScreen2>("ReadScreen2");
-    read(nullptr, &width, &height, 0);
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, 480);
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    read(rgb.data(), &width, &height, 0);
-    const size_t at = (static_cast<size_t>(y) * width + x) * 3;
-    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    read(nullptr, &frame.width, &frame.height, 0);
+    frame.rgb.resize(static_cast<size_t>(frame.width) * frame.height * 3);
+    read(frame.rgb.data(), &frame.width, &frame.height, 0);
+    return frame;
+  }
+
+  // The pixel at (x, y), y upward.
+  std::vector<uint8_t> ReadPixel(int x, int y) {
+    const Frame frame = ReadFrame();
+    return frame.At(x, frame.height - 1 - y);
   }
 
   void* plugin_ = nullptr;
@@ -195,13 +311,13 @@ TEST_F(Mupen64plusAdapter, RefusesACoreWithoutTheVideoExtension) {
   dlclose(notACore);
 }
 
-TEST_F(Mupen64plusAdapter, OpensTheGameInA640x480DoubleBufferedWindowWithDepth) {
+TEST_F(Mupen64plusAdapter, OpensTheGameInA640x480DoubleBufferedWindowWithDepthByDefault) {
   ASSERT_EQ(StartGame(), 1);
   const std::vector<std::pair<m64p_GLattr, int>> wanted = {
-      {M64P_GL_DOUBLEBUFFER, 1}, {M64P_GL_BUFFER_SIZE, 32}, {M64P_GL_DEPTH_SIZE, 16}};
+      {M64P_GL_DOUBLEBUFFER, 1}, {M64P_GL_BUFFER_SIZE, 32}, {M64P_GL_DEPTH_SIZE, 16}, {M64P_GL_SWAP_CONTROL, 1}};
   EXPECT_EQ(Core.attributes, wanted);
   EXPECT_EQ(Core.calls.front(), "Init");
-  EXPECT_EQ(Core.calls.back(), "mode 640x480 windowed");
+  EXPECT_EQ(Core.calls.back(), "mode 640x480 windowed resizable");
   EXPECT_TRUE(Core.messages.empty());
   Export<ptr_RomClosed>("RomClosed")();
   EXPECT_EQ(Core.calls.back(), "Quit");
@@ -290,6 +406,191 @@ TEST_F(Mupen64plusAdapter, ARepeatedWarningIsLoggedOnceAndCountedAtRomClosed) {
   Export<ptr_RomClosed>("RomClosed")();
   ASSERT_EQ(Core.messages.size(), 3u);
   EXPECT_EQ(Core.messages[2].text, "Triangle limit hit!");
+}
+
+// The settings of the plugin's own section, and the emulator's, as the
+// plugin finds them on its first start: each parameter with its default and
+// a help text, Version first.
+TEST_F(Mupen64plusAdapter, WritesItsSectionWithDefaultsAndHelpOnFirstStart) {
+  ASSERT_EQ(Export<ptr_PluginStartup>("PluginStartup")(self_, nullptr, RecordMessage), M64ERR_SUCCESS);
+  const Section& own = Core.sections["Video-Vexto"];
+  EXPECT_EQ(own.order, (std::vector<std::string>{"Version", "Stretch"}));
+  EXPECT_EQ(own.parameters.at("Version").type, M64TYPE_FLOAT);
+  EXPECT_EQ(own.parameters.at("Version").real, 1.0f);
+  EXPECT_EQ(own.parameters.at("Stretch").type, M64TYPE_BOOL);
+  EXPECT_EQ(own.parameters.at("Stretch").integer, 0);
+  const Section& general = Core.sections["Video-General"];
+  const std::map<std::string, std::pair<m64p_type, int>> emulatorDefaults = {
+      {"Fullscreen", {M64TYPE_BOOL, 0}},
+      {"ScreenWidth", {M64TYPE_INT, 640}},
+      {"ScreenHeight", {M64TYPE_INT, 480}},
+      {"VerticalSync", {M64TYPE_BOOL, 1}}};
+  for (const auto& [name, typeAndValue] : emulatorDefaults) {
+    ASSERT_TRUE(general.parameters.count(name)) << name;
+    EXPECT_EQ(general.parameters.at(name).type, typeAndValue.first) << name;
+    EXPECT_EQ(general.parameters.at(name).integer, typeAndValue.second) << name;
+  }
+  for (const Section* section : {&own, &general}) {
+    for (const auto& [name, parameter] : section->parameters) EXPECT_FALSE(parameter.help.empty()) << name;
+  }
+}
+
+// A player's values stay; a section of another major version, whose
+// parameters may mean something else, starts again from the defaults.
+TEST_F(Mupen64plusAdapter, KeepsAPlayersSettingsAndRewritesASectionOfAnotherMajorVersion) {
+  struct Case {
+    const char* what;
+    bool withVersion;
+    float version;
+    int stretchAfter;
+  };
+  const Case cases[] = {{"same version", true, 1.0f, 1}, {"a later minor version", true, 1.5f, 1},
+                        {"no version", false, 0, 1},     {"major version 2", true, 2.0f, 0},
+                        {"major version 0", true, 0.5f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Configure("Video-General", "ScreenWidth", M64TYPE_INT, 1920);
+    Configure("Video-Vexto", "Stretch", M64TYPE_BOOL, 1);
+    Configure("Video-Vexto", "Obsolete", M64TYPE_INT, 7);
+    if (c.withVersion) {
+      Configure("Video-Vexto", "Version", M64TYPE_FLOAT, 0);
+      Core.sections["Video-Vexto"].parameters["Version"].real = c.version;
+    }
+    ASSERT_EQ(Export<ptr_PluginStartup>("PluginStartup")(self_, nullptr, RecordMessage), M64ERR_SUCCESS);
+    const Section& own = Core.sections["Video-Vexto"];
+    EXPECT_EQ(own.parameters.at("Stretch").integer, c.stretchAfter);
+    EXPECT_EQ(own.parameters.count("Obsolete"), c.stretchAfter ? 1u : 0u);
+    if (!c.stretchAfter) EXPECT_EQ(own.parameters.at("Version").real, 1.0f);
+    EXPECT_EQ(Core.sections["Video-General"].parameters.at("ScreenWidth").integer, 1920);
+  }
+}
+
+// The video mode is asked at the configured size, windowed (and resizable)
+// or full screen, with the swap interval that VerticalSync asks for; a size
+// no window can have gives the default one.
+TEST_F(Mupen64plusAdapter, AsksForTheConfiguredVideoModeAndSwapInterval) {
+  struct Case {
+    int width, height;
+    bool fullscreen, verticalSync;
+    const char* mode;
+  };
+  const Case cases[] = {{1920, 1080, false, true, "mode 1920x1080 windowed resizable"},
+                        {1280, 960, true, false, "mode 1280x960 fullscreen"},
+                        {0, 480, false, true, "mode 640x480 windowed resizable"},
+                        {800, 70000, false, true, "mode 640x480 windowed resizable"},
+                        {-1280, 960, false, true, "mode 640x480 windowed resizable"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TearDown();
+    SetUp();
+    Configure("Video-General", "ScreenWidth", M64TYPE_INT, c.width);
+    Configure("Video-General", "ScreenHeight", M64TYPE_INT, c.height);
+    Configure("Video-General", "Fullscreen", M64TYPE_BOOL, c.fullscreen);
+    Configure("Video-General", "VerticalSync", M64TYPE_BOOL, c.verticalSync);
+    ASSERT_EQ(StartGame(), 1);
+    EXPECT_EQ(Core.calls.back(), c.mode);
+    const std::vector<std::pair<m64p_GLattr, int>> wanted = {{M64P_GL_DOUBLEBUFFER, 1},
+                                                             {M64P_GL_BUFFER_SIZE, 32},
+                                                             {M64P_GL_DEPTH_SIZE, 16},
+                                                             {M64P_GL_SWAP_CONTROL, c.verticalSync ? 1 : 0}};
+    EXPECT_EQ(Core.attributes, wanted);
+  }
+}
+
+// A frame that fills the emulated screen red with its top-left quarter green,
+// without a viewport command: the context starts with the viewport and the
+// scissor box on the picture.
+const std::vector<GbiCommand> QuarterFrame = {
+    gbi_setscissor(0, 0, 320, 240), gbi_setfillcolor(gbi_rgba5551(31, 0, 0, 1)), gbi_fillrect(0, 0, 319, 239),
+    gbi_setfillcolor(gbi_rgba5551(0, 31, 0, 1)), gbi_fillrect(0, 0, 159, 119), gbi_enddl()};
+
+// Where the picture lies in a window, y downward.
+struct Placement {
+  int x, y, width, height;
+};
+
+// Every pixel: black outside the picture, green in its top-left quarter, red
+// in the rest; a pixel within two of an edge may fall either way.
+void ExpectQuarterFrame(const Frame& frame, const Placement& picture) {
+  const std::vector<uint8_t> black{0, 0, 0}, red{255, 0, 0}, green{0, 255, 0};
+  int wrong = 0;
+  std::string first;
+  auto near = [](double a, double b) { return std::abs(a - b) < 2; };
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const double cx = x + 0.5, cy = y + 0.5;
+      const double right = picture.x + picture.width, bottom = picture.y + picture.height;
+      const double midX = picture.x + picture.width / 2.0, midY = picture.y + picture.height / 2.0;
+      if (near(cx, picture.x) || near(cx, right) || near(cy, picture.y) || near(cy, bottom)) continue;
+      const bool inside = cx > picture.x && cx < right && cy > picture.y && cy < bottom;
+      if (inside && (near(cx, midX) || near(cy, midY))) continue;
+      const std::vector<uint8_t>& expected = !inside ? black : (cx < midX && cy < midY) ? green : red;
+      if (frame.At(x, y) != expected && wrong++ == 0) {
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels off; the first at " << first;
+}
+
+// The largest 4:3 rectangle that fits, centred, with black bars beside or
+// above and below it; stretched, the whole window.
+TEST_F(Mupen64plusAdapter, ThePictureKeepsItsShapeBetweenBlackBarsOrStretches) {
+  struct Case {
+    int width, height;
+    bool stretch;
+    Placement picture;
+  };
+  const Case cases[] = {{1280, 960, false, {0, 0, 1280, 960}},    {1920, 1080, false, {240, 0, 1440, 1080}},
+                        {640, 960, false, {0, 240, 640, 480}},    {1920, 1080, true, {0, 0, 1920, 1080}},
+                        {1000, 700, false, {33, 0, 933, 700}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.stretch ? " stretched" : ""));
+    TearDown();
+    SetUp();
+    ConfigureWindow(c.width, c.height, c.stretch);
+    ASSERT_EQ(StartGame(), 1);
+    Export<ptr_ViWidthChanged>("ViWidthChanged")();
+    StartList(0x1000);
+    RunList(0x1000, QuarterFrame);
+    const Frame frame = ReadFrame();
+    ASSERT_EQ(frame.width, c.width);
+    ASSERT_EQ(frame.height, c.height);
+    ExpectQuarterFrame(frame, c.picture);
+  }
+}
+
+// The user drags the window to a new size: the core resizes its window and
+// the next frame fills the picture placed in it; full screen has no window
+// to resize.
+TEST_F(Mupen64plusAdapter, AResizedWindowCarriesThePictureAlong) {
+  ConfigureWindow(1920, 1080);
+  ASSERT_EQ(StartGame(), 1);
+  Export<ptr_ViWidthChanged>("ViWidthChanged")();
+  StartList(0x1000);
+  RunList(0x1000, QuarterFrame);
+  Export<ptr_ResizeVideoOutput>("ResizeVideoOutput")(800, 400);
+  EXPECT_EQ(Core.calls.back(), "resize 800x400");
+  RunList(0x1000, QuarterFrame);
+  const Frame frame = ReadFrame();
+  ASSERT_EQ(frame.width, 800);
+  ASSERT_EQ(frame.height, 400);
+  ExpectQuarterFrame(frame, {134, 0, 533, 400});
+
+  // A size the core refuses changes nothing.
+  Core.failingStep = "ResizeWindow";
+  Export<ptr_ResizeVideoOutput>("ResizeVideoOutput")(640, 480);
+  EXPECT_EQ(ReadFrame().width, 800);
+
+  TearDown();
+  SetUp();
+  Configure("Video-General", "Fullscreen", M64TYPE_BOOL, 1);
+  ASSERT_EQ(StartGame(), 1);
+  Export<ptr_ResizeVideoOutput>("ResizeVideoOutput")(800, 400);
+  EXPECT_NE(Core.calls.back(), "resize 800x400");
+  EXPECT_EQ(ReadFrame().width, 640);
 }
 
 }  // namespace
