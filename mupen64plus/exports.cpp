@@ -5,9 +5,9 @@
 #include <m64p_types.h>
 
 #include "mupen64plus/core_adapter.h"
-#include "plugin/version.h"
 #include "mupen64plus/video_extension.h"
 #include "mupen64plus/video_settings.h"
+#include "plugin/version.h"
 
 namespace {
 constexpr int VideoApiVersion = 0x020200;
