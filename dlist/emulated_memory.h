@@ -32,6 +32,12 @@ inline uint16_t SwappedHalf(const uint8_t* base, uint32_t offset) {
 
 inline uint8_t SwappedByte(const uint8_t* base, uint32_t offset) { return base[offset ^ 3]; }
 
+// Called by each record reader once RdramHolds has accepted the record, so
+// that an observer (the capture) learns which bytes the task read.
+inline void NoteRecordRead(uint32_t offset, uint32_t length) {
+  if (State.RecordRead) [[unlikely]] State.RecordRead(offset, length);
+}
+
 inline void CopyRdram(void* destination, uint32_t offset, uint32_t length) {
   std::memcpy(destination, State.HostInfo.RDRAM + offset, length);
 }

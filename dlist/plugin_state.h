@@ -7,6 +7,8 @@
 #include "plugin/plugin_interface.h"
 
 using CommandHandler = void (*)();
+// Told of each record a handler reads out of RDRAM: its offset and length.
+using RecordObserver = void (*)(uint32_t offset, uint32_t length);
 
 
 struct HostPointers {
@@ -80,6 +82,7 @@ struct PluginState {
   uint32_t DirtyFlags;
   CommandTrace Trace;
   void* TraceContext;
+  RecordObserver RecordRead;
 };
 
 extern PluginState State;

@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <bit>
-#include <cstdio>
 #include <cstring>
 
 std::vector<GLCall>& RecordedGLCalls() {
@@ -26,16 +25,6 @@ std::vector<uint32_t> FloatArray(const GLfloat* values, int count) {
 
 uint32_t DoubleAsFloatBits(GLdouble value) { return Bits(static_cast<float>(value)); }
 }  // namespace
-
-std::string DescribeGLCall(const GLCall& call) {
-  std::string text = call.name + "(";
-  for (size_t i = 0; i < call.args.size(); ++i) {
-    char item[32];
-    std::snprintf(item, sizeof item, "%s0x%X", i ? ", " : "", call.args[i]);
-    text += item;
-  }
-  return text + ")";
-}
 
 extern "C" {
 void glBegin(GLenum mode) { Record("glBegin", {mode}); }

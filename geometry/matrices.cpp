@@ -20,6 +20,7 @@ void G_MTX_Handler() {
   const uint32_t parameters = (State.w0 >> 16) & 0xFF;
   const uint32_t address = ResolveSegmented(State.w1);
   if (RdramHolds(address, 64)) {
+    NoteRecordRead(address, 64);
     float matrix[16];
     ConvertMatrix(State.HostInfo.RDRAM + address, matrix);
     SelectStack(parameters & G_MTX_PROJECTION);

@@ -17,6 +17,7 @@ void G_VTX_Handler() {
   // Record by record: a fixed-size copy each, where one copy of a length
   // known only now becomes a slow string move.
   if (RdramHolds(address, count * 16)) {
+    NoteRecordRead(address, count * 16);
     for (uint32_t i = 0; i < count; ++i) CopyRdram(State.VertexBuffer[first + i], address + 16 * i, 16);
   }
   AdvanceCommand();

@@ -1,5 +1,6 @@
 #include "mupen64plus/core_adapter.h"
 
+#include "capture/capture_writer.h"
 #include "dlist/gl_api.h"
 #include "mupen64plus/video_extension.h"
 #include "mupen64plus/video_settings.h"
@@ -37,6 +38,7 @@ bool StartRom() {
   UseVideoMode(settings.Fullscreen, settings.VerticalSync);
   Stretch = settings.Stretch;
   PlacePicture(static_cast<uint16_t>(settings.ScreenWidth), static_cast<uint16_t>(settings.ScreenHeight), Stretch);
+  SetCaptureFileSetting(settings.CaptureFile);
   return OpenRom();
 }
 

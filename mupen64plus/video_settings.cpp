@@ -9,8 +9,8 @@ constexpr const char* GeneralSection = "Video-General";
 constexpr const char* OwnSection = "Video-Vexto";
 // Its fraction grows when parameters are added; its whole number when old
 // ones change meaning, and a section of another whole number is written anew.
-constexpr float OwnSectionVersion = 1.0f;
-constexpr VideoSettings Defaults = {640, 480, false, true, false};
+constexpr float OwnSectionVersion = 1.1f;
+constexpr VideoSettings Defaults = {640, 480, false, true, false, ""};
 
 ptr_ConfigOpenSection OpenSection;
 ptr_ConfigDeleteSection DeleteSection;
@@ -18,8 +18,10 @@ ptr_ConfigGetParameter GetParameter;
 ptr_ConfigSetDefaultInt SetDefaultInt;
 ptr_ConfigSetDefaultFloat SetDefaultFloat;
 ptr_ConfigSetDefaultBool SetDefaultBool;
+ptr_ConfigSetDefaultString SetDefaultString;
 ptr_ConfigGetParamInt GetInt;
 ptr_ConfigGetParamBool GetBool;
+ptr_ConfigGetParamString GetString;
 bool Bound;
 
 // Video-General belongs to the emulator, which normally creates it; the
@@ -38,6 +40,9 @@ void SetOwnDefaults(m64p_handle section) {
   SetDefaultBool(section, "Stretch", Defaults.Stretch,
                  "Stretch the picture over the whole window instead of keeping the console's 4:3 shape between "
                  "black bars");
+  SetDefaultString(section, "CaptureFile", Defaults.CaptureFile,
+                   "File to record a capture of the run into, from the next game on, for vexto-replay; empty for "
+                   "none. The environment variable VEXTO_CAPTURE, when set, comes first");
 }
 
 m64p_handle OpenOwnSection() {
@@ -58,8 +63,10 @@ void PrepareVideoSettings(void* coreLibrary) {
           LookUpCoreFunction(coreLibrary, "ConfigSetDefaultInt", SetDefaultInt) &&
           LookUpCoreFunction(coreLibrary, "ConfigSetDefaultFloat", SetDefaultFloat) &&
           LookUpCoreFunction(coreLibrary, "ConfigSetDefaultBool", SetDefaultBool) &&
+          LookUpCoreFunction(coreLibrary, "ConfigSetDefaultString", SetDefaultString) &&
           LookUpCoreFunction(coreLibrary, "ConfigGetParamInt", GetInt) &&
-          LookUpCoreFunction(coreLibrary, "ConfigGetParamBool", GetBool);
+          LookUpCoreFunction(coreLibrary, "ConfigGetParamBool", GetBool) &&
+          LookUpCoreFunction(coreLibrary, "ConfigGetParamString", GetString);
   if (!Bound) return;
   m64p_handle general = nullptr;
   if (OpenSection(GeneralSection, &general) == M64ERR_SUCCESS) SetGeneralDefaults(general);
@@ -76,7 +83,11 @@ VideoSettings ReadVideoSettings() {
     settings.Fullscreen = GetBool(general, "Fullscreen");
     settings.VerticalSync = GetBool(general, "VerticalSync");
   }
-  if (OpenSection(OwnSection, &own) == M64ERR_SUCCESS) settings.Stretch = GetBool(own, "Stretch");
+  if (OpenSection(OwnSection, &own) == M64ERR_SUCCESS) {
+    settings.Stretch = GetBool(own, "Stretch");
+    const char* captureFile = GetString(own, "CaptureFile");
+    settings.CaptureFile = captureFile ? captureFile : "";
+  }
   if (!FitsAWindow(settings.ScreenWidth) || !FitsAWindow(settings.ScreenHeight)) {
     settings.ScreenWidth = Defaults.ScreenWidth;
     settings.ScreenHeight = Defaults.ScreenHeight;

@@ -11,6 +11,9 @@ struct VideoSettings {
   // The picture fills the whole window instead of keeping the console's 4:3
   // shape between black bars.
   bool Stretch;
+  // The file a capture of the run goes to; empty for none. It points into
+  // the emulator's settings: copy it before the settings change.
+  const char* CaptureFile;
 };
 
 // Whether a window can be this many pixels wide or high.

@@ -28,9 +28,13 @@ void G_MOVEMEM_Handler() {
   const uint32_t index = (State.w0 >> 16) & 0xFF;
   const uint32_t address = ResolveSegmented(State.w1);
   if (index == G_MV_VIEWPORT) {
-    if (RdramHolds(address, 16)) SetViewport(State.HostInfo.RDRAM + address);
+    if (RdramHolds(address, 16)) {
+      NoteRecordRead(address, 16);
+      SetViewport(State.HostInfo.RDRAM + address);
+    }
   } else if (index >= G_MV_L0 && index <= G_MV_L7 && (index & 1) == 0) {
     if (RdramHolds(address, 12)) {
+      NoteRecordRead(address, 12);
       CopyRdram(State.LightTable[(index - G_MV_L0) / 2], address, 12);
       State.DirtyFlags |= 1;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "capture/capture_writer.h"
 #include "dlist/display_list.h"
 #include "dlist/emulated_memory.h"
 #include "output/render_context.h"
@@ -34,11 +35,15 @@ void KeepHostPointers(const HostPointers& host, uint32_t rdramSize) {
 }
 
 bool OpenRom() {
+  CaptureRomOpen();
   BuildCommandTable();
   return CreateRenderContext();
 }
 
-void CloseRom() { DestroyRenderContext(); }
+void CloseRom() {
+  CaptureRomClosed();
+  DestroyRenderContext();
+}
 
 // Without the host's DMEM and interrupt register (no InitiateGFX yet, or one
 // that gave null pointers) there is no task to run and no interrupt to raise:
@@ -47,13 +52,21 @@ void RunGraphicsTask() {
   const HostPointers& host = State.HostInfo;
   if (!host.DMEM || !host.MI_INTR_REG) return;
   ClearFrameDepth();
-  RunDisplayList(DmemWord(TaskDataPtrOffset));
+  const uint32_t start = DmemWord(TaskDataPtrOffset);
+  RunDisplayList(start);
+  CaptureTask(start);
   *host.MI_INTR_REG |= MI_INTR_DP;
   if (host.CheckInterrupts) host.CheckInterrupts();
 }
 
-void PresentScreen() { PresentFrame(); }
+void PresentScreen() {
+  CaptureUpdateScreen();
+  PresentFrame();
+}
 
 void ReadViWidth() {
-  if (State.HostInfo.VI_WIDTH_REG) UpdateScreenMapping(*State.HostInfo.VI_WIDTH_REG);
+  if (!State.HostInfo.VI_WIDTH_REG) return;
+  const uint32_t width = *State.HostInfo.VI_WIDTH_REG;
+  UpdateScreenMapping(width);
+  CaptureViWidth(width);
 }

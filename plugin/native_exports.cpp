@@ -1,4 +1,5 @@
 // The exports of the native graphics-plugin interface.
+#include "capture/capture_writer.h"
 #include "dlist/display_list.h"
 #include "output/window_system.h"
 #include "plugin/host_interface.h"
@@ -35,6 +36,5 @@ PLUGIN_EXPORT void PLUGIN_CALL ShowCFB() {}
 PLUGIN_EXPORT void PLUGIN_CALL ViStatusChanged() {}
 
 PLUGIN_EXPORT void PLUGIN_CALL SetCommandTrace(CommandTrace trace, void* context) {
-  State.Trace = trace;
-  State.TraceContext = context;
+  SetHostCommandTrace(trace, context);
 }

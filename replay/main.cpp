@@ -1,6 +1,6 @@
-// vexto-replay: renders scenes and RDRAM images with the plugin, driven
-// through its exports as an emulator drives it; writes each frame as a PNG or
-// lists the commands each task executes.
+// vexto-replay: renders scenes, captures and RDRAM images with the plugin,
+// driven through its exports as an emulator drives it; writes each frame as a
+// PNG, lists the commands each task executes, compares frames with pictures.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,22 +13,30 @@
 
 #include "host/output_file.h"
 #include "plugin/version.h"
+#include "replay/capture_replay.h"
 #include "replay/command_text.h"
 #include "replay/contact_sheet.h"
+#include "replay/frame_compare.h"
 #include "replay/raw_image.h"
 #include "replay/replay.h"
 #include "replay/scene_text.h"
 
 namespace {
 enum ExitCode { Success = 0, BadInput = 1, PluginFailure = 2, OutputFailure = 3 };
+// A capture's own statuses, as comparison tools give them.
+enum CaptureExitCode { FramesDiffer = 1, DamagedCapture = 2 };
 
 constexpr char Usage[] = R"(Usage: vexto-replay [OPTIONS] SCENE
+       vexto-replay [OPTIONS] CAPTURE
        vexto-replay [OPTIONS] --raw IMAGE --start ADDRESS --vi-width WIDTH
 
 Renders display lists with the Vexto's OpenGL plugin, which it loads and drives
 through its exports exactly as an emulator does, and writes each frame as a PNG.
-SCENE is a scene file (replay/SCENE_FORMAT.md); IMAGE is an RDRAM image as the
-console holds it (big-endian, up to 8 MiB), replayed as one task.
+SCENE is a scene file (replay/SCENE_FORMAT.md); CAPTURE is a capture of a live
+run (replay/CAPTURE_FORMAT.md, written where VEXTO_CAPTURE says), known by its
+magic, whose frames are those the host showed with UpdateScreen; IMAGE is an
+RDRAM image as the console holds it (big-endian, up to 8 MiB), replayed as one
+task.
 
 Options:
   -o, --output PATH         PNG file of each frame; %d, or %03d and the like,
@@ -48,12 +56,20 @@ Options:
       --raw IMAGE           replay an RDRAM image instead of a scene
       --start ADDRESS       the image's task start (a display-list address)
       --vi-width WIDTH      the VI width reported for the image
+  -e, --expect PATTERN      compare each frame written or listed with the
+                            picture PATTERN names, numbered as --output numbers
+                            frames; print how many pixels differ and, where any
+                            do, write a difference picture beside the frame's
+                            output path (NAME-001-diff.png)
+  -t, --tolerance N         how far a colour channel may differ (default 0)
   -h, --help                show this text
       --version             show the version
 
 Exit status: 0 done; 1 bad input (options, scene file, image); 2 the plugin
 failed (it cannot be loaded, made no GL context or did not finish a task);
-3 an output file could not be written.
+3 an output file could not be written. With --expect: 1 when a frame differs
+from its picture (or the picture cannot be read). A capture that is cut short
+or damaged gives 2, after the whole frames before the damage.
 )";
 
 struct Options {
@@ -65,6 +81,8 @@ struct Options {
   std::string frames;
   std::string contactSheet;
   std::string plugin;
+  std::string expect;
+  std::optional<uint32_t> tolerance;
   bool list = false;
 };
 
@@ -124,6 +142,10 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
       failure = take(&options->contactSheet);
     } else if (arg == "-p" || arg == "--plugin") {
       failure = take(&options->plugin);
+    } else if (arg == "-e" || arg == "--expect") {
+      failure = take(&options->expect);
+    } else if (arg == "-t" || arg == "--tolerance") {
+      failure = takeNumber(&options->tolerance);
     } else if (arg == "--raw") {
       failure = take(&options->raw);
     } else if (arg == "--start") {
@@ -133,7 +155,7 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
     } else if (arg.size() > 1 && arg[0] == '-') {
       failure = "unknown option " + arg;
     } else if (!options->input.empty()) {
-      failure = "expected one scene file, found '" + options->input + "' and '" + arg + "'";
+      failure = "expected one scene file or capture, found '" + options->input + "' and '" + arg + "'";
     } else {
       options->input = arg;
     }
@@ -143,7 +165,10 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
   if (!options->raw.empty() && !options->input.empty()) {
     return "expected a scene file or --raw IMAGE, not both: found '" + options->input + "' and --raw " + options->raw;
   }
-  if (options->raw.empty() && options->input.empty()) return "expected a scene file or --raw IMAGE (see --help)";
+  if (options->raw.empty() && options->input.empty()) {
+    return "expected a scene file, a capture or --raw IMAGE (see --help)";
+  }
+  if (options->tolerance && options->expect.empty()) return "--tolerance belongs to --expect";
   if (!options->raw.empty() && (!options->start || !options->viWidth)) {
     return "--raw needs --start ADDRESS and --vi-width WIDTH";
   }
@@ -218,6 +243,38 @@ std::string FramePath(const Pattern& pattern, size_t number) {
   return pattern.before + digits + pattern.after;
 }
 
+// Prints how many pixels differ and writes the difference picture where any
+// do; false, with error set, when that picture cannot be written.
+bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string& reference,
+                        const std::string& framePath, int tolerance, bool* anyDiffers, std::string* error) {
+  RgbaImage picture;
+  std::string failure;
+  if (!ReadPng(reference, &picture, &failure)) {
+    std::printf("frame %zu: cannot read the picture %s: %s\n", number, reference.c_str(), failure.c_str());
+    *anyDiffers = true;
+    return true;
+  }
+  const FrameComparison comparison = CompareFrames(frame, picture, tolerance);
+  if (comparison.sizesDiffer) {
+    std::printf("frame %zu: %s is %u x %u, the frame %u x %u\n", number, reference.c_str(), picture.width,
+                picture.height, frame.width, frame.height);
+  } else {
+    std::printf("frame %zu: %zu pixels differ from %s", number, comparison.differing, reference.c_str());
+  }
+  if (comparison.differing) *anyDiffers = true;
+  if (!comparison.difference.pixels.empty()) {
+    const std::string path = DifferencePath(framePath);
+    if (!WritePng(path, comparison.difference, &failure)) {
+      std::puts("");
+      *error = "cannot write " + path + ": " + failure;
+      return false;
+    }
+    std::printf(", shown in %s", path.c_str());
+  }
+  if (!comparison.sizesDiffer) std::puts("");
+  return true;
+}
+
 // Beside this program in the build tree; in the library folder, relative to
 // this program's, where it is installed.
 std::string DefaultPlugin() {
@@ -244,25 +301,38 @@ int main(int argc, char** argv) {
   }
 
   Scene scene;
+  Capture capture;
   std::string error, warning;
+  const bool isCapture = options.raw.empty() && IsCaptureFile(options.input);
   const bool loaded =
-      options.raw.empty() ? LoadSceneFile(options.input, &scene, &error)
-                          : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error, &warning);
+      isCapture             ? LoadCapture(options.input, &capture, &error)
+      : options.raw.empty() ? LoadSceneFile(options.input, &scene, &error)
+                            : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error, &warning);
   if (!loaded) return Fail(BadInput, error);
   if (!warning.empty()) std::fprintf(stderr, "vexto-replay: warning: %s\n", warning.c_str());
+  const size_t frameCount = isCapture ? capture.frames : scene.frames.size();
+  const std::string& name = isCapture ? capture.name : scene.name;
 
   std::vector<bool> selected;
-  if (std::string failure = SelectFrames(options.frames, scene.frames.size(), &selected); !failure.empty()) {
+  if (std::string failure = SelectFrames(options.frames, frameCount, &selected); !failure.empty()) {
     return Fail(BadInput, failure);
   }
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
   const bool writeFrames = !options.list || !options.output.empty();
-  Pattern pattern;
+  Pattern pattern, expected;
+  const std::string output = options.output.empty() ? name + "-%03d.png" : options.output;
+  if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
   if (writeFrames) {
-    const std::string output = options.output.empty() ? scene.name + "-%03d.png" : options.output;
-    if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
     if (!pattern.numbered && selectedCount > 1) {
       return Fail(BadInput, "the output path " + output + " names one file for " + std::to_string(selectedCount) +
+                                " frames: put %d in it for the frame number");
+    }
+  }
+
+  if (!options.expect.empty()) {
+    if (std::string failure = ParsePattern(options.expect, &expected); !failure.empty()) return Fail(BadInput, failure);
+    if (!expected.numbered && selectedCount > 1) {
+      return Fail(BadInput, "the pictures " + options.expect + " name one file for " + std::to_string(selectedCount) +
                                 " frames: put %d in it for the frame number");
     }
   }
@@ -280,21 +350,22 @@ int main(int argc, char** argv) {
   }
 
   const bool progress = isatty(STDERR_FILENO);
+  bool anyDiffers = false;
   size_t current = 0;
   std::vector<RgbaImage> sheetFrames;
   std::string outputError;
   ReplayHooks hooks;
-  hooks.taskStarts = [&](size_t frame) {
+  // A capture may run tasks after its last whole frame: they are listed
+  // with no frame of their own.
+  auto listed = [&](size_t frame) { return frame < frameCount && selected[frame]; };
+  hooks.taskStarts = [&](size_t frame, uint32_t start, uint32_t viWidth) {
     current = frame;
-    if (progress) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, scene.frames.size());
-    if (options.list && selected[frame]) {
-      std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, scene.frames[frame].taskStart,
-                  scene.frames[frame].viWidth);
-    }
+    if (progress) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
+    if (options.list && listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
   };
   if (options.list) {
     hooks.command = [&](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
-      if (selected[current]) std::puts(ListingLine(depth, address, w0, w1).c_str());
+      if (listed(current)) std::puts(ListingLine(depth, address, w0, w1).c_str());
     };
   }
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
@@ -308,11 +379,17 @@ int main(int argc, char** argv) {
       }
     }
     if (!options.contactSheet.empty()) sheetFrames.push_back(image);
+    if (!options.expect.empty() && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1),
+                                                        FramePath(pattern, frame + 1), options.tolerance.value_or(0),
+                                                        &anyDiffers, &outputError)) {
+      return false;
+    }
     return true;
   };
 
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
-  const ReplayResult result = ReplayScene(scene, plugin, hooks, &error);
+  const ReplayResult result = isCapture ? ReplayCaptureFile(capture, plugin, hooks, &error)
+                                        : ReplayScene(scene, plugin, hooks, &error);
   if (progress) std::fputs("\r\033[K", stderr);
   std::fflush(stdout);
   if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
@@ -323,5 +400,6 @@ int main(int argc, char** argv) {
       return Fail(OutputFailure, "cannot write " + options.contactSheet + ": " + failure);
     }
   }
-  return Success;
+  if (!capture.damage.empty()) return Fail(DamagedCapture, capture.damage);
+  return anyDiffers ? int{FramesDiffer} : int{Success};
 }

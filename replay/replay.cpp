@@ -6,38 +6,56 @@
 #include "host/scene_runner.h"
 
 namespace {
+using SetTrace = void(PLUGIN_CALL*)(CommandTrace, void*);
+
 void PLUGIN_CALL ForwardCommand(void* context, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
   (*static_cast<const std::function<void(uint32_t, uint32_t, uint32_t, uint32_t)>*>(context))(depth, address, w0, w1);
 }
 }  // namespace
 
-ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, const ReplayHooks& hooks,
-                         std::string* error) {
-  BundledHost host;
-  if (!host.Load(pluginPath)) {
-    *error = "cannot load the plugin " + pluginPath + ": " + host.Error();
-    return ReplayResult::PluginFailed;
-  }
-  using SetTrace = void(PLUGIN_CALL*)(CommandTrace, void*);
+bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* error) {
+  if (host.Load(pluginPath)) return true;
+  *error = "cannot load the plugin " + pluginPath + ": " + host.Error();
+  return false;
+}
+
+bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::string& pluginPath, std::string* error) {
   const auto setTrace = reinterpret_cast<SetTrace>(host.Symbol("SetCommandTrace"));
   if (hooks.command && !setTrace) {
     *error = "the plugin " + pluginPath + " has no SetCommandTrace export, which the listing needs";
-    return ReplayResult::PluginFailed;
+    return false;
   }
+  if (setTrace) setTrace(hooks.command ? ForwardCommand : nullptr, const_cast<void*>(static_cast<const void*>(&hooks.command)));
+  return true;
+}
+
+void StopTracingCommands(BundledHost& host) {
+  if (const auto setTrace = reinterpret_cast<SetTrace>(host.Symbol("SetCommandTrace"))) setTrace(nullptr, nullptr);
+}
+
+bool PluginMadeContext(std::string* error) {
+  if (glGetString(GL_VERSION)) return true;
+  *error = "the plugin made no GL context current in RomOpen";
+  return false;
+}
+
+ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, const ReplayHooks& hooks,
+                         std::string* error) {
+  BundledHost host;
+  if (!LoadPlugin(host, pluginPath, error)) return ReplayResult::PluginFailed;
+  if (!TraceCommands(host, hooks, pluginPath, error)) return ReplayResult::PluginFailed;
   host.StartGame();
   // The frames are read back with GL: without a context of the plugin's there
   // is nothing to read.
-  if (!glGetString(GL_VERSION)) {
-    *error = "the plugin made no GL context current in RomOpen";
+  if (!PluginMadeContext(error)) {
     host.CloseGame();
     return ReplayResult::PluginFailed;
   }
-  if (setTrace) setTrace(hooks.command ? ForwardCommand : nullptr, const_cast<void*>(static_cast<const void*>(&hooks.command)));
 
   ReplayResult result = ReplayResult::Done;
   SceneRunner runner(host);
   for (size_t i = 0; i < scene.frames.size() && result == ReplayResult::Done; ++i) {
-    if (hooks.taskStarts) hooks.taskStarts(i);
+    if (hooks.taskStarts) hooks.taskStarts(i, scene.frames[i].taskStart, scene.frames[i].viWidth);
     host.MiInterrupt() = 0;
     const RgbaImage image = runner.Run(scene.frames[i]);
     if (!(host.MiInterrupt() & MI_INTR_DP)) {
@@ -47,7 +65,7 @@ ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, cons
       result = ReplayResult::Stopped;
     }
   }
-  if (setTrace) setTrace(nullptr, nullptr);
+  StopTracingCommands(host);
   host.CloseGame();
   return result;
 }

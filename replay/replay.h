@@ -12,8 +12,9 @@
 #include "scenes/scene.h"
 
 struct ReplayHooks {
-  // Before each frame's task.
-  std::function<void(size_t frame)> taskStarts;
+  // Before each task: the frame it draws into (from 0), its data_ptr and the
+  // VI width last reported.
+  std::function<void(size_t frame, uint32_t start, uint32_t viWidth)> taskStarts;
   // Each command the task fetches, in order; when set, the plugin's
   // SetCommandTrace export is used.
   std::function<void(uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1)> command;
@@ -22,6 +23,18 @@ struct ReplayHooks {
 };
 
 enum class ReplayResult { Done, Stopped, PluginFailed };
+
+class BundledHost;
+// Loads the plugin into the host; false, with error set, when it cannot.
+bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* error);
+// Points the plugin's command trace at hooks.command, or at nothing when it
+// is unset; false, with error set, when a listing needs a trace the plugin
+// does not export.
+bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::string& pluginPath, std::string* error);
+void StopTracingCommands(BundledHost& host);
+// False, with error set, when no GL context of the plugin's is current, so
+// there is no frame to read back.
+bool PluginMadeContext(std::string* error);
 
 // On PluginFailed, error says what the plugin did not do.
 ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, const ReplayHooks& hooks,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs the benchmarks: the interpreter alone with the
 # null GL, beside the floor loop, then whole frames through the built plugin
-# with Mesa (llvmpipe). Arguments go to both benchmark programs, for example
+# with Mesa (llvmpipe), then what capture adds to a frame with each. Arguments
+# go to every benchmark program, for example
 # --benchmark_filter=Mixed or --benchmark_repetitions=5.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,3 +14,5 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 lscpu | grep -m1 'Model name'
 "$build/benchmarks/interpreter_benchmark" --benchmark_min_time=0.5 "$@"
 "$build/benchmarks/frame_benchmark" --benchmark_min_time=2 "$@"
+"$build/benchmarks/capture_benchmark" --benchmark_min_time=0.5 "$@"
+"$build/benchmarks/capture_mesa_benchmark" --benchmark_min_time=0.5 "$@"

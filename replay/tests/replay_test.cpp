@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +14,11 @@
 
 #include "dlist/gbi.h"
 #include "host/display_list_encoder.h"
+#include "replay/capture_replay.h"
 #include "replay/command_text.h"
 #include "replay/replay.h"
 #include "replay/scene_text.h"
+#include "scenes/scenes.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -32,7 +35,7 @@ struct Replayed {
 Replayed Replay(const Scene& scene) {
   Replayed replayed;
   ReplayHooks hooks;
-  hooks.taskStarts = [&](size_t) { replayed.commands.emplace_back(); };
+  hooks.taskStarts = [&](size_t, uint32_t, uint32_t) { replayed.commands.emplace_back(); };
   hooks.command = [&](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
     replayed.commands.back().push_back({depth, address, w0, w1});
   };
@@ -451,6 +454,7 @@ TEST_P(ExitCodes, TellSuccessBadInputAndPluginFailureApart) {
   const fs::path dir = FreshDir(std::string("exit_") + GetParam().what);
   WriteFile(dir / "two.scene", TwoFrames);
   WriteFile(dir / "bad.scene", "dl main at 0x1000\n  G_SETFILLCOLOR 32 0 0 1\n");
+  WriteFile(dir / "two.scene.vxcap", TwoFrames);
   const ToolRun run = RunTool(dir, GetParam().arguments);
   EXPECT_EQ(run.status, GetParam().status) << run.err;
   EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
@@ -462,7 +466,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ExitCase{"done", "two.scene", 0, ""},
         ExitCase{"help", "--help", 0, ""},
-        ExitCase{"no_input", "", 1, "expected a scene file or --raw IMAGE"},
+        ExitCase{"no_input", "", 1, "expected a scene file, a capture or --raw IMAGE"},
+        ExitCase{"foreign_capture", "two.scene.vxcap", 2,
+                 "two.scene.vxcap: byte 0: expected a capture, which starts with the 8 bytes"},
+        ExitCase{"tolerance_alone", "two.scene --tolerance 2", 1, "--tolerance belongs to --expect"},
         ExitCase{"unknown_option", "--sideways two.scene", 1, "unknown option --sideways"},
         ExitCase{"bad_scene", "bad.scene", 1,
                  "vexto-replay: bad.scene:2: expected the fill colour's red (0 to 31), found '32'"},
@@ -490,8 +497,126 @@ TEST(Tool, HelpDescribesTheOptionsAndExitCodes) {
   const ToolRun run = RunTool(dir, "-h");
   ASSERT_EQ(run.status, 0);
   for (const char* part : {"Usage: vexto-replay", "--output", "--frames", "--list", "--plugin", "--raw", "--start",
-                           "--vi-width", "--contact-sheet", "Exit status"}) {
+                           "--vi-width", "--contact-sheet", "--expect", "--tolerance", "CAPTURE", "Exit status"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
+  }
+}
+
+// The scene of two frames drawn by the tool with capture on: the capture and
+// the frames of the live run, as references.
+fs::path CapturedTwoFrames(const std::string& name) {
+  const fs::path dir = FreshDir(name);
+  WriteFile(dir / "two.scene", TwoFrames);
+  setenv("VEXTO_CAPTURE", "two.vxcap", 1);
+  const ToolRun live = RunTool(dir, "two.scene -o 'live-%d.png'");
+  unsetenv("VEXTO_CAPTURE");
+  EXPECT_EQ(live.status, 0) << live.err;
+  return dir;
+}
+
+RgbaImage ReadImage(const fs::path& path) {
+  RgbaImage image;
+  std::string error;
+  EXPECT_TRUE(ReadPng(path.string(), &image, &error)) << error;
+  return image;
+}
+
+TEST(CaptureTool, ReplaysACaptureToTheLiveFramesPixelForPixel) {
+  const fs::path dir = CapturedTwoFrames("capture_frames");
+  const ToolRun run = RunTool(dir, "two.vxcap -o 'replay-%d.png' --expect 'live-%d.png'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "frame 1: 0 pixels differ from live-1.png\nframe 2: 0 pixels differ from live-2.png\n");
+  for (const char* n : {"1", "2"}) {
+    EXPECT_EQ(ReadImage(dir / ("replay-" + std::string(n) + ".png")).pixels,
+              ReadImage(dir / ("live-" + std::string(n) + ".png")).pixels);
+  }
+  EXPECT_FALSE(fs::exists(dir / "replay-1-diff.png"));
+}
+
+TEST(CaptureTool, ListsTheTasksOfACaptureAsOfTheLiveScene) {
+  const fs::path dir = CapturedTwoFrames("capture_list");
+  const ToolRun scene = RunTool(dir, "--list two.scene");
+  const ToolRun capture = RunTool(dir, "--list two.vxcap");
+  ASSERT_EQ(capture.status, 0) << capture.err;
+  EXPECT_EQ(capture.out, scene.out);
+  EXPECT_EQ(PngFiles(dir), 2u);  // the live frames alone
+}
+
+// A reference changed on purpose: the frame differs, by as many pixels as
+// were changed, and the difference picture shows them; a tolerance as large
+// as the change lets it pass.
+TEST(CaptureTool, ExpectFindsAReferenceChangedOnPurpose) {
+  const fs::path dir = CapturedTwoFrames("capture_expect");
+  RgbaImage reference = ReadImage(dir / "live-2.png");
+  for (uint32_t x = 100; x < 110; ++x) reference.pixels[(200 * reference.width + x) * 4 + 1] -= 3;
+  ASSERT_TRUE(WritePng((dir / "live-2.png").string(), reference));
+
+  const ToolRun run = RunTool(dir, "two.vxcap -o 'replay-%d.png' --expect 'live-%d.png'");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out,
+            "frame 1: 0 pixels differ from live-1.png\n"
+            "frame 2: 10 pixels differ from live-2.png, shown in replay-2-diff.png\n");
+  const RgbaImage difference = ReadImage(dir / "replay-2-diff.png");
+  size_t red = 0;
+  for (size_t i = 0; i < difference.pixels.size(); i += 4) {
+    red += difference.pixels[i] == 255 && difference.pixels[i + 1] == 0 && difference.pixels[i + 2] == 0;
+  }
+  EXPECT_EQ(red, 10u);
+  EXPECT_TRUE(Near(Pixel(difference, 105, 200), {255, 0, 0}));
+  EXPECT_FALSE(fs::exists(dir / "replay-1-diff.png"));
+
+  fs::remove(dir / "replay-2-diff.png");
+  const ToolRun tolerant = RunTool(dir, "two.vxcap -o 'replay-%d.png' --expect 'live-%d.png' --tolerance 3");
+  EXPECT_EQ(tolerant.status, 0) << tolerant.err;
+  EXPECT_FALSE(fs::exists(dir / "replay-2-diff.png"));
+  EXPECT_EQ(RunTool(dir, "two.vxcap -o 'replay-%d.png' --expect 'live-%d.png' --tolerance 2").status, 1);
+
+  const ToolRun missing = RunTool(dir, "two.vxcap -o 'replay-%d.png' --expect 'none-%d.png'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("frame 1: cannot read the picture none-1.png"), std::string::npos) << missing.out;
+}
+
+// Cut inside the second frame: the first is written, the second is not, and
+// the error names the file and the byte.
+TEST(CaptureTool, ACaptureCutShortGivesStatus2AfterTheWholeFramesBeforeTheCut) {
+  const fs::path dir = CapturedTwoFrames("capture_cut");
+  const std::string whole = ReadFile(dir / "two.vxcap");
+  WriteFile(dir / "cut.vxcap", whole.substr(0, whole.size() - 20));
+  const ToolRun run = RunTool(dir, "cut.vxcap -o 'cut-%d.png'");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("vexto-replay: cut.vxcap: byte "), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::exists(dir / "cut-1.png"));
+  EXPECT_FALSE(fs::exists(dir / "cut-2.png"));
+}
+
+// Every library scene drawn with capture on, then its capture replayed: the
+// same frames, pixel for pixel, on the same Mesa.
+TEST(CaptureReplay, DrawsEveryLibrarySceneAsTheLiveRunDrewIt) {
+  const std::string path = testing::TempDir() + "replay_test_" + std::to_string(getpid()) + ".vxcap";
+  for (const Scene& scene : LibraryScenes()) {
+    SCOPED_TRACE(scene.name);
+    std::vector<RgbaImage> live, replayed;
+    ReplayHooks hooks;
+    hooks.framePresented = [&](size_t, const RgbaImage& image) {
+      live.push_back(image);
+      return true;
+    };
+    std::string error;
+    setenv("VEXTO_CAPTURE", path.c_str(), 1);
+    ASSERT_EQ(ReplayScene(scene, VEXTO_PLUGIN_PATH, hooks, &error), ReplayResult::Done) << error;
+    unsetenv("VEXTO_CAPTURE");
+    Capture capture;
+    ASSERT_TRUE(LoadCapture(path, &capture, &error)) << error;
+    ASSERT_EQ(capture.damage, "");
+    hooks.framePresented = [&](size_t, const RgbaImage& image) {
+      replayed.push_back(image);
+      return true;
+    };
+    ASSERT_EQ(ReplayCaptureFile(capture, VEXTO_PLUGIN_PATH, hooks, &error), ReplayResult::Done) << error;
+    ASSERT_EQ(replayed.size(), live.size());
+    for (size_t frame = 0; frame < live.size(); ++frame) {
+      EXPECT_TRUE(replayed[frame].pixels == live[frame].pixels) << "frame " << frame + 1;
+    }
   }
 }
 }  // namespace

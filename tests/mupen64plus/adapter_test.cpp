@@ -10,12 +10,14 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <m64p_common.h>
 #include <m64p_config.h>
 #include <m64p_plugin.h>
 #include <m64p_vidext.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -37,6 +39,7 @@ struct Parameter {
   int integer;  // ints and bools
   float real;
   std::string help;
+  std::string text;  // strings
 };
 
 struct Section {
@@ -179,6 +182,14 @@ EXPORT int CALL ConfigGetParamInt(m64p_handle handle, const char* name) {
   return parameter ? parameter->integer : 0;
 }
 EXPORT int CALL ConfigGetParamBool(m64p_handle handle, const char* name) { return ConfigGetParamInt(handle, name); }
+EXPORT m64p_error CALL ConfigSetDefaultString(m64p_handle handle, const char* name, const char* value,
+                                             const char* help) {
+  return SetDefault(handle, name, {M64TYPE_STRING, 0, 0, help, value});
+}
+EXPORT const char* CALL ConfigGetParamString(m64p_handle handle, const char* name) {
+  const Parameter* parameter = Find(handle, name);
+  return parameter ? parameter->text.c_str() : "";
+}
 }
 
 namespace {
@@ -255,6 +266,10 @@ class Mupen64plusAdapter : public testing::Test {
     Section& s = Core.sections[section];
     if (!s.parameters.count(name)) s.order.push_back(name);
     s.parameters[name] = {type, value, 0, ""};
+  }
+  static void ConfigureText(const std::string& section, const std::string& name, const std::string& text) {
+    Configure(section, name, M64TYPE_STRING, 0);
+    Core.sections[section].parameters[name].text = text;
   }
   static void ConfigureWindow(int width, int height, bool stretch = false) {
     Configure("Video-General", "ScreenWidth", M64TYPE_INT, width);
@@ -362,6 +377,43 @@ TEST_F(Mupen64plusAdapter, ReadsNoFurtherThanTheRdramSizeTheCoreReports) {
   EXPECT_EQ(ReadPixel(320, 240), (std::vector<uint8_t>{255, 0, 0}));
 }
 
+// Video-Vexto[CaptureFile] names the file the run is captured into; one that
+// cannot be written is one error in the emulator's log, and the game goes on.
+TEST_F(Mupen64plusAdapter, CapturesTheRunIntoTheFileItsSettingNames) {
+  const std::vector<GbiCommand> red = {gbi_setscissor(0, 0, 320, 240), gbi_setfillcolor(gbi_rgba5551(31, 0, 0, 1)),
+                                       gbi_fillrect(0, 0, 319, 239), gbi_enddl()};
+  auto runGame = [&] {
+    ASSERT_EQ(StartGame(), 1);
+    Export<ptr_ViWidthChanged>("ViWidthChanged")();
+    StartList(0x1000);
+    RunList(0x1000, red);
+    EXPECT_EQ(ReadPixel(320, 240), (std::vector<uint8_t>{255, 0, 0}));
+    Export<ptr_UpdateScreen>("UpdateScreen")();
+    Export<ptr_RomClosed>("RomClosed")();
+  };
+  const std::string path = testing::TempDir() + "adapter_test_" + std::to_string(getpid()) + ".vxcap";
+  std::remove(path.c_str());
+  ConfigureText("Video-Vexto", "CaptureFile", path);
+  runGame();
+  EXPECT_TRUE(Core.messages.empty());
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_TRUE(file) << path;
+  char magic[8] = {};
+  EXPECT_EQ(std::fread(magic, 1, sizeof magic, file), sizeof magic);
+  std::fclose(file);
+  EXPECT_EQ(std::string(magic, sizeof magic), std::string("VXCAP\r\n\x1A", 8));
+
+  TearDown();
+  SetUp();
+  ConfigureText("Video-Vexto", "CaptureFile", "/nonexistent-folder/game.vxcap");
+  runGame();
+  ASSERT_EQ(Core.messages.size(), 1u);
+  EXPECT_EQ(Core.messages[0].level, M64MSG_ERROR);
+  EXPECT_EQ(Core.messages[0].text,
+            "Cannot write the capture file /nonexistent-folder/game.vxcap: No such file or directory. The game goes "
+            "on without a capture.");
+}
+
 TEST_F(Mupen64plusAdapter, CallsTheRenderingCallbackBeforeEachSwap) {
   ASSERT_EQ(StartGame(), 1);
   Core.calls.clear();
@@ -414,9 +466,11 @@ TEST_F(Mupen64plusAdapter, ARepeatedWarningIsLoggedOnceAndCountedAtRomClosed) {
 TEST_F(Mupen64plusAdapter, WritesItsSectionWithDefaultsAndHelpOnFirstStart) {
   ASSERT_EQ(Export<ptr_PluginStartup>("PluginStartup")(self_, nullptr, RecordMessage), M64ERR_SUCCESS);
   const Section& own = Core.sections["Video-Vexto"];
-  EXPECT_EQ(own.order, (std::vector<std::string>{"Version", "Stretch"}));
+  EXPECT_EQ(own.order, (std::vector<std::string>{"Version", "Stretch", "CaptureFile"}));
   EXPECT_EQ(own.parameters.at("Version").type, M64TYPE_FLOAT);
-  EXPECT_EQ(own.parameters.at("Version").real, 1.0f);
+  EXPECT_EQ(own.parameters.at("Version").real, 1.1f);
+  EXPECT_EQ(own.parameters.at("CaptureFile").type, M64TYPE_STRING);
+  EXPECT_EQ(own.parameters.at("CaptureFile").text, "");
   EXPECT_EQ(own.parameters.at("Stretch").type, M64TYPE_BOOL);
   EXPECT_EQ(own.parameters.at("Stretch").integer, 0);
   const Section& general = Core.sections["Video-General"];
@@ -462,7 +516,7 @@ TEST_F(Mupen64plusAdapter, KeepsAPlayersSettingsAndRewritesASectionOfAnotherMajo
     const Section& own = Core.sections["Video-Vexto"];
     EXPECT_EQ(own.parameters.at("Stretch").integer, c.stretchAfter);
     EXPECT_EQ(own.parameters.count("Obsolete"), c.stretchAfter ? 1u : 0u);
-    if (!c.stretchAfter) EXPECT_EQ(own.parameters.at("Version").real, 1.0f);
+    if (!c.stretchAfter) EXPECT_EQ(own.parameters.at("Version").real, 1.1f);
     EXPECT_EQ(Core.sections["Video-General"].parameters.at("ScreenWidth").integer, 1920);
   }
 }

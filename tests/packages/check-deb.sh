@@ -33,6 +33,7 @@ expected=$(sort <<FILES
 -rwxr-xr-x root/root ./usr/bin/vexto-replay
 -rw-r--r-- root/root ./usr/lib/$multiarch/mupen64plus/mupen64plus-video-vexto.so
 -rw-r--r-- root/root ./usr/lib/$multiarch/vexto-opengl/vexto-opengl.so
+-rw-r--r-- root/root ./usr/share/doc/vexto-opengl/CAPTURE_FORMAT.md
 -rw-r--r-- root/root ./usr/share/doc/vexto-opengl/CHANGELOG.md
 -rw-r--r-- root/root ./usr/share/doc/vexto-opengl/LICENSE
 -rw-r--r-- root/root ./usr/share/doc/vexto-opengl/README.md

@@ -13,7 +13,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 arch=$(gcc -print-multiarch)
 for file in bin/vexto-replay lib/$arch/vexto-opengl/vexto-opengl.so \
             lib/$arch/mupen64plus/mupen64plus-video-vexto.so \
-            share/doc/vexto-opengl/{README.md,CHANGELOG.md,LICENSE,copyright,SCENE_FORMAT.md,demo.scene}; do
+            share/doc/vexto-opengl/{README.md,CHANGELOG.md,LICENSE,copyright,SCENE_FORMAT.md,CAPTURE_FORMAT.md,demo.scene}; do
   [ -f "$prefix/$file" ] || fail "cmake --install put nothing at $prefix/$file"
 done
 [ -x "$prefix/bin/vexto-replay" ] || fail "$prefix/bin/vexto-replay is not executable"

@@ -1,0 +1,57 @@
+// The capture file: what a live run asked of the plugin, and every byte of
+// emulated memory it read, so that the run can be replayed elsewhere.
+// replay/CAPTURE_FORMAT.md describes the layout; the writer (capture/) and the
+// reader (replay/) share these constants.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr char CaptureMagic[8] = {'V', 'X', 'C', 'A', 'P', '\r', '\n', '\x1A'};
+inline constexpr uint32_t CaptureVersion = 1;
+inline constexpr size_t CaptureHeaderSize = sizeof CaptureMagic + 4;
+// Every record: its type and the length of its payload, both 32-bit
+// little-endian, then the payload.
+inline constexpr size_t RecordHeaderSize = 8;
+
+enum CaptureRecord : uint32_t {
+  CarriedStateRecord = 1,  // the plugin's state from before the capture
+  RomOpenRecord = 2,
+  ViWidthRecord = 3,       // the width read from the VI width register
+  MemoryRecord = 4,        // RDRAM bytes: offset, then whole words
+  ProcessDListRecord = 5,  // the task's data_ptr; the memory it read precedes it
+  UpdateScreenRecord = 6,  // ends a frame
+  RomClosedRecord = 7,
+};
+inline constexpr uint32_t LastCaptureRecord = RomClosedRecord;
+
+// The carried state: integers little-endian, then the light and vertex
+// records as the words of emulated memory they were copied from.
+struct CarriedStateLayout {
+  static constexpr size_t Flags = 0;  // bit 0: a VI width had been reported
+  static constexpr size_t ViWidth = 4;
+  static constexpr size_t Segments = 8;  // 16 words
+  static constexpr size_t GeometryMode = 72;
+  static constexpr size_t LightCount = 76;
+  static constexpr size_t FillColor = 80;
+  static constexpr size_t Lights = 84;           // 8 records of 3 words
+  static constexpr size_t Vertices = 84 + 96;    // 32 records of 4 words
+  static constexpr size_t Size = 84 + 96 + 512;  // 692 bytes
+};
+inline constexpr uint32_t CarriedViWidthReported = 1;
+
+inline constexpr uint32_t CapturedRdramSize = 8u << 20;
+
+inline void PutLittle32(uint8_t* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+inline uint32_t GetLittle32(const uint8_t* in) {
+  return uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
+}
+// A word of emulated memory, in the console's byte order.
+inline void PutBig32(uint8_t* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+inline uint32_t GetBig32(const uint8_t* in) {
+  return uint32_t{in[0]} << 24 | uint32_t{in[1]} << 16 | uint32_t{in[2]} << 8 | uint32_t{in[3]};
+}

@@ -1,0 +1,284 @@
+#include "capture/capture_writer.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "capture/capture_format.h"
+#include "dlist/emulated_memory.h"
+#include "output/window_system.h"
+
+namespace {
+constexpr uint32_t CapturedWords = CapturedRdramSize / 4;
+constexpr uint32_t NoWord = 0xFFFFFFFF;
+
+struct CaptureWriter {
+  FILE* file = nullptr;
+  std::string path;                 // the file this run writes (kept after RomClosed)
+  std::string failedPath;           // a file that could not be written: not tried again
+  std::string setting;              // the host's setting
+  std::vector<uint8_t> pending;     // records since the last frame was written
+  std::vector<uint32_t> shadow;     // RDRAM words as the file holds them
+  std::vector<uint64_t> held;       // a bit per word: the file holds it
+  std::vector<uint64_t> read;       // a bit per word: the current task read it
+  std::vector<uint64_t> readSlots;  // a bit per slot of 64 words: read has bits set there
+  uint32_t commandsStart = 0;       // the span of commands not yet marked in read
+  uint32_t commandsEnd = 0;
+  CommandTrace hostTrace = nullptr;
+  void* hostContext = nullptr;
+};
+CaptureWriter Writer;
+
+void MarkRead(uint32_t offset, uint32_t length) {
+  const uint32_t first = offset >> 2, last = (offset + length - 1) >> 2;
+  for (uint32_t slot = first >> 6; slot <= last >> 6; ++slot) {
+    const uint32_t low = slot == first >> 6 ? first & 63 : 0;
+    const uint32_t high = slot == last >> 6 ? last & 63 : 63;
+    Writer.read[slot] |= (~uint64_t{0} >> (63 - high)) & (~uint64_t{0} << low);
+    Writer.readSlots[slot >> 6] |= uint64_t{1} << (slot & 63);
+  }
+}
+
+// Commands run one after another most of the time: they are gathered into a
+// span of RDRAM that is marked only when the list goes elsewhere.
+void MarkCommands() {
+  if (Writer.commandsEnd != Writer.commandsStart)
+    MarkRead(Writer.commandsStart, Writer.commandsEnd - Writer.commandsStart);
+}
+
+void PLUGIN_CALL CaptureCommand(void*, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
+  if (address != Writer.commandsEnd) {
+    MarkCommands();
+    Writer.commandsStart = address;
+  }
+  Writer.commandsEnd = address + 8;
+  if (Writer.hostTrace) Writer.hostTrace(Writer.hostContext, depth, address, w0, w1);
+}
+
+uint8_t* AppendRecord(CaptureRecord type, uint32_t length) {
+  const size_t at = Writer.pending.size();
+  Writer.pending.resize(at + RecordHeaderSize + length);
+  PutLittle32(&Writer.pending[at], type);
+  PutLittle32(&Writer.pending[at + 4], length);
+  return &Writer.pending[at + RecordHeaderSize];
+}
+
+void AppendValueRecord(CaptureRecord type, uint32_t value) { PutLittle32(AppendRecord(type, 4), value); }
+
+void AppendMemory(uint32_t firstWord, uint32_t endWord) {
+  uint8_t* out = AppendRecord(MemoryRecord, 4 + 4 * (endWord - firstWord));
+  PutLittle32(out, firstWord * 4);
+  for (uint32_t word = firstWord; word < endWord; ++word)
+    PutBig32(out + 4 + 4 * (word - firstWord), Writer.shadow[word]);
+}
+
+void AppendCarriedState() {
+  uint8_t* out = AppendRecord(CarriedStateRecord, CarriedStateLayout::Size);
+  PutLittle32(out + CarriedStateLayout::Flags, State.ViWidthReported ? CarriedViWidthReported : 0);
+  PutLittle32(out + CarriedStateLayout::ViWidth, State.ViWidth);
+  for (int i = 0; i < 16; ++i) PutLittle32(out + CarriedStateLayout::Segments + 4 * i, State.SegmentTable[i]);
+  PutLittle32(out + CarriedStateLayout::GeometryMode, State.GeometryMode);
+  PutLittle32(out + CarriedStateLayout::LightCount, State.LightCount);
+  PutLittle32(out + CarriedStateLayout::FillColor, State.FillColor);
+  const uint32_t* lights = &State.LightTable[0][0];
+  for (int i = 0; i < 24; ++i) PutBig32(out + CarriedStateLayout::Lights + 4 * i, lights[i]);
+  for (int i = 0; i < 128; ++i) {
+    uint32_t word;
+    std::memcpy(&word, &State.VertexBuffer[0][0] + 4 * i, sizeof word);
+    PutBig32(out + CarriedStateLayout::Vertices + 4 * i, word);
+  }
+}
+
+void InstallObservers() {
+  Writer.hostTrace = State.Trace;
+  Writer.hostContext = State.TraceContext;
+  State.Trace = CaptureCommand;
+  State.TraceContext = nullptr;
+  State.RecordRead = MarkRead;
+}
+
+// Closes the file and gives back everything the capture holds; the host's
+// trace is its own again.
+void StopCapture() {
+  if (State.Trace == CaptureCommand) {
+    State.Trace = Writer.hostTrace;
+    State.TraceContext = Writer.hostContext;
+  }
+  State.RecordRead = nullptr;
+  Writer.hostTrace = nullptr;
+  Writer.hostContext = nullptr;
+  Writer.pending = {};
+  Writer.shadow = {};
+  Writer.held = {};
+  Writer.read = {};
+  Writer.readSlots = {};
+}
+
+// One message, and the game goes on uncaptured.
+void FailCapture(int error) {
+  const std::string text = "Cannot write the capture file " + Writer.path + ": " + std::strerror(error) +
+                           ". The game goes on without a capture.";
+  if (Writer.file) std::fclose(Writer.file);
+  Writer.file = nullptr;
+  Writer.failedPath = Writer.path;
+  Writer.path.clear();
+  StopCapture();
+  ShowMessageBox(State.HostInfo.hWnd, text.c_str(), PluginName, MessageBoxIconError);
+}
+
+// Writes out the records so far; false after a failure.
+bool WritePending() {
+  errno = 0;
+  const size_t size = Writer.pending.size();
+  if (std::fwrite(Writer.pending.data(), 1, size, Writer.file) != size || std::fflush(Writer.file) != 0) {
+    FailCapture(errno ? errno : EIO);
+    return false;
+  }
+  Writer.pending.clear();
+  return true;
+}
+
+std::string AskedPath() {
+  const char* variable = std::getenv("VEXTO_CAPTURE");
+  return variable && *variable ? variable : Writer.setting;
+}
+
+// A new file starts with the header and the state carried into this RomOpen;
+// the same file asked for again in this run is continued, unless it has gone
+// or is empty (a relative path in another folder, a file removed between
+// games): then it starts anew too.
+bool StartCapture(const std::string& path) {
+  bool continuing = path == Writer.path;
+  Writer.path = path;
+  errno = 0;
+  Writer.file = std::fopen(path.c_str(), continuing ? "ab" : "wb");
+  if (!Writer.file) {
+    FailCapture(errno ? errno : EIO);
+    return false;
+  }
+  // Each frame goes out in one write of its own records, not copied first.
+  std::setvbuf(Writer.file, nullptr, _IONBF, 0);
+  if (continuing && std::fseek(Writer.file, 0, SEEK_END) == 0 && std::ftell(Writer.file) == 0) continuing = false;
+  Writer.shadow.assign(CapturedWords, 0);
+  Writer.held.assign(CapturedWords / 64, 0);
+  Writer.read.assign(CapturedWords / 64, 0);
+  Writer.readSlots.assign(CapturedWords / 64 / 64, 0);
+  Writer.pending.reserve(1 << 16);
+  if (!continuing) {
+    Writer.pending.assign(CaptureMagic, CaptureMagic + sizeof CaptureMagic);
+    Writer.pending.resize(CaptureHeaderSize);
+    PutLittle32(&Writer.pending[sizeof CaptureMagic], CaptureVersion);
+    AppendCarriedState();
+  }
+  InstallObservers();
+  return true;
+}
+}  // namespace
+
+void CaptureRomOpen() {
+  if (!Writer.file) {
+    const std::string path = AskedPath();
+    if (path.empty() || path == Writer.failedPath || !StartCapture(path)) return;
+  }
+  AppendRecord(RomOpenRecord, 0);
+  WritePending();
+}
+
+void CaptureViWidth(uint32_t width) {
+  if (Writer.file) AppendValueRecord(ViWidthRecord, width);
+}
+
+namespace {
+// Which of a slot's 64 words the task read that the file does not hold, or
+// holds with another value; the shadow takes their values. Each run of held
+// words is compared whole first, since most come back unchanged.
+uint64_t WordsToStore(uint32_t slot, uint64_t read) {
+  const uint8_t* rdram = State.HostInfo.RDRAM + 256 * slot;
+  uint32_t* shadow = &Writer.shadow[64 * slot];
+  uint64_t store = read & ~Writer.held[slot];
+  for (uint64_t held = read & Writer.held[slot]; held;) {
+    const int first = std::countr_zero(held);
+    const int end = first + std::countr_one(held >> first);
+    if (std::memcmp(rdram + 4 * first, shadow + first, 4 * (end - first)) != 0) {
+      for (int bit = first; bit < end; ++bit) {
+        if (std::memcmp(rdram + 4 * bit, shadow + bit, 4) != 0) store |= uint64_t{1} << bit;
+      }
+    }
+    held = end == 64 ? 0 : held & (~uint64_t{0} << end);
+  }
+  for (uint64_t bits = store; bits; bits &= bits - 1) {
+    const int bit = std::countr_zero(bits);
+    std::memcpy(&shadow[bit], rdram + 4 * bit, sizeof shadow[bit]);
+  }
+  Writer.held[slot] |= read;
+  return store;
+}
+}  // namespace
+
+// The words to store become records, one for each run of them; a run may
+// go on from one slot into the next. Only the slots the task read are
+// visited, in order.
+void CaptureTask(uint32_t start) {
+  if (!Writer.file) return;
+  MarkCommands();
+  Writer.commandsStart = Writer.commandsEnd = 0;
+  uint32_t runStart = NoWord, previous = NoWord;
+  for (uint32_t group = 0; group < Writer.readSlots.size(); ++group) {
+    for (uint64_t slots = Writer.readSlots[group]; slots; slots &= slots - 1) {
+      const uint32_t slot = 64 * group + std::countr_zero(slots);
+      const uint32_t base = 64 * slot;
+      uint64_t store = WordsToStore(slot, Writer.read[slot]);
+      Writer.read[slot] = 0;
+      if (runStart != NoWord && (slot != previous + 1 || !(store & 1))) {
+        AppendMemory(runStart, 64 * (previous + 1));
+        runStart = NoWord;
+      }
+      previous = slot;
+      while (store) {
+        const int first = std::countr_zero(store);
+        const int length = std::countr_one(store >> first);
+        if (runStart == NoWord) runStart = base + first;
+        if (first + length == 64) break;
+        AppendMemory(runStart, base + first + length);
+        runStart = NoWord;
+        store &= ~uint64_t{0} << (first + length);
+      }
+    }
+    Writer.readSlots[group] = 0;
+  }
+  if (runStart != NoWord) AppendMemory(runStart, 64 * (previous + 1));
+  AppendValueRecord(ProcessDListRecord, start);
+}
+
+void CaptureUpdateScreen() {
+  if (!Writer.file) return;
+  AppendRecord(UpdateScreenRecord, 0);
+  WritePending();
+}
+
+void CaptureRomClosed() {
+  if (!Writer.file) return;
+  AppendRecord(RomClosedRecord, 0);
+  if (!WritePending()) return;
+  FILE* file = Writer.file;
+  Writer.file = nullptr;
+  StopCapture();
+  errno = 0;
+  if (std::fclose(file) != 0) FailCapture(errno ? errno : EIO);
+}
+
+void SetHostCommandTrace(CommandTrace trace, void* context) {
+  if (Writer.file) {
+    Writer.hostTrace = trace;
+    Writer.hostContext = context;
+  } else {
+    State.Trace = trace;
+    State.TraceContext = context;
+  }
+}
+
+void SetCaptureFileSetting(const char* path) { Writer.setting = path ? path : ""; }

@@ -1,0 +1,13 @@
+# The capture-reader fuzzer: the reader alone under libFuzzer, built by clang
+# in a build of its own (scripts/fuzz-captures.sh), seeded from
+# fuzz/capture_corpus. The main build runs a bounded session as a test.
+if(VEXTO_FUZZER)
+  add_executable(capture_reader_fuzzer ${CMAKE_CURRENT_LIST_DIR}/capture_reader_fuzzer.cpp
+                 ${PROJECT_SOURCE_DIR}/replay/capture_reader.cpp ${PROJECT_SOURCE_DIR}/replay/input_file.cpp)
+  target_include_directories(capture_reader_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_options(capture_reader_fuzzer PRIVATE -fsanitize=fuzzer)
+elseif(VEXTO_BUILD_TESTS)
+  add_test(NAME fuzz_capture_reader
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz-captures.sh 30 ${CMAKE_BINARY_DIR}/fuzz-captures-build)
+  set_tests_properties(fuzz_capture_reader PROPERTIES LABELS fuzz TIMEOUT 600)
+endif()

@@ -1,0 +1,19 @@
+// Replays a capture (capture_reader.h) through a plugin as the live host
+// drove it: the carried state first, then every RomOpen, VI width, task (its
+// memory written first), UpdateScreen and RomClosed in the recorded order.
+// A frame is what stands drawn at an UpdateScreen.
+#pragma once
+
+#include <string>
+
+#include "replay/capture_reader.h"
+#include "replay/replay.h"
+
+class BundledHost;
+
+// The host has loaded the plugin and not started a game. Frames are read
+// back only when hooks.framePresented is set.
+ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std::string& pluginPath,
+                           const ReplayHooks& hooks, std::string* error);
+ReplayResult ReplayCaptureFile(const Capture& capture, const std::string& pluginPath, const ReplayHooks& hooks,
+                               std::string* error);

@@ -1,0 +1,217 @@
+// Damaged captures: cut short at every byte, with single bytes changed, and
+// with each kind of bad record. Every error names the file, the byte and what
+// was expected; the whole frames before the damage are kept, none after.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "host/scene_runner.h"
+#include "recording_plugin.h"
+#include "scenes/scenes.h"
+
+namespace {
+// A capture of three frames of the mixed scene, made once.
+const std::vector<uint8_t>& WholeCapture() {
+  static const std::vector<uint8_t> bytes = [] {
+    const std::string path = ::testing::TempDir() + "capture_reader_test_" + std::to_string(getpid()) + ".vxcap";
+    {
+      BundledHost host;
+      EXPECT_TRUE(host.Load(VEXTO_RECORDING_PLUGIN)) << host.Error();
+      setenv("VEXTO_CAPTURE", path.c_str(), 1);
+      host.StartGame();
+      SceneRunner runner(host);
+      for (const SceneFrame& frame : MixedFrameScene(3).frames) runner.RunWithoutReadBack(frame);
+      host.CloseGame();
+      unsetenv("VEXTO_CAPTURE");
+    }
+    Capture capture;
+    std::string error;
+    EXPECT_TRUE(LoadCapture(path, &capture, &error)) << error;
+    return capture.bytes;
+  }();
+  return bytes;
+}
+
+Capture Parsed(std::vector<uint8_t> bytes) {
+  Capture capture;
+  ParseCapture(std::move(bytes), "game.vxcap", &capture);
+  return capture;
+}
+
+// The byte offset a damage message names.
+size_t NamedOffset(const std::string& damage) {
+  std::smatch match;
+  EXPECT_TRUE(std::regex_search(damage, match, std::regex("^game\\.vxcap: byte ([0-9]+): expected "))) << damage;
+  return match.empty() ? SIZE_MAX : std::stoul(match[1]);
+}
+
+// Where each UpdateScreen record of the whole capture ends.
+std::vector<size_t> FrameEnds(const std::vector<uint8_t>& bytes) {
+  std::vector<size_t> ends;
+  for (size_t offset = CaptureHeaderSize; offset < bytes.size();) {
+    const uint32_t type = GetLittle32(&bytes[offset]);
+    offset += RecordHeaderSize + GetLittle32(&bytes[offset + 4]);
+    if (type == UpdateScreenRecord) ends.push_back(offset);
+  }
+  return ends;
+}
+
+TEST(DamagedCapture, CutAtAnyByteKeepsTheWholeFramesBeforeTheCut) {
+  const std::vector<uint8_t>& whole = WholeCapture();
+  ASSERT_EQ(Parsed(whole).damage, "");
+  const std::vector<size_t> ends = FrameEnds(whole);
+  ASSERT_EQ(ends.size(), 3u);
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    const Capture capture = Parsed({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)});
+    // A cut on a record boundary is a file that simply ends there.
+    if (capture.damage.empty()) {
+      EXPECT_GE(cut, CaptureHeaderSize + RecordHeaderSize + CarriedStateLayout::Size + RecordHeaderSize);
+    } else {
+      EXPECT_LE(NamedOffset(capture.damage), cut);
+      ASSERT_FALSE(!capture.events.empty() && capture.events.back().type != UpdateScreenRecord) << "cut at " << cut;
+    }
+    const size_t whole_frames =
+        static_cast<size_t>(std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= cut; }));
+    ASSERT_EQ(capture.frames, whole_frames) << "cut at " << cut;
+  }
+}
+
+// A cut capture replays to the GL calls the whole one begins with.
+TEST(DamagedCapture, CutShortReplaysAsTheWholeOneBegins) {
+  const std::vector<uint8_t>& whole = WholeCapture();
+  auto replayed = [](const Capture& capture) {
+    std::string error;
+    std::vector<GLCall> calls = ReplayedGLCalls(capture, &error);
+    EXPECT_EQ(error, "");
+    return calls;
+  };
+  const std::vector<GLCall> all = replayed(Parsed(whole));
+  const std::vector<size_t> ends = FrameEnds(whole);
+  for (size_t cut : {ends[0] - 1, ends[0] + 9, ends[1] + 100, whole.size() - 1}) {
+    const Capture capture = Parsed({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)});
+    const std::vector<GLCall> calls = replayed(capture);
+    ASSERT_LE(calls.size(), all.size());
+    EXPECT_EQ(FirstDifference({all.begin(), all.begin() + static_cast<std::ptrdiff_t>(calls.size())}, calls), "")
+        << "cut at " << cut;
+  }
+}
+
+// Any single byte changed: the reader either accepts the file or names the
+// damage (a changed length can put it further on), and whatever it accepts
+// stays inside RDRAM.
+TEST(DamagedCapture, AnySingleByteChangedIsReadSafely) {
+  const std::vector<uint8_t>& whole = WholeCapture();
+  std::vector<uint8_t> rdram(CapturedRdramSize);
+  for (size_t at = 0; at < whole.size(); ++at) {
+    for (uint8_t change : {0x01, 0x80, 0xFF}) {
+      std::vector<uint8_t> bytes = whole;
+      bytes[at] ^= change;
+      const Capture capture = Parsed(bytes);
+      if (!capture.damage.empty()) EXPECT_LE(NamedOffset(capture.damage), bytes.size()) << "byte " << at;
+      for (const CaptureEvent& event : capture.events) {
+        if (event.type == MemoryRecord) ApplyMemory(capture, event, rdram.data());
+      }
+    }
+  }
+}
+
+// A capture written by hand, record by record.
+struct CaptureBytes {
+  std::vector<uint8_t> bytes{CaptureMagic, CaptureMagic + sizeof CaptureMagic};
+  CaptureBytes() { Word(CaptureVersion); }
+  CaptureBytes& Word(uint32_t value) {
+    bytes.resize(bytes.size() + 4);
+    PutLittle32(&bytes[bytes.size() - 4], value);
+    return *this;
+  }
+  CaptureBytes& Record(uint32_t type, std::vector<uint32_t> payload) {
+    Word(type).Word(static_cast<uint32_t>(4 * payload.size()));
+    for (uint32_t value : payload) Word(value);
+    return *this;
+  }
+  CaptureBytes& Opened() {
+    return Record(CarriedStateRecord, std::vector<uint32_t>(CarriedStateLayout::Size / 4)).Record(RomOpenRecord, {});
+  }
+};
+
+struct BadCapture {
+  const char* what;
+  std::vector<uint8_t> bytes;
+  std::string damage;
+};
+
+std::vector<BadCapture> BadCaptures() {
+  const size_t opened = CaptureBytes().Opened().bytes.size();  // 720
+  auto at = [](size_t offset, const std::string& what) {
+    return "game.vxcap: byte " + std::to_string(offset) + ": expected " + what;
+  };
+  CaptureBytes version;
+  version.bytes[8] = 2;
+  return {
+      {"foreign",
+       {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0},
+       at(0, "a capture, which starts with the 8 bytes 56 58 43 41 50 0D 0A 1A (\"VXCAP\"), found other bytes")},
+      {"magic alone", {CaptureMagic, CaptureMagic + 8}, at(8, "the format version (4 bytes), found 0 bytes")},
+      {"other version", version.Opened().bytes, at(8, "format version 1, found 2")},
+      {"no records", CaptureBytes().bytes, at(12, "a record header (8 bytes), found 0 bytes")},
+      {"no carried state", CaptureBytes().Record(RomOpenRecord, {}).bytes,
+       at(12, "the carried-state record first, found a RomOpen record")},
+      {"task before RomOpen",
+       CaptureBytes().Record(CarriedStateRecord, std::vector<uint32_t>(173)).Record(ProcessDListRecord, {0x1000}).bytes,
+       at(712, "a RomOpen record after the carried state, found a ProcessDList record")},
+      {"type 0", CaptureBytes().Opened().Record(0, {}).bytes, at(opened, "a record type from 1 to 7, found 0")},
+      {"type 8", CaptureBytes().Opened().Record(8, {}).bytes, at(opened, "a record type from 1 to 7, found 8")},
+      {"second carried state", CaptureBytes().Opened().Record(CarriedStateRecord, std::vector<uint32_t>(173)).bytes,
+       at(opened, "one carried-state record, found a second")},
+      {"width of 8 bytes", CaptureBytes().Opened().Record(ViWidthRecord, {320, 0}).bytes,
+       at(opened + 4, "a length of 4 for a ViWidthChanged record, found 8")},
+      {"memory of no words", CaptureBytes().Opened().Record(MemoryRecord, {0x1000}).bytes,
+       at(opened + 4, "a memory record's length to be 8 or more and a multiple of 4, found 4")},
+      {"memory record cut short", CaptureBytes().Opened().Word(MemoryRecord).Word(400).Word(0x1000).bytes,
+       at(opened + 8, "the record's 400 bytes, found 4 bytes")},
+      {"memory past 8 MiB", CaptureBytes().Opened().Record(MemoryRecord, {0x7FFFFC, 1, 2}).bytes,
+       at(opened + 8, "a word-aligned region inside the 8 MiB of RDRAM, found 0x7FFFFC to 0x800004")},
+      {"memory far outside", CaptureBytes().Opened().Record(MemoryRecord, {0xFFFFFFFC, 1, 2}).bytes,
+       at(opened + 8, "a word-aligned region inside the 8 MiB of RDRAM, found 0xFFFFFFFC to 0x100000004")},
+      {"memory not word-aligned", CaptureBytes().Opened().Record(MemoryRecord, {0x1002, 1}).bytes,
+       at(opened + 8, "a word-aligned region inside the 8 MiB of RDRAM, found 0x1002 to 0x1006")},
+  };
+}
+
+TEST(DamagedCapture, EachBadRecordIsNamedWithItsOffset) {
+  for (const BadCapture& bad : BadCaptures()) {
+    EXPECT_EQ(Parsed(bad.bytes).damage, bad.damage) << bad.what;
+  }
+}
+
+TEST(DamagedCapture, AFrameBeforeTheDamageIsKeptAndTheTaskAfterItGoes) {
+  const Capture capture = Parsed(CaptureBytes()
+                                     .Opened()
+                                     .Record(ProcessDListRecord, {0x1000})
+                                     .Record(UpdateScreenRecord, {})
+                                     .Record(ProcessDListRecord, {0x2000})
+                                     .Record(9, {})
+                                     .bytes);
+  EXPECT_NE(capture.damage, "");
+  EXPECT_EQ(capture.frames, 1u);
+  ASSERT_EQ(capture.events.size(), 3u);
+  EXPECT_EQ(capture.events.back().type, UpdateScreenRecord);
+}
+
+TEST(Capture, IsKnownByItsMagicOrItsExtension) {
+  const std::string folder = ::testing::TempDir();
+  auto file = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = folder + name;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    return path;
+  };
+  EXPECT_TRUE(IsCaptureFile(file("run.bin", WholeCapture())));
+  EXPECT_TRUE(IsCaptureFile(file("cut.bin", {'V', 'X', 'C', 'A', 'P'})));
+  EXPECT_TRUE(IsCaptureFile(file("foreign.vxcap", {'{', '}'})));
+  EXPECT_FALSE(IsCaptureFile(file("my.scene", {'v', 'i', '-', 'w', 'i', 'd', 't', 'h', ' ', '3', '2', '0'})));
+}
+}  // namespace

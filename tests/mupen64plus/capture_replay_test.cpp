@@ -1,0 +1,76 @@
+// The test ROM's run in mupen64plus, captured, against its replay through the
+// Linux plugin: the emulator takes the screenshot for task N (counted from 0)
+// at the first UpdateScreen after that task, and that replayed frame equals
+// the screenshot pixel for pixel.
+#include "replay/capture_replay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "host/png_image.h"
+
+namespace {
+std::vector<std::string> ScreenshotPaths() {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(VEXTO_SCREENSHOTS)) {
+    if (entry.path().extension() == ".png") paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::vector<size_t> ScreenshotTasks() {
+  std::vector<size_t> tasks;
+  std::istringstream list(VEXTO_SCREENSHOT_TASKS);
+  for (std::string item; std::getline(list, item, ',');) tasks.push_back(std::stoul(item));
+  return tasks;
+}
+
+// For each task, the frame (from 0) of the UpdateScreen that follows it.
+std::vector<size_t> FrameAfterEachTask(const Capture& capture) {
+  std::vector<size_t> frames;
+  size_t frame = 0, waiting = 0;
+  for (const CaptureEvent& event : capture.events) {
+    if (event.type == ProcessDListRecord) ++waiting;
+    if (event.type != UpdateScreenRecord) continue;
+    frames.insert(frames.end(), waiting, frame++);
+    waiting = 0;
+  }
+  return frames;
+}
+
+TEST(Mupen64plusCapture, EveryScreenshotEqualsTheReplayedFrameItWasTakenAt) {
+  Capture capture;
+  std::string error;
+  ASSERT_TRUE(LoadCapture(VEXTO_CAPTURE_FILE, &capture, &error)) << error;
+  ASSERT_EQ(capture.damage, "");
+  std::vector<RgbaImage> frames;
+  ReplayHooks hooks;
+  hooks.framePresented = [&](size_t, const RgbaImage& image) {
+    frames.push_back(image);
+    return true;
+  };
+  ASSERT_EQ(ReplayCaptureFile(capture, VEXTO_PLUGIN_PATH, hooks, &error), ReplayResult::Done) << error;
+
+  const std::vector<std::string> shots = ScreenshotPaths();
+  const std::vector<size_t> tasks = ScreenshotTasks();
+  const std::vector<size_t> frameOfTask = FrameAfterEachTask(capture);
+  ASSERT_EQ(shots.size(), tasks.size());
+  for (size_t i = 0; i < shots.size(); ++i) {
+    ASSERT_LT(tasks[i], frameOfTask.size()) << shots[i];
+    const RgbaImage& frame = frames.at(frameOfTask[tasks[i]]);
+    RgbaImage shot;
+    ASSERT_TRUE(ReadPng(shots[i], &shot, &error)) << error;
+    ASSERT_EQ(shot.width, frame.width);
+    ASSERT_EQ(shot.height, frame.height);
+    size_t differing = 0;
+    for (size_t p = 0; p < shot.pixels.size(); p += 4) {
+      differing += !std::equal(&shot.pixels[p], &shot.pixels[p] + 3, &frame.pixels[p]);
+    }
+    EXPECT_EQ(differing, 0u) << shots[i] << " against replayed frame " << frameOfTask[tasks[i]] + 1;
+  }
+}
+}  // namespace

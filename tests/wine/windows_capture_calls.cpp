@@ -1,0 +1,44 @@
+// The DLL's capture of the library scenes, made under Wine, against the Linux
+// plugin's capture of the same run: replayed on Linux through the recording
+// plugin they make the same GL calls, call for call and bit for bit; the
+// files themselves are equal byte for byte, as the format leaves nothing to
+// the platform.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "host/scene_runner.h"
+#include "recording_plugin.h"
+#include "scenes/scenes.h"
+
+namespace {
+std::vector<GLCall> ReplayedCalls(const std::string& path, std::vector<uint8_t>* bytes) {
+  Capture capture;
+  std::string error;
+  EXPECT_TRUE(LoadCapture(path, &capture, &error)) << error;
+  EXPECT_EQ(capture.damage, "");
+  std::vector<GLCall> calls = ReplayedGLCalls(capture, &error);
+  EXPECT_EQ(error, "");
+  *bytes = capture.bytes;
+  return calls;
+}
+
+TEST(WindowsCaptureReplay, MakesTheGLCallsOfTheLinuxPluginsCaptureOfTheSameRun) {
+  const std::string linuxCapture = ::testing::TempDir() + "linux-scenes-" + std::to_string(getpid()) + ".vxcap";
+  {
+    BundledHost host;
+    ASSERT_TRUE(host.Load(VEXTO_PLUGIN_PATH)) << host.Error();
+    setenv("VEXTO_CAPTURE", linuxCapture.c_str(), 1);
+    host.StartGame();
+    for (const Scene& scene : LibraryScenes()) RunScene(host, scene);
+    host.CloseGame();
+    unsetenv("VEXTO_CAPTURE");
+  }
+  std::vector<uint8_t> linuxBytes, windowsBytes;
+  const std::vector<GLCall> linux = ReplayedCalls(linuxCapture, &linuxBytes);
+  ASSERT_FALSE(linux.empty());
+  EXPECT_EQ(FirstDifference(linux, ReplayedCalls(VEXTO_WINDOWS_CAPTURE, &windowsBytes)), "");
+  EXPECT_TRUE(linuxBytes == windowsBytes);
+}
+}  // namespace
