@@ -14,24 +14,32 @@ void G_DL_Handler();
 void G_ENDDL_Handler();
 void G_MOVEWORD_Handler();
 
-// Ends the task from inside a fetch: see FetchCommand.
+// Ends the task at a command that lies outside RDRAM or past the task's
+// allowance; the words become a no-op so that whichever handler fetched goes
+// on harmlessly to its end.
 void EndTaskAtFetch();
+// A record of the current command lay outside RDRAM and was skipped.
+void NoteSkippedRecord(uint32_t address);
 
 // The steps below run once or more per command, in the fetch loop and in
 // every handler, so they are defined here to be inlined there.
 
-// A command outside RDRAM, or one past the task's budget, ends the task as a
-// G_ENDDL at level 0 would.
+inline uint32_t ProgramCounter() { return State.DListStack[State.DListDepth]; }
+
+inline void TraceCommand(uint32_t depth, uint32_t address) {
+  if (State.Trace) State.Trace(State.TraceContext, depth, address, State.w0, State.w1);
+}
+
+// The fetch of a handler that looks at the next command itself (G_TRI1).
 inline void FetchCommand() {
-  const uint32_t pc = State.DListStack[State.DListDepth];
-  if (!RdramHolds(pc, 8) || State.CommandBudget == 0) [[unlikely]] {
+  const uint32_t pc = ProgramCounter();
+  if (uint64_t{pc} + 8 > State.FetchLimit) [[unlikely]] {
     EndTaskAtFetch();
     return;
   }
-  --State.CommandBudget;
   State.w0 = RdramWord(pc);
   State.w1 = RdramWord(pc + 4);
-  if (State.Trace) [[unlikely]] State.Trace(State.TraceContext, State.DListDepth, pc, State.w0, State.w1);
+  TraceCommand(State.DListDepth, pc);
 }
 
 inline void DispatchCommand() { State.CommandTable[State.w0 >> 24](); }

@@ -68,8 +68,19 @@ struct PluginState {
   uint32_t DListStack[8];
   uint8_t DListDepth;
   uint32_t DListDone;
-  // Commands the current task may still fetch before it is ended.
-  uint32_t CommandBudget;
+  // The fetch loop's bound: a command is fetched only while its 8 bytes lie
+  // below it. It is the end of RDRAM or the end of the task's allowance of
+  // commands, whichever comes first; 0 once the task has ended.
+  uint32_t FetchLimit;
+  // The current run: the commands that follow one another at one level since
+  // a G_DL, a G_ENDDL or the task's start began it, each moving the program
+  // counter by 8. Its commands are the program counter's distance from
+  // RunStart, so nothing is counted per command. (The fields that G_DL and
+  // G_ENDDL store together are kept apart: the compiler would join them into
+  // one store through a vector register, which lengthened the wait of each
+  // run on the run before.)
+  uint32_t CommandsBeforeRun;
+  uint32_t RunStart;
   uint32_t SegmentTable[16];
   uint32_t w0;
   uint32_t w1;
@@ -83,6 +94,9 @@ struct PluginState {
   CommandTrace Trace;
   void* TraceContext;
   RecordObserver RecordRead;
+  // The G_DL that began the current run, or NoAddress.
+  uint32_t RunOpener;
+  TaskReport Report;
 };
 
 extern PluginState State;

@@ -30,6 +30,8 @@ void G_MTX_Handler() {
     } else {
       glMultMatrixf(matrix);
     }
+  } else {
+    NoteSkippedRecord(address);
   }
   AdvanceCommand();
 }

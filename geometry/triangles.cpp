@@ -19,6 +19,8 @@ void G_VTX_Handler() {
   if (RdramHolds(address, count * 16)) {
     NoteRecordRead(address, count * 16);
     for (uint32_t i = 0; i < count; ++i) CopyRdram(State.VertexBuffer[first + i], address + 16 * i, 16);
+  } else {
+    NoteSkippedRecord(address);
   }
   AdvanceCommand();
 }

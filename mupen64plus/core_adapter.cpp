@@ -1,10 +1,14 @@
 #include "mupen64plus/core_adapter.h"
 
+#include <cstdio>
+
 #include "capture/capture_writer.h"
 #include "dlist/gl_api.h"
+#include "host/task_report_text.h"
 #include "mupen64plus/video_extension.h"
 #include "mupen64plus/video_settings.h"
 #include "output/render_context.h"
+#include "output/window_system.h"
 #include "plugin/host_interface.h"
 
 namespace {
@@ -21,6 +25,26 @@ void BoundReadsByRdramSize() {
                     Emulator.CheckInterrupts},
                    size);
 }
+
+// What a task's report warns of goes to the emulator's log the first time
+// each kind comes in a game: a list that runs away does so every frame.
+bool LoggedThisGame[TaskWarningKinds];
+
+void LogNewTaskWarnings() {
+  const TaskReport& report = State.Report;
+  const bool newEnding = report.Ending != TaskEndedByList && !LoggedThisGame[report.Ending];
+  const bool newSkip = report.SkippedRecords && !LoggedThisGame[SkippedRecordsWarning];
+  if (!newEnding && !newSkip) return;
+  TaskWarning warnings[2];
+  const int count = DescribeTaskReport(report, warnings);
+  for (int i = 0; i < count; ++i) {
+    if (LoggedThisGame[warnings[i].kind]) continue;
+    LoggedThisGame[warnings[i].kind] = true;
+    char line[sizeof warnings[i].text + 32];
+    std::snprintf(line, sizeof line, "%s (logged once per game)", warnings[i].text);
+    ShowMessageBox(nullptr, line, PluginName, MessageBoxOk);
+  }
+}
 }  // namespace
 
 const char* PluginDisplayName() { return PluginName; }
@@ -33,6 +57,7 @@ void KeepEmulatorPointers(const EmulatorPointers& pointers) {
 // The settings are read afresh for every game, so that a front end may
 // change them between games.
 bool StartRom() {
+  for (bool& logged : LoggedThisGame) logged = false;
   BoundReadsByRdramSize();
   const VideoSettings settings = ReadVideoSettings();
   UseVideoMode(settings.Fullscreen, settings.VerticalSync);
@@ -49,7 +74,10 @@ void ResizeWindow(int width, int height) {
 }
 
 void StopRom() { CloseRom(); }
-void RunTask() { RunGraphicsTask(); }
+void RunTask() {
+  RunGraphicsTask();
+  LogNewTaskWarnings();
+}
 void ShowFrame() { PresentScreen(); }
 void TakeViWidth() { ReadViWidth(); }
 

@@ -31,12 +31,16 @@ void G_MOVEMEM_Handler() {
     if (RdramHolds(address, 16)) {
       NoteRecordRead(address, 16);
       SetViewport(State.HostInfo.RDRAM + address);
+    } else {
+      NoteSkippedRecord(address);
     }
   } else if (index >= G_MV_L0 && index <= G_MV_L7 && (index & 1) == 0) {
     if (RdramHolds(address, 12)) {
       NoteRecordRead(address, 12);
       CopyRdram(State.LightTable[(index - G_MV_L0) / 2], address, 12);
       State.DirtyFlags |= 1;
+    } else {
+      NoteSkippedRecord(address);
     }
   }
   AdvanceCommand();

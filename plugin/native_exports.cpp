@@ -38,3 +38,7 @@ PLUGIN_EXPORT void PLUGIN_CALL ViStatusChanged() {}
 PLUGIN_EXPORT void PLUGIN_CALL SetCommandTrace(CommandTrace trace, void* context) {
   SetHostCommandTrace(trace, context);
 }
+
+PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report) {
+  if (report) *report = State.Report;
+}

@@ -112,6 +112,40 @@ PLUGIN_EXPORT void PLUGIN_CALL ViStatusChanged();
 using CommandTrace = void(PLUGIN_CALL*)(void* context, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1);
 PLUGIN_EXPORT void PLUGIN_CALL SetCommandTrace(CommandTrace trace, void* context);
 
+// Beyond the interface as well: why the last task ended and what it skipped.
+// The plugin keeps the record whether or not a host asks for it, so a host
+// that never does sees the plugin behave exactly as without it.
+enum TaskEnding : uint32_t {
+  TaskEndedByList = 0,          // G_ENDDL at level 0
+  TaskEndedByNesting = 1,       // a G_DL call made at the deepest level, 7
+  TaskEndedByCommandLimit = 2,  // CommandsPerTaskLimit commands had run
+  TaskEndedOutsideRdram = 3,    // the next command did not lie wholly inside RDRAM
+};
+inline constexpr uint32_t NoAddress = 0xFFFFFFFF;
+
+struct TaskReport {
+  uint32_t Ending;       // a TaskEnding
+  uint32_t CommandsRun;  // every command the task fetched and ran
+  // By the list or by nesting: the command that ended the task. By the limit:
+  // the first command that did not run. Outside RDRAM: the address of the
+  // command that could not be read.
+  uint32_t EndAddress;
+  // Outside RDRAM: the G_DL that jumped there, or NoAddress when the task's
+  // start or a list running on past the end of RDRAM led there.
+  uint32_t JumpAddress;
+  // Commands whose record (matrix, viewport, light, vertices) did not lie
+  // wholly inside RDRAM and was skipped; the first of them: its command byte,
+  // its address and the record's address.
+  uint32_t SkippedRecords;
+  uint32_t SkippedCommand;
+  uint32_t SkippedCommandAddress;
+  uint32_t SkippedRecordAddress;
+};
+static_assert(sizeof(TaskReport) == 32);
+
+// Copies the record of the last task that ran.
+PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report);
+
 // The module entry: the system loader calls it on Windows, the load-time
 // entry on other platforms.
 PluginBool ModuleEntry(uint32_t reason);

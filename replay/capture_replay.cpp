@@ -74,6 +74,7 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
         if (hooks.taskStarts) hooks.taskStarts(frame, event.value, viWidth);
         host.MiInterrupt() = 0;
         host.RunTask(event.value);
+        ReportTaskEnd(host, hooks, frame);
         if (!(host.MiInterrupt() & MI_INTR_DP)) {
           *error = "the plugin did not raise the display-processor interrupt in frame " + std::to_string(frame + 1);
           result = ReplayResult::PluginFailed;

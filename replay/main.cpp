@@ -20,6 +20,7 @@
 #include "replay/raw_image.h"
 #include "replay/replay.h"
 #include "replay/scene_text.h"
+#include "replay/task_warnings.h"
 
 namespace {
 enum ExitCode { Success = 0, BadInput = 1, PluginFailure = 2, OutputFailure = 3 };
@@ -303,13 +304,15 @@ int main(int argc, char** argv) {
   Scene scene;
   Capture capture;
   std::string error, warning;
+  std::vector<std::string> sceneWarnings;
   const bool isCapture = options.raw.empty() && IsCaptureFile(options.input);
   const bool loaded =
       isCapture             ? LoadCapture(options.input, &capture, &error)
-      : options.raw.empty() ? LoadSceneFile(options.input, &scene, &error)
+      : options.raw.empty() ? LoadSceneFile(options.input, &scene, &error, &sceneWarnings)
                             : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error, &warning);
   if (!loaded) return Fail(BadInput, error);
   if (!warning.empty()) std::fprintf(stderr, "vexto-replay: warning: %s\n", warning.c_str());
+  for (const std::string& line : sceneWarnings) std::fprintf(stderr, "vexto-replay: %s\n", line.c_str());
   const size_t frameCount = isCapture ? capture.frames : scene.frames.size();
   const std::string& name = isCapture ? capture.name : scene.name;
 
@@ -368,6 +371,12 @@ int main(int argc, char** argv) {
       if (listed(current)) std::puts(ListingLine(depth, address, w0, w1).c_str());
     };
   }
+  hooks.taskEnded = [&](size_t frame, const TaskReport& report) {
+    for (const std::string& warning : TaskWarnings(frame + 1, report)) {
+      std::fprintf(stderr, "%svexto-replay: %s\n", progress ? "\r\033[K" : "", warning.c_str());
+      if (options.list && selected[frame]) std::printf("# %s\n", warning.c_str());
+    }
+  };
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!selected[frame]) return true;
     if (writeFrames) {

@@ -33,6 +33,14 @@ void StopTracingCommands(BundledHost& host) {
   if (const auto setTrace = reinterpret_cast<SetTrace>(host.Symbol("SetCommandTrace"))) setTrace(nullptr, nullptr);
 }
 
+void ReportTaskEnd(BundledHost& host, const ReplayHooks& hooks, size_t frame) {
+  const auto getReport = reinterpret_cast<void(PLUGIN_CALL*)(TaskReport*)>(host.Symbol("GetTaskReport"));
+  if (!hooks.taskEnded || !getReport) return;
+  TaskReport report{};
+  getReport(&report);
+  hooks.taskEnded(frame, report);
+}
+
 bool PluginMadeContext(std::string* error) {
   if (glGetString(GL_VERSION)) return true;
   *error = "the plugin made no GL context current in RomOpen";
@@ -58,6 +66,7 @@ ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, cons
     if (hooks.taskStarts) hooks.taskStarts(i, scene.frames[i].taskStart, scene.frames[i].viWidth);
     host.MiInterrupt() = 0;
     const RgbaImage image = runner.Run(scene.frames[i]);
+    ReportTaskEnd(host, hooks, i);
     if (!(host.MiInterrupt() & MI_INTR_DP)) {
       *error = "the plugin did not raise the display-processor interrupt after frame " + std::to_string(i + 1);
       result = ReplayResult::PluginFailed;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/png_image.h"
+#include "plugin/plugin_interface.h"
 #include "scenes/scene.h"
 
 struct ReplayHooks {
@@ -18,6 +19,9 @@ struct ReplayHooks {
   // Each command the task fetches, in order; when set, the plugin's
   // SetCommandTrace export is used.
   std::function<void(uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1)> command;
+  // After each frame's task, what the plugin reports of it (when it has the
+  // GetTaskReport export).
+  std::function<void(size_t frame, const TaskReport& report)> taskEnded;
   // Each frame as drawn; false stops the replay.
   std::function<bool(size_t frame, const RgbaImage& image)> framePresented;
 };
@@ -32,6 +36,9 @@ bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* e
 // does not export.
 bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::string& pluginPath, std::string* error);
 void StopTracingCommands(BundledHost& host);
+// Hands the plugin's report of the task that just ran to hooks.taskEnded,
+// when both are there.
+void ReportTaskEnd(BundledHost& host, const ReplayHooks& hooks, size_t frame);
 // False, with error set, when no GL context of the plugin's is current, so
 // there is no frame to read back.
 bool PluginMadeContext(std::string* error);

@@ -546,6 +546,7 @@ class SceneParser {
         const uint32_t parameters = Flags("the parameters" + in, MatrixParameterNames(), 0xFF);
         const Value address = Address("the matrix's address");
         End();
+        FlagOutside(name, "reads", address, 64, "the plugin skips it");
         return AppendCommand(gbi_mtx(parameters, address.number), address);
       }
       case G_POPMTX: {
@@ -557,6 +558,9 @@ class SceneParser {
         const uint32_t index = Flags("the index" + in, MoveMemIndexNames(), 0xFF);
         const Value address = Address("the record's address");
         End();
+        if (index == G_MV_VIEWPORT || (index >= G_MV_L0 && index <= G_MV_L7 && index % 2 == 0)) {
+          FlagOutside(name, "reads", address, index == G_MV_VIEWPORT ? 16 : 12, "the plugin skips it");
+        }
         return AppendCommand(gbi_movemem(index, 16, address.number), address);
       }
       case G_VTX: {
@@ -564,6 +568,7 @@ class SceneParser {
         const auto count = Integer("the number of vertices", 1, 16);
         const Value address = Address("the vertices' address");
         End();
+        FlagOutside(name, "reads", address, static_cast<uint32_t>(16 * count), "the plugin skips it");
         return AppendCommand(gbi_vtx(static_cast<uint32_t>(first), static_cast<uint32_t>(count), address.number), address);
       }
       case G_DL: {
@@ -573,6 +578,7 @@ class SceneParser {
         }
         const Value address = Address("the display list's address");
         End();
+        FlagOutside(name, "targets", address, 8, "the task ends there");
         return AppendCommand(kind == "G_DL_PUSH" ? gbi_dl_call(address.number) : gbi_dl_branch(address.number), address);
       }
       case G_SETGEOMETRYMODE:
@@ -647,6 +653,21 @@ class SceneParser {
     AppendCommand(gbi_other(opcode, low, w1.number), w1);
   }
 
+ public:
+  // Commands whose address lies outside RDRAM whatever their segment's base:
+  // the line and what the plugin does with them.
+  std::vector<std::pair<int, std::string>> warnings_;
+
+ private:
+  // The offset alone already reaches past the end: a segment's base only adds
+  // to it.
+  void FlagOutside(std::string_view command, const char* verb, const Value& address, uint32_t length,
+                   const char* consequence) {
+    if (!address.label.empty() || (address.number & 0x00FFFFFF) + uint64_t{length} <= memorySize_) return;
+    warnings_.emplace_back(line_, std::string(command) + " " + verb + " " + Hex(address.number) + ", outside RDRAM (" +
+                                      Hex(memorySize_) + " bytes): " + consequence);
+  }
+
   const uint32_t memorySize_;
   int line_ = 0;
   bool empty_ = true;
@@ -673,7 +694,7 @@ std::string FileStem(const std::string& path) {
 }
 
 bool ParseSceneText(std::string_view text, const std::string& file, Scene* scene, std::string* error,
-                    uint32_t memorySize) {
+                    uint32_t memorySize, std::vector<std::string>* warnings) {
   constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark) text.remove_prefix(ByteOrderMark.size());
   try {
@@ -684,6 +705,11 @@ bool ParseSceneText(std::string_view text, const std::string& file, Scene* scene
       return false;
     }
     *scene = parser.Build(FileStem(file));
+    if (warnings) {
+      for (const auto& [line, warning] : parser.warnings_) {
+        warnings->push_back(file + ":" + std::to_string(line) + ": warning: " + warning);
+      }
+    }
     return true;
   } catch (const ParseError& failure) {
     *error = file + ":" + std::to_string(failure.line) + ": " + failure.message;
@@ -691,8 +717,8 @@ bool ParseSceneText(std::string_view text, const std::string& file, Scene* scene
   }
 }
 
-bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error) {
+bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error, std::vector<std::string>* warnings) {
   std::string text;
   if (!ReadInputFile(path, MaxSceneFileSize, "a scene file of at most 64 MiB", &text, error)) return false;
-  return ParseSceneText(text, path, scene, error);
+  return ParseSceneText(text, path, scene, error, ReplayRdramSize, warnings);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scenes/scene.h"
 
@@ -12,9 +13,12 @@ inline constexpr uint32_t ReplayRdramSize = 8u << 20;
 
 // Parses the text of a scene; file names it in errors, which read
 // "file:line: what was expected". On failure the scene is left untouched.
+// Warnings, when asked for, flag commands that read outside RDRAM whatever
+// their segment's base ("file:line: warning: ...").
 bool ParseSceneText(std::string_view text, const std::string& file, Scene* scene, std::string* error,
-                    uint32_t memorySize = ReplayRdramSize);
-bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error);
+                    uint32_t memorySize = ReplayRdramSize, std::vector<std::string>* warnings = nullptr);
+bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error,
+                   std::vector<std::string>* warnings = nullptr);
 
 // The file's name without folder and extension: a scene's name.
 std::string FileStem(const std::string& path);

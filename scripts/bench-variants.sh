@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Compares the interpreter benchmark of this tree with variants of it:
-#   scripts/bench-variants.sh                  the guards of the fetch loop, each taken out
-#                                              (every patch in benchmarks/variants/)
+#   scripts/bench-variants.sh                  the guards that a command can skip, each taken out
+#                                              (every patch in benchmarks/variants/: the
+#                                              record bounds checks, the trace test of the
+#                                              look-ahead of G_TRI1)
 #   scripts/bench-variants.sh REVISION...      the core (dlist, geometry, output, plugin) as it
 #                                              was at each revision, under today's benchmarks
 #   scripts/bench-variants.sh FILE.patch...    any patches

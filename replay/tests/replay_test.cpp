@@ -382,6 +382,51 @@ TEST(Tool, ReplaysARawRdramImage) {
   EXPECT_NE(huge.err.find("at most 8 MiB"), std::string::npos) << huge.err;
 }
 
+// Why a task ended early and what it skipped: one line per task and kind on
+// standard error, and the same under the task in a listing.
+TEST(Tool, WarnsOfTheCommandLimitAndOfAddressesOutsideRdram) {
+  const fs::path dir = FreshDir("warnings");
+  WriteFile(dir / "loop.scene", R"(vi-width 320
+start loop
+dl loop at 0x1000
+  G_RDPPIPESYNC
+  G_DL G_DL_NOPUSH loop
+)");
+  const ToolRun loop = RunTool(dir, "loop.scene -o loop.png");
+  EXPECT_EQ(loop.status, 0);
+  EXPECT_EQ(loop.err, "vexto-replay: frame 1: task ended by the command limit after 1,048,576 commands\n");
+  EXPECT_TRUE(fs::exists(dir / "loop.png"));
+
+  WriteFile(dir / "outside.scene", R"(vi-width 320
+start main
+dl main at 0x2000
+  G_VTX 0 3 0x900000
+  G_VTX 0 3 0x7FFFF8
+  G_DL G_DL_PUSH 0x900000
+  G_SETSCISSOR 0 0 320 240
+  G_ENDDL
+)");
+  const ToolRun outside = RunTool(dir, "--list outside.scene");
+  EXPECT_EQ(outside.status, 0);
+  EXPECT_EQ(outside.err,
+            "vexto-replay: outside.scene:4: warning: G_VTX reads 0x900000, outside RDRAM (0x800000 bytes): the plugin "
+            "skips it\n"
+            "vexto-replay: outside.scene:5: warning: G_VTX reads 0x7FFFF8, outside RDRAM (0x800000 bytes): the plugin "
+            "skips it\n"
+            "vexto-replay: outside.scene:6: warning: G_DL targets 0x900000, outside RDRAM (0x800000 bytes): the task "
+            "ends there\n"
+            "vexto-replay: frame 1: G_DL at 0x00002010 targets 0x900000, outside RDRAM\n"
+            "vexto-replay: frame 1: G_VTX at 0x00002000 reads 0x900000, outside RDRAM: skipped (2 records skipped in "
+            "this task)\n");
+  EXPECT_EQ(outside.out, R"(# frame 1: task at 0x00002000, VI width 320
+0 0x00002000 04200030 00900000  G_VTX 0 3 0x00900000
+0 0x00002008 04200030 007FFFF8  G_VTX 0 3 0x007FFFF8
+0 0x00002010 06000000 00900000  G_DL G_DL_PUSH 0x00900000
+# frame 1: G_DL at 0x00002010 targets 0x900000, outside RDRAM
+# frame 1: G_VTX at 0x00002000 reads 0x900000, outside RDRAM: skipped (2 records skipped in this task)
+)");
+}
+
 // A picture that cannot be written whole leaves whatever was at its path:
 // the file of an earlier run, or a device node.
 TEST(Tool, AFailedWriteLeavesWhatWasAtThePath) {

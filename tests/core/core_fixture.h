@@ -47,6 +47,13 @@ class CoreTest : public ::testing::Test, protected LinkedHost {
     ClearRecordedGLCalls();
   }
 
+  // OpenGame, then the VI width, and the calls that made forgotten too.
+  void OpenGameAtWidth(uint32_t width) {
+    OpenGame();
+    SetWidth(width);
+    ClearRecordedGLCalls();
+  }
+
   // Writes the list at address and runs it as one task.
   void Run(const std::vector<GbiCommand>& commands, uint32_t address = 0x1000) {
     WriteList(address, commands);

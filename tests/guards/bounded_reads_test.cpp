@@ -25,9 +25,7 @@ class BoundedReadsTest : public CoreTest {
 
   void SetUp() override {
     CoreTest::SetUp();
-    OpenGame();
-    SetWidth(320);
-    ClearRecordedGLCalls();
+    OpenGameAtWidth(320);
     SetCommandTrace(KeepFetch, &fetches);
   }
 

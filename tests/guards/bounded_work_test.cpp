@@ -26,9 +26,7 @@ class BoundedWorkTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    OpenGame();
-    SetWidth(320);
-    ClearRecordedGLCalls();
+    OpenGameAtWidth(320);
     fetchCount = 0;
     SetCommandTrace(CountFetch, nullptr);
   }

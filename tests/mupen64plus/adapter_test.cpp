@@ -439,6 +439,39 @@ TEST_F(Mupen64plusAdapter, TheTriangleLimitIsAWarningAndWithoutAGameNothingIsRea
   EXPECT_EQ(Core.messages[0].text, "Triangle limit hit!");
 }
 
+// A game whose lists run away or point outside RDRAM every frame: each kind
+// is logged once, as a warning, and again in the next game.
+TEST_F(Mupen64plusAdapter, LogsEachKindOfTaskWarningOncePerGame) {
+  ASSERT_EQ(StartGame(), 1);
+  StoreCommands(rdram_.data(), 0x1000, {gbi_dl_branch(0x1000)});
+  StoreCommands(rdram_.data(), 0x2000, {gbi_vtx(0, 3, 0x900000), gbi_dl_call(0x900000)});
+  StoreCommands(rdram_.data(), 0x3000, {gbi_vtx(0, 3, 0x300000), gbi_enddl()});
+  const std::vector<std::string> firstGame = {
+      "task ended by the command limit after 1,048,576 commands (logged once per game)",
+      "G_DL at 0x00002008 targets 0x900000, outside RDRAM (logged once per game)",
+      "G_VTX at 0x00002000 reads 0x900000, outside RDRAM: skipped (logged once per game)",
+  };
+  for (int game = 0; game < 2; ++game) {
+    SCOPED_TRACE(game);
+    Core.messages.clear();
+    for (int frame = 0; frame < 3; ++frame) {
+      for (const uint32_t start : {0x1000u, 0x2000u, 0x3000u}) {
+        StartList(start);
+        Export<ptr_ProcessDList>("ProcessDList")();
+      }
+    }
+    std::vector<std::string> texts;
+    for (const Message& message : Core.messages) {
+      EXPECT_EQ(message.level, M64MSG_WARNING);
+      texts.push_back(message.text);
+    }
+    // The 4 MiB the core reports bound the reads: 0x300000 lies inside.
+    EXPECT_EQ(texts, firstGame);
+    Export<ptr_RomClosed>("RomClosed")();
+    ASSERT_EQ(Export<ptr_RomOpen>("RomOpen")(), 1);
+  }
+}
+
 // The log has no box to dismiss: a warning that comes every frame is logged
 // once, and its count when the game closes; the next game starts afresh.
 TEST_F(Mupen64plusAdapter, ARepeatedWarningIsLoggedOnceAndCountedAtRomClosed) {

@@ -11,7 +11,7 @@
 namespace {
 const std::vector<std::string> InterfaceExports = {
     "CaptureScreen", "ChangeWindow", "CloseDLL",        "DllAbout",    "DllConfig",      "DllTest",   "DrawScreen",
-    "GetDllInfo",    "InitiateGFX",  "MoveScreen",      "ProcessDList", "ProcessRDPList", "RomClosed", "RomOpen",
+    "GetDllInfo",    "GetTaskReport", "InitiateGFX",  "MoveScreen",      "ProcessDList", "ProcessRDPList", "RomClosed", "RomOpen",
     "SetCommandTrace", "ShowCFB",    "UpdateScreen",    "ViStatusChanged", "ViWidthChanged"};
 
 struct ImageView {
@@ -112,6 +112,7 @@ TEST_F(WindowsDllImage, ExportsTakingArgumentsLeaveThemToTheCaller) {
       {"CaptureScreen", {0}},
       {"MoveScreen", {10, 20}},
       {"SetCommandTrace", {0, 0}},
+      {"GetTaskReport", {0}},
   };
   for (const Case& call : cases) {
     EXPECT_EQ(BytesPoppedByCallee(GetProcAddress(LoadedPlugin(), call.name), call.words), 0u) << call.name;

@@ -1,0 +1,12 @@
+// What the plugin's report of a task warns of, as the replay tool prints it:
+// one line per kind, each starting "frame N: ". A task that its own list
+// ended and that skipped nothing has none.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "plugin/plugin_interface.h"
+
+std::vector<std::string> TaskWarnings(size_t frameNumber, const TaskReport& report);
