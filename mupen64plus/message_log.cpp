@@ -20,7 +20,8 @@ int Remembered;
 
 void LogCount(LogWriter write, Message& message, int64_t now) {
   char line[sizeof message.text + 32];
-  std::snprintf(line, sizeof line, "%s (%u times)", message.text, message.count);
+  std::snprintf(line, sizeof line, "%.*s (%u times)", static_cast<int>(sizeof message.text - 1), message.text,
+                message.count);
   write(message.level, line);
   message.logged = message.count;
   message.loggedAt = now;

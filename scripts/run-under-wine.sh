@@ -23,10 +23,11 @@ if [ -z "${VEXTO_INSIDE_XVFB:-}" ]; then
 fi
 
 if [ ! -e "$WINEPREFIX/.vexto-ready" ]; then
+  # Standard input is the program's (it may be a stream of data), not theirs.
   mkdir -p "$WINEPREFIX"
-  wineboot -i
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f >/dev/null
+  wineboot -i </dev/null
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x600 /f </dev/null >/dev/null
   wineserver -w
   touch "$WINEPREFIX/.vexto-ready"
 fi

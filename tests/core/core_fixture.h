@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "doubles/fake_window_system.h"
@@ -17,6 +18,17 @@
 #include "doubles/recording_gl.h"
 
 inline uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
+
+// Double arguments as the recording GL keeps them: two words each, the high one first.
+inline std::vector<uint32_t> DoubleWords(std::initializer_list<double> values) {
+  std::vector<uint32_t> words;
+  for (double value : values) {
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    words.push_back(static_cast<uint32_t>(bits >> 32));
+    words.push_back(static_cast<uint32_t>(bits));
+  }
+  return words;
+}
 
 class CoreTest : public ::testing::Test, protected LinkedHost {
  protected:

@@ -103,7 +103,7 @@ TEST_F(PictureTest, AFillRectangleIsLaidOutInThePicturesPixels) {
   const std::vector<GLCall> calls = CallsOf({gbi_fillrect(0, 0, 319, 239)});
   const uint32_t zero = FloatBits(0.0f);
   ASSERT_EQ(calls.size(), 24u);
-  EXPECT_EQ(calls[8], (GLCall{"glOrtho", {zero, FloatBits(1919.0f), FloatBits(1079.0f), zero, zero, FloatBits(1.0f)}}));
+  EXPECT_EQ(calls[8], (GLCall{"glOrtho", DoubleWords({0, 1919, 1079, 0, 0, 1})}));
   EXPECT_EQ(calls[15], (GLCall{"glVertex2f", {zero, FloatBits(1080.0f)}}));
   EXPECT_EQ(calls[16], (GLCall{"glVertex2f", {FloatBits(1920.0f), FloatBits(1080.0f)}}));
 }

@@ -51,7 +51,7 @@ TEST_F(ScreenCommandsTest, AFillRectangleIsAQuadBetweenSavedAndRestoredState) {
       {"glMatrixMode", {GL_PROJECTION}},
       {"glPushMatrix", {}},
       {"glLoadIdentity", {}},
-      {"glOrtho", {zero, FloatBits(639.0f), FloatBits(479.0f), zero, zero, FloatBits(1.0f)}},
+      {"glOrtho", DoubleWords({0, 639, 479, 0, 0, 1})},
       {"glMatrixMode", {GL_MODELVIEW}},
       {"glPushMatrix", {}},
       {"glLoadIdentity", {}},
