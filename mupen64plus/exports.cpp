@@ -7,9 +7,9 @@
 #include "mupen64plus/core_adapter.h"
 #include "mupen64plus/video_extension.h"
 #include "mupen64plus/video_settings.h"
+#include "plugin/version.h"
 
 namespace {
-constexpr int PluginVersion = 0x000100;  // 0.1.0: v0.01a
 constexpr int VideoApiVersion = 0x020200;
 // GFX_INFO gives SP_STATUS_REG and RDRAM_SIZE from this version on.
 constexpr unsigned GfxInfoWithRdramSize = 2;
@@ -29,7 +29,7 @@ m64p_error PluginShutdown() { return M64ERR_SUCCESS; }
 m64p_error PluginGetVersion(m64p_plugin_type* type, int* version, int* apiVersion, const char** name,
                             int* capabilities) {
   if (type) *type = M64PLUGIN_GFX;
-  if (version) *version = PluginVersion;
+  if (version) *version = VEXTO_VERSION_NUMBER;
   if (apiVersion) *apiVersion = VideoApiVersion;
   if (name) *name = PluginDisplayName();
   if (capabilities) *capabilities = 0;

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "plugin/version.h"
+
 #if defined(_WIN32)
 #define PLUGIN_CALL __cdecl
 #define PLUGIN_EXPORT extern "C"
@@ -79,8 +81,8 @@ static_assert(offsetof(GFX_INFO, CheckInterrupts) == 0xF0);
 
 inline constexpr uint16_t PluginInterfaceVersion = 0x0103;
 inline constexpr uint16_t PluginTypeGraphics = 2;
-inline constexpr char PluginName[] = "Vexto's OpenGL v0.01a";
-inline constexpr char AboutText[] = "Vexto's OpenGL Plugin v0.01a";
+inline constexpr char PluginName[] = "Vexto's OpenGL v" VEXTO_VERSION;
+inline constexpr char AboutText[] = "Vexto's OpenGL Plugin v" VEXTO_VERSION;
 inline constexpr uint32_t DllProcessAttach = 1;
 inline constexpr uint32_t MI_INTR_DP = 0x20;
 inline constexpr uint32_t TaskDataPtrOffset = 0xFF0;

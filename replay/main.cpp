@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "replay/capture_replay.h"
 #include "host/output_file.h"
+#include "plugin/version.h"
+#include "replay/capture_replay.h"
 #include "replay/command_text.h"
 #include "replay/contact_sheet.h"
 #include "replay/frame_compare.h"
@@ -51,7 +52,8 @@ Options:
                             writes pictures only when --output is given too
   -s, --contact-sheet PATH  also write one picture of all the frames written
   -p, --plugin PATH         the plugin to load (default: vexto-opengl.so beside
-                            this program)
+                            this program, else, as installed, in its folder's
+                            )" VEXTO_INSTALLED_PLUGIN_DIR R"()
       --raw IMAGE           replay an RDRAM image instead of a scene
       --start ADDRESS       the image's task start (a display-list address)
       --vi-width WIDTH      the VI width reported for the image
@@ -62,6 +64,7 @@ Options:
                             output path (NAME-001-diff.png)
   -t, --tolerance N         how far a colour channel may differ (default 0)
   -h, --help                show this text
+      --version             show the version
 
 Exit status: 0 done; 1 bad input (options, scene file, image); 2 the plugin
 failed (it cannot be loaded, made no GL context or did not finish a task);
@@ -101,7 +104,7 @@ std::optional<uint32_t> ParseNumber(const std::string& text) {
 }
 
 // Returns an error message, empty when the options are sound.
-std::string ParseOptions(int argc, char** argv, Options* options, bool* help) {
+std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bool* version) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -128,6 +131,8 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help) {
     std::string failure;
     if (arg == "-h" || arg == "--help") {
       *help = true;
+    } else if (arg == "--version") {
+      *version = true;
     } else if (arg == "-l" || arg == "--list") {
       options->list = true;
     } else if (arg == "-o" || arg == "--output") {
@@ -157,7 +162,7 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help) {
     }
     if (!failure.empty()) return failure;
   }
-  if (*help) return {};
+  if (*help || *version) return {};
   if (!options->raw.empty() && !options->input.empty()) {
     return "expected a scene file or --raw IMAGE, not both: found '" + options->input + "' and --raw " + options->raw;
   }
@@ -271,21 +276,28 @@ bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string
   return true;
 }
 
-std::string BesideThisProgram(const char* file) {
+// Beside this program in the build tree; in the library folder, relative to
+// this program's, where it is installed.
+std::string DefaultPlugin() {
+  constexpr char file[] = "vexto-opengl.so";
   char path[4096];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return file;
-  std::string self(path, static_cast<size_t>(length));
-  return self.substr(0, self.find_last_of('/') + 1) + file;
+  const std::string self(path, static_cast<size_t>(length));
+  const std::string folder = self.substr(0, self.find_last_of('/') + 1);
+  if (access((folder + file).c_str(), F_OK) == 0) return folder + file;
+  return folder + VEXTO_INSTALLED_PLUGIN_DIR "/" + file;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  bool help = false;
-  if (std::string failure = ParseOptions(argc, argv, &options, &help); !failure.empty()) return Fail(BadInput, failure);
-  if (help) {
-    std::fputs(Usage, stdout);
+  bool help = false, version = false;
+  if (std::string failure = ParseOptions(argc, argv, &options, &help, &version); !failure.empty()) {
+    return Fail(BadInput, failure);
+  }
+  if (help || version) {
+    std::fputs(help ? Usage : "vexto-replay (Vexto's OpenGL) " VEXTO_VERSION "\n", stdout);
     return Success;
   }
 
@@ -384,7 +396,7 @@ int main(int argc, char** argv) {
     return true;
   };
 
-  const std::string plugin = options.plugin.empty() ? BesideThisProgram("vexto-opengl.so") : options.plugin;
+  const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
   const ReplayResult result = isCapture ? ReplayCaptureFile(capture, plugin, hooks, &error)
                                         : ReplayScene(scene, plugin, hooks, &error);
   if (progress) std::fputs("\r\033[K", stderr);

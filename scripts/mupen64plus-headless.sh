@@ -4,10 +4,13 @@
 # every file the emulator writes kept in the work folder. It stops after the
 # last graphics task of --testshots, or after the time limit.
 # Usage: scripts/mupen64plus-headless.sh VIDEO_PLUGIN ROM WORK_FOLDER TESTSHOTS [SECONDS [OPTION...]]
+#   VIDEO_PLUGIN: a path, or a bare name that the front end looks up among its
+#   installed plugins.
 #   TESTSHOTS: graphics tasks to take screenshots at, e.g. 6,7,8; they land in
 #   WORK_FOLDER/screenshots. OPTIONs go to the front end, e.g. --resolution 1920x1080.
 set -euo pipefail
-plugin=$(realpath "$1")
+plugin=$1
+[[ $plugin == */* ]] && plugin=$(realpath "$plugin")
 rom=$(realpath "$2")
 work=$3
 shots=$4

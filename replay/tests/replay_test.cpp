@@ -531,6 +531,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "cannot write two.scene/frame-1.png: cannot make the folder two.scene: Not a directory"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.what); });
 
+TEST(Tool, VersionIsTheRelease) {
+  const ToolRun run = RunTool(FreshDir("version"), "--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "vexto-replay (Vexto's OpenGL) 0.01a\n");
+}
+
 TEST(Tool, HelpDescribesTheOptionsAndExitCodes) {
   const fs::path dir = FreshDir("help");
   const ToolRun run = RunTool(dir, "-h");

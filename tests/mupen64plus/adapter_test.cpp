@@ -312,6 +312,7 @@ TEST_F(Mupen64plusAdapter, ReportsItselfAsAGraphicsPluginOfApi2) {
   EXPECT_EQ(type, M64PLUGIN_GFX);
   EXPECT_EQ(api >> 16, 2);
   EXPECT_STREQ(name, "Vexto's OpenGL v0.01a");
+  EXPECT_EQ(version, 0x000100);  // 0.01a: major 0, minor 1, letter a
   EXPECT_EQ(Export<ptr_PluginGetVersion>("PluginGetVersion")(nullptr, nullptr, nullptr, nullptr, nullptr),
             M64ERR_SUCCESS);
 }

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# cmake --install under a prefix other than /usr: every part lands at its
+# usual place under it, and the installed vexto-replay finds the plugin it
+# loads from its own folder.
+# Usage: install-prefix.sh BUILD PREFIX VERSION
+set -euo pipefail
+build=$1 prefix=$2 version=$3
+source=$(cd "$(dirname "$0")/../.." && pwd)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+arch=$(gcc -print-multiarch)
+for file in bin/vexto-replay lib/$arch/vexto-opengl/vexto-opengl.so \
+            lib/$arch/mupen64plus/mupen64plus-video-vexto.so \
+            share/doc/vexto-opengl/{README.md,CHANGELOG.md,LICENSE,copyright,SCENE_FORMAT.md,CAPTURE_FORMAT.md,demo.scene}; do
+  [ -f "$prefix/$file" ] || fail "cmake --install put nothing at $prefix/$file"
+done
+[ -x "$prefix/bin/vexto-replay" ] || fail "$prefix/bin/vexto-replay is not executable"
+
+[ "$("$prefix/bin/vexto-replay" --version)" = "vexto-replay (Vexto's OpenGL) $version" ] ||
+  fail "vexto-replay --version printed '$("$prefix/bin/vexto-replay" --version)'"
+# Run from elsewhere, with nothing beside it: the plugin comes from lib/.
+(cd / && "$prefix/bin/vexto-replay" "$source/replay/demo.scene" --frames 1 -o "$prefix/demo.png") ||
+  fail "the installed vexto-replay did not render the demo"
+[ -s "$prefix/demo.png" ] || fail "no picture at $prefix/demo.png"
+echo "installed under $prefix; vexto-replay renders with the plugin in lib/$arch/vexto-opengl"
