@@ -23,9 +23,9 @@
 #include "replay/task_warnings.h"
 
 namespace {
-enum ExitCode { Success = 0, BadInput = 1, PluginFailure = 2, OutputFailure = 3 };
-// A capture's own statuses, as comparison tools give them.
-enum CaptureExitCode { FramesDiffer = 1, DamagedCapture = 2 };
+// As comparison tools give them: 1 for a difference, 2 for input that cannot
+// be used; so a script that compares frames tells the two apart.
+enum ExitCode { Success = 0, FramesDiffer = 1, BadInput = 2, OutputFailure = 3, PluginFailure = 4 };
 
 constexpr char Usage[] = R"(Usage: vexto-replay [OPTIONS] SCENE
        vexto-replay [OPTIONS] CAPTURE
@@ -66,11 +66,11 @@ Options:
   -h, --help                show this text
       --version             show the version
 
-Exit status: 0 done; 1 bad input (options, scene file, image); 2 the plugin
-failed (it cannot be loaded, made no GL context or did not finish a task);
-3 an output file could not be written. With --expect: 1 when a frame differs
-from its picture (or the picture cannot be read). A capture that is cut short
-or damaged gives 2, after the whole frames before the damage.
+Exit status: 0 done; 1 a frame differs from its --expect picture (or the
+picture cannot be read); 2 bad input (options, scene file, image, capture; a
+capture that is cut short or damaged gives 2 after the whole frames before
+the damage); 3 an output file could not be written; 4 the plugin failed (it
+cannot be loaded, made no GL context or did not finish a task).
 )";
 
 struct Options {
@@ -409,6 +409,6 @@ int main(int argc, char** argv) {
       return Fail(OutputFailure, "cannot write " + options.contactSheet + ": " + failure);
     }
   }
-  if (!capture.damage.empty()) return Fail(DamagedCapture, capture.damage);
+  if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
   return anyDiffers ? int{FramesDiffer} : int{Success};
 }

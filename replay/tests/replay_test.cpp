@@ -370,7 +370,7 @@ TEST(Tool, ReplaysARawRdramImage) {
   EXPECT_EQ(turned.err.rfind("vexto-replay: warning: swapped.bin: the image looks byte-swapped", 0), 0u) << turned.err;
 
   const ToolRun outside = RunTool(dir, "--raw rdram.bin --start 0x1000 --vi-width 320 -o outside.png");
-  EXPECT_EQ(outside.status, 1);
+  EXPECT_EQ(outside.status, 2);
   EXPECT_EQ(outside.err,
             "vexto-replay: rdram.bin: expected a start address from 0 to 0xFF8 at a multiple of 8 (the image holds "
             "0x1000 bytes), found 0x1000\n");
@@ -378,7 +378,7 @@ TEST(Tool, ReplaysARawRdramImage) {
 
   WriteFile(dir / "huge.bin", std::string((8u << 20) + 4, '\0'));
   const ToolRun huge = RunTool(dir, "--raw huge.bin --start 0 --vi-width 320");
-  EXPECT_EQ(huge.status, 1);
+  EXPECT_EQ(huge.status, 2);
   EXPECT_NE(huge.err.find("at most 8 MiB"), std::string::npos) << huge.err;
 }
 
@@ -511,22 +511,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ExitCase{"done", "two.scene", 0, ""},
         ExitCase{"help", "--help", 0, ""},
-        ExitCase{"no_input", "", 1, "expected a scene file, a capture or --raw IMAGE"},
+        ExitCase{"no_input", "", 2, "expected a scene file, a capture or --raw IMAGE"},
         ExitCase{"foreign_capture", "two.scene.vxcap", 2,
                  "two.scene.vxcap: byte 0: expected a capture, which starts with the 8 bytes"},
-        ExitCase{"tolerance_alone", "two.scene --tolerance 2", 1, "--tolerance belongs to --expect"},
-        ExitCase{"unknown_option", "--sideways two.scene", 1, "unknown option --sideways"},
-        ExitCase{"bad_scene", "bad.scene", 1,
+        ExitCase{"tolerance_alone", "two.scene --tolerance 2", 2, "--tolerance belongs to --expect"},
+        ExitCase{"unknown_option", "--sideways two.scene", 2, "unknown option --sideways"},
+        ExitCase{"bad_scene", "bad.scene", 2,
                  "vexto-replay: bad.scene:2: expected the fill colour's red (0 to 31), found '32'"},
-        ExitCase{"missing_scene", "none.scene", 1, "none.scene: cannot be read: No such file or directory"},
-        ExitCase{"folder_as_scene", ".", 1, "vexto-replay: .: is a folder, not a file"},
-        ExitCase{"folder_as_image", "--raw . --start 0 --vi-width 320", 1, "vexto-replay: .: is a folder, not a file"},
-        ExitCase{"frame_beyond", "two.scene --frames 3", 1, "frame 3 is asked for, but the input has 2 frames"},
-        ExitCase{"one_file_two_frames", "two.scene -o one.png", 1, "put %d in it"},
-        ExitCase{"raw_without_start", "--raw x.bin --vi-width 320", 1, "--raw needs --start ADDRESS"},
-        ExitCase{"no_plugin", "two.scene --plugin /nonexistent/vexto-opengl.so", 2, "cannot load the plugin"},
-        ExitCase{"not_a_plugin", "two.scene --plugin libm.so.6", 2, "does not export GetDllInfo"},
-        ExitCase{"both_inputs", "--raw x.bin two.scene", 1, "not both: found 'two.scene' and --raw x.bin"},
+        ExitCase{"missing_scene", "none.scene", 2, "none.scene: cannot be read: No such file or directory"},
+        ExitCase{"folder_as_scene", ".", 2, "vexto-replay: .: is a folder, not a file"},
+        ExitCase{"folder_as_image", "--raw . --start 0 --vi-width 320", 2, "vexto-replay: .: is a folder, not a file"},
+        ExitCase{"frame_beyond", "two.scene --frames 3", 2, "frame 3 is asked for, but the input has 2 frames"},
+        ExitCase{"one_file_two_frames", "two.scene -o one.png", 2, "put %d in it"},
+        ExitCase{"raw_without_start", "--raw x.bin --vi-width 320", 2, "--raw needs --start ADDRESS"},
+        ExitCase{"no_plugin", "two.scene --plugin /nonexistent/vexto-opengl.so", 4, "cannot load the plugin"},
+        ExitCase{"not_a_plugin", "two.scene --plugin libm.so.6", 4, "does not export GetDllInfo"},
+        ExitCase{"both_inputs", "--raw x.bin two.scene", 2, "not both: found 'two.scene' and --raw x.bin"},
         ExitCase{"folder_under_a_file", "two.scene -o two.scene/frame-%d.png", 3,
                  "cannot write two.scene/frame-1.png: cannot make the folder two.scene: Not a directory"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.what); });
