@@ -325,18 +325,21 @@ int main(int argc, char** argv) {
   Pattern pattern, expected;
   const std::string output = options.output.empty() ? name + "-%03d.png" : options.output;
   if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
-  if (writeFrames) {
-    if (!pattern.numbered && selectedCount > 1) {
-      return Fail(BadInput, "the output path " + output + " names one file for " + std::to_string(selectedCount) +
-                                " frames: put %d in it for the frame number");
-    }
+  // A pattern without a number names one file, which serves one frame only.
+  auto oneFileForFrames = [&](const std::string& what, const Pattern& named) {
+    return !named.numbered && selectedCount > 1
+               ? what + " names one file for " + std::to_string(selectedCount) +
+                     " frames: put %d in it for the frame number"
+               : std::string();
+  };
+  if (std::string failure = oneFileForFrames("the output path " + output, pattern); writeFrames && !failure.empty()) {
+    return Fail(BadInput, failure);
   }
 
   if (!options.expect.empty()) {
     if (std::string failure = ParsePattern(options.expect, &expected); !failure.empty()) return Fail(BadInput, failure);
-    if (!expected.numbered && selectedCount > 1) {
-      return Fail(BadInput, "the pictures " + options.expect + " name one file for " + std::to_string(selectedCount) +
-                                " frames: put %d in it for the frame number");
+    if (std::string failure = oneFileForFrames("the pictures " + options.expect, expected); !failure.empty()) {
+      return Fail(BadInput, failure);
     }
   }
 
@@ -374,7 +377,7 @@ int main(int argc, char** argv) {
   hooks.taskEnded = [&](size_t frame, const TaskReport& report) {
     for (const std::string& warning : TaskWarnings(frame + 1, report)) {
       std::fprintf(stderr, "%svexto-replay: %s\n", progress ? "\r\033[K" : "", warning.c_str());
-      if (options.list && selected[frame]) std::printf("# %s\n", warning.c_str());
+      if (options.list && listed(frame)) std::printf("# %s\n", warning.c_str());
     }
   };
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
