@@ -11,7 +11,7 @@
 #include "benchmarks/scene_counts.h"
 #include "host/bundled_host.h"
 #include "host/scene_runner.h"
-#include "replay/scene_text.h"
+#include "replay/inputs/scene_text.h"
 #include "scenes/scenes.h"
 
 namespace {

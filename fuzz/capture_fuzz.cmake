@@ -3,7 +3,7 @@
 # fuzz/capture_corpus. The main build runs a bounded session as a test.
 if(VEXTO_FUZZER)
   add_executable(capture_reader_fuzzer ${CMAKE_CURRENT_LIST_DIR}/capture_reader_fuzzer.cpp
-                 ${PROJECT_SOURCE_DIR}/replay/capture_reader.cpp ${PROJECT_SOURCE_DIR}/replay/input_file.cpp)
+                 ${PROJECT_SOURCE_DIR}/replay/inputs/capture_reader.cpp ${PROJECT_SOURCE_DIR}/replay/inputs/input_file.cpp)
   target_include_directories(capture_reader_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_options(capture_reader_fuzzer PRIVATE -fsanitize=fuzzer)
 elseif(VEXTO_BUILD_TESTS)

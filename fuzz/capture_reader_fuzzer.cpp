@@ -3,7 +3,7 @@
 // the sanitizers catch; so is every crash and hang.
 #include <vector>
 
-#include "replay/capture_reader.h"
+#include "replay/inputs/capture_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<uint8_t> rdram(CapturedRdramSize);

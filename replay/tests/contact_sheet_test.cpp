@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "replay/contact_sheet.h"
+#include "replay/outputs/contact_sheet.h"
 
 namespace {
 RgbaImage Plain(uint8_t red) {

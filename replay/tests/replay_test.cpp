@@ -14,10 +14,10 @@
 
 #include "dlist/gbi.h"
 #include "host/display_list_encoder.h"
-#include "replay/capture_replay.h"
-#include "replay/command_text.h"
-#include "replay/replay.h"
-#include "replay/scene_text.h"
+#include "replay/playback/capture_replay.h"
+#include "replay/outputs/command_text.h"
+#include "replay/playback/replay.h"
+#include "replay/inputs/scene_text.h"
 #include "scenes/scenes.h"
 
 namespace {

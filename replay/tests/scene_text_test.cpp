@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "host/display_list_encoder.h"
-#include "replay/command_text.h"
-#include "replay/raw_image.h"
-#include "replay/scene_text.h"
+#include "replay/outputs/command_text.h"
+#include "replay/inputs/raw_image.h"
+#include "replay/inputs/scene_text.h"
 
 namespace {
 struct BadScene {

@@ -1,10 +1,10 @@
 // The warning lines of a task's report, and the scene flag for commands that
 // read outside RDRAM whatever their segment's base.
-#include "replay/task_warnings.h"
+#include "replay/outputs/task_warnings.h"
 
 #include <gtest/gtest.h>
 
-#include "replay/scene_text.h"
+#include "replay/inputs/scene_text.h"
 
 namespace {
 struct WarningCase {

@@ -10,7 +10,7 @@
 #include "host/display_list_encoder.h"
 #include "host/scene_runner.h"
 #include "recording_plugin.h"
-#include "replay/capture_replay.h"
+#include "replay/playback/capture_replay.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "recording_plugin.h"
 
-#include "replay/capture_replay.h"
+#include "replay/playback/capture_replay.h"
 
 std::string FirstDifference(const std::vector<GLCall>& expected, const std::vector<GLCall>& actual) {
   for (size_t i = 0; i < expected.size() || i < actual.size(); ++i) {

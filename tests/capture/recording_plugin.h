@@ -8,7 +8,7 @@
 #include "doubles/fake_window_system.h"
 #include "doubles/recording_gl.h"
 #include "host/bundled_host.h"
-#include "replay/capture_reader.h"
+#include "replay/inputs/capture_reader.h"
 
 inline const std::vector<GLCall>& RecordedCalls(const BundledHost& host) {
   using Log = const std::vector<GLCall>* (*)();

@@ -2,7 +2,7 @@
 // Linux plugin: the emulator takes the screenshot for task N (counted from 0)
 // at the first UpdateScreen after that task, and that replayed frame equals
 // the screenshot pixel for pixel.
-#include "replay/capture_replay.h"
+#include "replay/playback/capture_replay.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "replay/capture_reader.h"
-#include "replay/replay.h"
+#include "replay/inputs/capture_reader.h"
+#include "replay/playback/replay.h"
 
 class BundledHost;
 

@@ -1,4 +1,4 @@
-#include "replay/input_file.h"
+#include "replay/inputs/input_file.h"
 
 #include <sys/stat.h>
 

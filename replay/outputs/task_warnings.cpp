@@ -1,4 +1,4 @@
-#include "replay/task_warnings.h"
+#include "replay/outputs/task_warnings.h"
 
 #include "host/task_report_text.h"
 

@@ -1,4 +1,4 @@
-#include "replay/replay.h"
+#include "replay/playback/replay.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "replay/capture_replay.h"
+#include "replay/playback/capture_replay.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "replay/contact_sheet.h"
+#include "replay/outputs/contact_sheet.h"
 
 #include <algorithm>
 

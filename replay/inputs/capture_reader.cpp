@@ -1,4 +1,4 @@
-#include "replay/capture_reader.h"
+#include "replay/inputs/capture_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "host/swapped_memory.h"
-#include "replay/input_file.h"
+#include "replay/inputs/input_file.h"
 
 namespace {
 const char* RecordName(uint32_t type) {

@@ -1,4 +1,4 @@
-#include "replay/scene_text.h"
+#include "replay/inputs/scene_text.h"
 
 #include <array>
 #include <cctype>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/display_list_encoder.h"
-#include "replay/gbi_names.h"
-#include "replay/input_file.h"
+#include "replay/outputs/gbi_names.h"
+#include "replay/inputs/input_file.h"
 
 namespace {
 constexpr size_t MaxSceneFileSize = 64u << 20;

@@ -1,10 +1,10 @@
-#include "replay/raw_image.h"
+#include "replay/inputs/raw_image.h"
 
 #include <cstdio>
 
-#include "replay/gbi_names.h"
-#include "replay/input_file.h"
-#include "replay/scene_text.h"
+#include "replay/outputs/gbi_names.h"
+#include "replay/inputs/input_file.h"
+#include "replay/inputs/scene_text.h"
 
 bool SceneFromRawImage(const std::vector<uint8_t>& image, uint32_t start, uint32_t viWidth, Scene* scene,
                        std::string* error) {

@@ -13,14 +13,14 @@
 
 #include "host/output_file.h"
 #include "plugin/version.h"
-#include "replay/capture_replay.h"
-#include "replay/command_text.h"
-#include "replay/contact_sheet.h"
-#include "replay/frame_compare.h"
-#include "replay/raw_image.h"
-#include "replay/replay.h"
-#include "replay/scene_text.h"
-#include "replay/task_warnings.h"
+#include "replay/playback/capture_replay.h"
+#include "replay/outputs/command_text.h"
+#include "replay/outputs/contact_sheet.h"
+#include "replay/analysis/frame_compare.h"
+#include "replay/inputs/raw_image.h"
+#include "replay/playback/replay.h"
+#include "replay/inputs/scene_text.h"
+#include "replay/outputs/task_warnings.h"
 
 namespace {
 // As comparison tools give them: 1 for a difference, 2 for input that cannot

@@ -1,10 +1,10 @@
-#include "replay/command_text.h"
+#include "replay/outputs/command_text.h"
 
 #include <cstdio>
 #include <string_view>
 
 #include "dlist/gbi.h"
-#include "replay/gbi_names.h"
+#include "replay/outputs/gbi_names.h"
 
 namespace {
 std::string Hex(uint32_t value, int digits) {

@@ -1,4 +1,4 @@
-#include "replay/frame_compare.h"
+#include "replay/analysis/frame_compare.h"
 
 #include <cstdlib>
 #include <filesystem>
