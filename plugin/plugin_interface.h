@@ -146,6 +146,30 @@ static_assert(sizeof(TaskReport) == 32);
 // Copies the record of the last task that ran.
 PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report);
 
+// Beyond the interface as well, for the replay tool's inspection of a frame:
+// what the plugin keeps between commands besides what it sets in GL, copied
+// as it stands. Records keep the swapped byte order in which they were read
+// (host/swapped_memory.h); the plugin's matrices are GL's own stacks.
+struct DisplayListState {
+  uint32_t GeometryMode;
+  uint32_t LightCount;       // the lights in use besides the ambient one
+  uint32_t Lights[8][3];     // each as sent: colour, colour copy, direction
+  uint32_t Segments[16];
+  uint8_t Vertices[32][16];  // the vertex buffer: x, y, z, flag, s, t, colour or normal
+  uint32_t FillColor;        // the 16-bit fill colour, 5-5-5-1
+  uint32_t ListDepth;        // the nesting level of the command that runs
+  uint32_t ListStack[8];     // the address each level runs at
+  uint32_t FrameHeight;      // the picture's height in console pixels
+  float ScreenScale;         // window pixels per console pixel across
+  float PictureStretch;      // down, times ScreenScale
+  uint16_t Picture[4];       // where the picture lies in the window: x, y, width, height
+};
+static_assert(sizeof(DisplayListState) == 740);
+
+// Copies it; the copy costs the task nothing, as the plugin keeps these
+// fields for itself.
+PLUGIN_EXPORT void PLUGIN_CALL GetDisplayListState(DisplayListState* state);
+
 // Beyond the interface too: the GL state that the plugin has set and relies
 // on GL to keep, as the plugin holds it, so that a debugger can read GL back
 // against it. A box that GL refused (a negative size) is not taken; GL clamps

@@ -48,6 +48,7 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
   size_t frame = 0;
   uint32_t viWidth = capture.carried.widthReported ? capture.carried.viWidth : 0;
   ReplayResult result = ReplayResult::Done;
+  TellPluginLoaded(host, hooks);
   for (const CaptureEvent& event : capture.events) {
     switch (event.type) {
       case RomOpenRecord:

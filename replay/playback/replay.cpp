@@ -19,6 +19,10 @@ bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* e
   return false;
 }
 
+void TellPluginLoaded(BundledHost& host, const ReplayHooks& hooks) {
+  if (hooks.pluginLoaded) hooks.pluginLoaded(host);
+}
+
 bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::string& pluginPath, std::string* error) {
   const auto setTrace = reinterpret_cast<SetTrace>(host.Symbol("SetCommandTrace"));
   if (hooks.command && !setTrace) {
@@ -51,6 +55,7 @@ ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, cons
                          std::string* error) {
   BundledHost host;
   if (!LoadPlugin(host, pluginPath, error)) return ReplayResult::PluginFailed;
+  TellPluginLoaded(host, hooks);
   if (!TraceCommands(host, hooks, pluginPath, error)) return ReplayResult::PluginFailed;
   host.StartGame();
   // The frames are read back with GL: without a context of the plugin's there

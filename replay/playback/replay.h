@@ -12,7 +12,12 @@
 #include "plugin/plugin_interface.h"
 #include "scenes/scene.h"
 
+class BundledHost;
+
 struct ReplayHooks {
+  // Once the plugin is loaded, before the game starts: the host that drives
+  // it, for a tool that reads more of the plugin.
+  std::function<void(BundledHost& host)> pluginLoaded;
   // Before each task: the frame it draws into (from 0), its data_ptr and the
   // VI width last reported.
   std::function<void(size_t frame, uint32_t start, uint32_t viWidth)> taskStarts;
@@ -28,9 +33,10 @@ struct ReplayHooks {
 
 enum class ReplayResult { Done, Stopped, PluginFailed };
 
-class BundledHost;
 // Loads the plugin into the host; false, with error set, when it cannot.
 bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* error);
+// Hands the host to hooks.pluginLoaded, when it is set.
+void TellPluginLoaded(BundledHost& host, const ReplayHooks& hooks);
 // Points the plugin's command trace at hooks.command, or at nothing when it
 // is unset; false, with error set, when a listing needs a trace the plugin
 // does not export.

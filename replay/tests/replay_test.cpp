@@ -318,12 +318,15 @@ TEST(Tool, ListsTheCommandsWithoutWritingPictures) {
   const ToolRun run = RunTool(dir, "--list two.scene");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(PngFiles(dir), 0u);
-  const std::string frame = R"(0 0x00001000 ED000000 005003C0  G_SETSCISSOR 0 0 320 240
-0 0x00001008 06000000 00002000  G_DL G_DL_PUSH 0x00002000
-1 0x00002000 F7000000 %s    G_SETFILLCOLOR %s
-1 0x00002008 B8000000 00000000    G_ENDDL
-0 0x00001010 F64FC3BC 00000000  G_FILLRECT 0 0 319 239
-0 0x00001018 B8000000 00000000  G_ENDDL
+  // Each command's number in the frame, and each draw's beside the command
+  // that made it.
+  const std::string frame = R"(# draw 1: the depth clear
+0 0x00001000 ED000000 005003C0  G_SETSCISSOR 0 0 320 240  # 1
+0 0x00001008 06000000 00002000  G_DL G_DL_PUSH 0x00002000  # 2
+1 0x00002000 F7000000 %s    G_SETFILLCOLOR %s  # 3
+1 0x00002008 B8000000 00000000    G_ENDDL  # 4
+0 0x00001010 F64FC3BC 00000000  G_FILLRECT 0 0 319 239  # 5, draw 2
+0 0x00001018 B8000000 00000000  G_ENDDL  # 6
 )";
   auto fill = [&](const char* words, const char* channels) {
     std::string text = frame;
@@ -419,9 +422,10 @@ dl main at 0x2000
             "vexto-replay: frame 1: G_VTX at 0x00002000 reads 0x900000, outside RDRAM: skipped (2 records skipped in "
             "this task)\n");
   EXPECT_EQ(outside.out, R"(# frame 1: task at 0x00002000, VI width 320
-0 0x00002000 04200030 00900000  G_VTX 0 3 0x00900000
-0 0x00002008 04200030 007FFFF8  G_VTX 0 3 0x007FFFF8
-0 0x00002010 06000000 00900000  G_DL G_DL_PUSH 0x00900000
+# draw 1: the depth clear
+0 0x00002000 04200030 00900000  G_VTX 0 3 0x00900000  # 1
+0 0x00002008 04200030 007FFFF8  G_VTX 0 3 0x007FFFF8  # 2
+0 0x00002010 06000000 00900000  G_DL G_DL_PUSH 0x00900000  # 3
 # frame 1: G_DL at 0x00002010 targets 0x900000, outside RDRAM
 # frame 1: G_VTX at 0x00002000 reads 0x900000, outside RDRAM: skipped (2 records skipped in this task)
 )");

@@ -14,13 +14,13 @@
 #include "host/output_file.h"
 #include "plugin/version.h"
 #include "replay/playback/capture_replay.h"
-#include "replay/outputs/command_text.h"
 #include "replay/outputs/contact_sheet.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/inputs/raw_image.h"
 #include "replay/playback/replay.h"
 #include "replay/inputs/scene_text.h"
 #include "replay/outputs/task_warnings.h"
+#include "replay/tool/frame_debugger.h"
 
 namespace {
 // As comparison tools give them: 1 for a difference, 2 for input that cannot
@@ -63,6 +63,18 @@ Options:
                             do, write a difference picture beside the frame's
                             output path (NAME-001-diff.png)
   -t, --tolerance N         how far a colour channel may differ (default 0)
+      --steps               also write the picture after each draw of each
+                            frame written (the depth clear, each fill rectangle,
+                            each triangle batch), numbered by draw as --list
+                            numbers them: NAME-001-draw-004.png
+      --until F:N           stop frame F after its N-th command (counted from 1
+                            across its tasks, as --list lists them) and write
+                            the picture as it then stands, as frame F's
+      --state F:N           print the state after command N of frame F: the
+                            matrix stacks, lights, geometry mode, viewport,
+                            scissor, segments and every vertex of the buffer
+                            with where it lands in the window
+      --json                print --state as JSON
   -h, --help                show this text
       --version             show the version
 
@@ -85,6 +97,7 @@ struct Options {
   std::string expect;
   std::optional<uint32_t> tolerance;
   bool list = false;
+  FrameDebugOptions debug;
 };
 
 int Fail(int code, const std::string& message) {
@@ -153,6 +166,7 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
       failure = takeNumber(&options->start);
     } else if (arg == "--vi-width") {
       failure = takeNumber(&options->viWidth);
+    } else if (ParseFrameDebugOption(arg, take, &options->debug, &failure)) {
     } else if (arg.size() > 1 && arg[0] == '-') {
       failure = "unknown option " + arg;
     } else if (!options->input.empty()) {
@@ -320,8 +334,16 @@ int main(int argc, char** argv) {
   if (std::string failure = SelectFrames(options.frames, frameCount, &selected); !failure.empty()) {
     return Fail(BadInput, failure);
   }
+  if (std::string failure = CheckFrameDebugOptions(options.debug, frameCount); !failure.empty()) {
+    return Fail(BadInput, failure);
+  }
+  if (const std::optional<size_t> frame = FrameDebugged(options.debug)) {
+    if (!options.frames.empty()) return Fail(BadInput, "--until and --state choose their frame themselves, not --frames");
+    selected.assign(frameCount, false);
+    selected[*frame - 1] = true;
+  }
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
-  const bool writeFrames = !options.list || !options.output.empty();
+  const bool writeFrames = !(options.list || options.debug.state) || !options.output.empty();
   Pattern pattern, expected;
   const std::string output = options.output.empty() ? name + "-%03d.png" : options.output;
   if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
@@ -357,7 +379,6 @@ int main(int argc, char** argv) {
 
   const bool progress = isatty(STDERR_FILENO);
   bool anyDiffers = false;
-  size_t current = 0;
   std::vector<RgbaImage> sheetFrames;
   std::string outputError;
   ReplayHooks hooks;
@@ -365,15 +386,9 @@ int main(int argc, char** argv) {
   // with no frame of their own.
   auto listed = [&](size_t frame) { return frame < frameCount && selected[frame]; };
   hooks.taskStarts = [&](size_t frame, uint32_t start, uint32_t viWidth) {
-    current = frame;
     if (progress) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
     if (options.list && listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
   };
-  if (options.list) {
-    hooks.command = [&](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
-      if (listed(current)) std::puts(ListingLine(depth, address, w0, w1).c_str());
-    };
-  }
   hooks.taskEnded = [&](size_t frame, const TaskReport& report) {
     for (const std::string& warning : TaskWarnings(frame + 1, report)) {
       std::fprintf(stderr, "%svexto-replay: %s\n", progress ? "\r\033[K" : "", warning.c_str());
@@ -399,13 +414,21 @@ int main(int argc, char** argv) {
     return true;
   };
 
+  FrameDebugResult debugResult;
+  AttachFrameDebugger(&hooks, options.debug,
+                      {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }},
+                      &debugResult);
+
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
   const ReplayResult result = isCapture ? ReplayCaptureFile(capture, plugin, hooks, &error)
                                         : ReplayScene(scene, plugin, hooks, &error);
   if (progress) std::fputs("\r\033[K", stderr);
   std::fflush(stdout);
   if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
-  if (result == ReplayResult::Stopped) return Fail(OutputFailure, outputError);
+  if (!debugResult.pluginError.empty()) return Fail(PluginFailure, debugResult.pluginError);
+  if (!debugResult.outputError.empty()) return Fail(OutputFailure, debugResult.outputError);
+  if (!debugResult.inputError.empty()) return Fail(BadInput, debugResult.inputError);
+  if (result == ReplayResult::Stopped && !outputError.empty()) return Fail(OutputFailure, outputError);
   if (!options.contactSheet.empty()) {
     std::string failure;
     if (!WritePng(options.contactSheet, ComposeContactSheet(sheetFrames), &failure)) {

@@ -1,0 +1,53 @@
+// The frame debugger's options of vexto-replay: the picture after each draw
+// (--steps), a frame stopped after a command (--until), the state there
+// (--state), and the listing's draw numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "replay/playback/replay.h"
+
+struct CommandPoint {
+  size_t frame;      // from 1
+  uint32_t command;  // from 1, counted across the frame's tasks
+};
+
+struct FrameDebugOptions {
+  bool steps = false;
+  std::optional<CommandPoint> until, state;
+  bool json = false;
+};
+
+// True when arg is one of these options; a value is taken through take,
+// which returns an error message, and failure says what is wrong with it.
+bool ParseFrameDebugOption(const std::string& arg, const std::function<std::string(std::string*)>& take,
+                           FrameDebugOptions* options, std::string* failure);
+// An error message, empty when the options fit an input of that many frames.
+std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t frameCount);
+// The frame an option is about, or none: it is the only frame written.
+std::optional<size_t> FrameDebugged(const FrameDebugOptions& options);
+
+struct FrameDebugContext {
+  bool list = false;
+  std::function<bool(size_t frame)> chosen;              // from 0
+  std::function<std::string(size_t frame)> framePath;    // from 0
+};
+
+struct FrameDebugResult {
+  std::string outputError;  // a picture that could not be written
+  std::string inputError;   // a command point the frame does not reach
+  std::string pluginError;  // an export the options need is missing
+};
+
+// "out/f-003.png" becomes "out/f-003-draw-012.png".
+std::string StepPath(const std::string& framePath, uint32_t draw);
+
+// Sets the hooks the options need; the picture of an --until frame reaches
+// hooks.framePresented in place of the whole frame, and the replay then
+// stops. result is filled as the replay goes.
+void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, const FrameDebugContext& context,
+                         FrameDebugResult* result);
