@@ -193,6 +193,9 @@ vertices verts
 dl last at 0x2000
   G_FILLRECT 0 0 10 10
   0xE4 0x000001 0x00000002
+  G_SETTIMG 0x700000 0x06000200
+  G_SETTILE 0x100000 0x07000000
+  G_RDPLOADSYNC
   G_ENDDL
 )");
   const Replayed replayed = Replay(scene);
@@ -207,12 +210,18 @@ dl last at 0x2000
       "0 0x00001010 F7000000 003F003F  G_SETFILLCOLOR 0 0 31 1",
       "0 0x00001018 06010000 00002000  G_DL G_DL_NOPUSH 0x00002000",
       "0 0x00002000 F6028028 00000000  G_FILLRECT 0 0 10 10",
-      "0 0x00002008 E4000001 00000002  0xE4 0x000001 0x00000002",
-      "0 0x00002010 B8000000 00000000  G_ENDDL",
+      "0 0x00002008 E4000001 00000002  G_TEXRECT 0x000001 0x00000002",
+      "0 0x00002010 FD700000 06000200  G_SETTIMG 0x700000 0x06000200  # G_IM_FMT_IA G_IM_SIZ_16b, width 1, image "
+      "0x00100200",
+      "0 0x00002018 F5100000 07000000  G_SETTILE 0x100000 0x07000000  # tile 7, G_IM_FMT_RGBA G_IM_SIZ_16b, line 0, "
+      "tmem 0x000, palette 0, t: clamp/mirror 0 mask 0 shift 0, s: clamp/mirror 0 mask 0 shift 0",
+      "0 0x00002020 E6000000 00000000  G_RDPLOADSYNC",
+      "0 0x00002028 B8000000 00000000  G_ENDDL",
   };
+  ListingContext context;
   std::vector<std::string> listed;
   for (const Command& command : replayed.commands[0]) {
-    listed.push_back(ListingLine(command.depth, command.address, command.w0, command.w1));
+    listed.push_back(ListingLine(context, command.depth, command.address, command.w0, command.w1));
   }
   EXPECT_EQ(listed, expected);
 

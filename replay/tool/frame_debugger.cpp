@@ -36,6 +36,7 @@ struct Debugger {
   BundledHost* host = nullptr;
   DisplayListStateReader readState = nullptr;
   SentRecords sent;
+  ListingContext listing;
   RgbaImage picture;  // as it stood at the last draw read back
   std::optional<RgbaImage> untilPicture;
   uint32_t untilDraw = 0;  // the batch whose picture --until waits for
@@ -50,13 +51,22 @@ struct Debugger {
 
   void CommandRan(size_t frame, const TracedCommand& command, const Draw* made) {
     lastMade = made ? &(lastMadeCopy = *made) : nullptr;
-    if (!context.list || !context.chosen(frame)) return;
-    // The command's number within the frame, as --until and --state take it.
-    std::string line =
-        ListingLine(command.depth, command.address, command.w0, command.w1) + "  # " + std::to_string(command.number);
+    if (!context.list) return;
+    // Every command, listed or not, tells the listing of the segments.
+    std::string line = ListingLine(listing, command.depth, command.address, command.w0, command.w1);
+    if (!context.chosen(frame)) return;
+    // The command's number within the frame, as --until and --state take
+    // it, and the draw it made, ahead of the command's notes.
+    std::string note = std::to_string(command.number);
     if (made) {
-      line += ", draw " + std::to_string(made->number);
-      if (made->kind == DrawKind::TriangleBatch) line += ": " + std::to_string(made->triangles) + " triangles";
+      note += ", draw " + std::to_string(made->number);
+      if (made->kind == DrawKind::TriangleBatch) note += ": " + std::to_string(made->triangles) + " triangles";
+    }
+    const size_t notes = line.find("  # ");
+    if (notes == std::string::npos) {
+      line += "  # " + note;
+    } else {
+      line.insert(notes + 4, note + "; ");
     }
     std::puts(line.c_str());
   }
