@@ -7,6 +7,7 @@
 #include "host/bundled_host.h"
 #include "host/png_image.h"
 #include "replay/analysis/draw_steps.h"
+#include "replay/analysis/frame_compare.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/outputs/command_text.h"
 
@@ -29,6 +30,45 @@ RgbaImage ReadPicture(const BundledHost& host) {
   return ImageFromGLFrame(host.ReadFrame(), FrameWidth, FrameHeightPixels);
 }
 
+// Where the two builds first part in a frame.
+struct Parting {
+  Draw draw;
+  bool theirsMissing = false;  // the other build made no such draw
+  RgbaImage ours, theirs;
+  std::string ourState, theirState;
+};
+
+// Marks the pixels that differ by more than tolerance in a channel; true
+// when one of them was not marked before.
+bool MarkDifferences(const RgbaImage& ours, const RgbaImage& theirs, int tolerance, std::vector<bool>* marked) {
+  bool added = false;
+  marked->resize(ours.pixels.size() / 4);
+  for (size_t pixel = 0; pixel < marked->size(); ++pixel) {
+    bool differs = false;
+    for (size_t channel = 0; channel < 3; ++channel) {
+      const int difference = ours.pixels[4 * pixel + channel] - theirs.pixels[4 * pixel + channel];
+      differs = differs || difference > tolerance || -difference > tolerance;
+    }
+    added = added || (differs && !(*marked)[pixel]);
+    (*marked)[pixel] = differs;
+  }
+  return added;
+}
+
+bool WritePicture(const std::string& path, const RgbaImage& image, std::string* error) {
+  std::string failure;
+  if (WritePng(path, image, &failure)) return true;
+  *error = "cannot write " + path + ": " + failure;
+  return false;
+}
+
+std::string AgainstPath(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of('/');
+  const size_t stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+  return path.substr(0, stem) + "-against" + path.substr(stem);
+}
+
 struct Debugger {
   FrameDebugOptions options;
   FrameDebugContext context;
@@ -44,6 +84,84 @@ struct Debugger {
   Draw lastMadeCopy{};
   uint32_t commandsSeen = 0;
   bool statePrinted = false;
+  PeerReplay peer;
+  std::optional<Parting> parting;  // in the frame that runs
+  std::vector<TracedCommand> commands;  // of the frame that runs, with --against
+  std::vector<bool> differing;          // the pixels in which the builds' pictures differ
+
+  ~Debugger() { FinishPeerReplay(&peer); }
+
+  bool Against(size_t frame) const { return !options.against.empty() && context.chosen(frame); }
+
+  std::string State() const { return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string(); }
+
+  // This build's picture of the draw against the other's, as the other
+  // stands. The builds part at the first draw after which a pixel differs
+  // that did not before it: what differs at the task's depth clear, which
+  // draws no colour, the frame began with.
+  void CompareDraw(const Draw& draw, size_t frame) {
+    const PeerEvent& event = peer.Peek();
+    const bool same = event.kind == PeerEventKind::Draw && event.frame == frame && event.draw.number == draw.number;
+    const RgbaImage theirs = peer.Picture();
+    const bool added = MarkDifferences(picture, theirs, context.tolerance, &differing);
+    if (!parting && (!same || (added && draw.kind != DrawKind::DepthClear))) {
+      parting = Parting{draw, !same, picture, theirs, State(), peer.State()};
+    }
+    if (same) peer.Release();
+  }
+
+  // The frame's end: the other build's further draws, then the frames.
+  void CompareFrame(size_t frame, const RgbaImage& image) {
+    for (const PeerEvent* event = &peer.Peek(); event->kind == PeerEventKind::Draw && event->frame == frame;
+         event = &peer.Peek()) {
+      if (!parting) parting = Parting{event->draw, false, image, peer.Picture(), State(), peer.State()};
+      peer.Release();
+    }
+    const PeerEvent& event = peer.Peek();
+    if (event.kind != PeerEventKind::FrameEnd || event.frame != frame) {
+      if (result->pluginError.empty()) {
+        const std::string failure = peer.Failure();
+        result->pluginError =
+            "the replay with " + options.against + " failed: " + (failure.empty() ? "it has no frame " + std::to_string(frame + 1) : failure);
+      }
+      return;
+    }
+    const FrameComparison whole = CompareFrames(image, peer.Picture(), context.tolerance);
+    peer.Release();
+    if (whole.differing) ReportParting(frame, whole.differing);
+    parting.reset();
+    commands.clear();
+  }
+
+  void ReportParting(size_t frame, size_t differing) {
+    result->framesDiffer = true;
+    std::printf("frame %zu: %zu pixels differ from %s", frame + 1, differing, options.against.c_str());
+    if (!parting) {
+      std::puts("; every difference stands from the frame's start");
+      return;
+    }
+    const Draw& draw = parting->draw;
+    std::printf("; they part at draw %u (%s", draw.number, DrawKindName(draw.kind));
+    if (draw.command && draw.command <= commands.size()) {
+      const TracedCommand& command = commands[draw.command - 1];
+      std::printf(", command %u: %s", draw.command, DescribeCommand(command.w0, command.w1).c_str());
+    }
+    std::printf(")%s\n", parting->theirsMissing ? ", which the other build does not make" : "");
+    const std::string ours = StepPath(context.framePath(frame), draw.number);
+    const std::string theirs = AgainstPath(ours);
+    const std::string difference = DifferencePath(ours);
+    const FrameComparison comparison = CompareFrames(parting->ours, parting->theirs, context.tolerance);
+    const RgbaImage& shown = comparison.difference.pixels.empty() ? parting->ours : comparison.difference;
+    if (!WritePicture(ours, parting->ours, &result->outputError) ||
+        !WritePicture(theirs, parting->theirs, &result->outputError) ||
+        !WritePicture(difference, shown, &result->outputError)) {
+      return;
+    }
+    std::printf("  this build's picture %s, the other's %s, the difference %s\n", ours.c_str(), theirs.c_str(),
+                difference.c_str());
+    std::printf("# the state there with this build\n%s# the state there with %s\n%s", parting->ourState.c_str(),
+                options.against.c_str(), parting->theirState.c_str());
+  }
 
   bool At(const std::optional<CommandPoint>& point, size_t frame) const {
     return point && point->frame == frame + 1;
@@ -51,6 +169,7 @@ struct Debugger {
 
   void CommandRan(size_t frame, const TracedCommand& command, const Draw* made) {
     lastMade = made ? &(lastMadeCopy = *made) : nullptr;
+    if (Against(frame)) commands.push_back(command);
     if (!context.list) return;
     // Every command, listed or not, tells the listing of the segments.
     std::string line = ListingLine(listing, command.depth, command.address, command.w0, command.w1);
@@ -77,9 +196,10 @@ struct Debugger {
     }
     const bool step = options.steps && context.chosen(frame);
     const bool until = At(options.until, frame) && untilDraw == draw.number;
-    if (!step && !until) return;
+    if (!step && !until && !Against(frame)) return;
     if (!sameMoment) picture = ReadPicture(*host);
     if (until) untilPicture = picture;
+    if (Against(frame)) CompareDraw(draw, frame);
     if (!step || !result->outputError.empty()) return;
     const std::string path = StepPath(context.framePath(frame), draw.number);
     std::string failure;
@@ -132,6 +252,8 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
     options->steps = true;
   } else if (arg == "--json") {
     options->json = true;
+  } else if (arg == "--against") {
+    *failure = take(&options->against);
   } else if (arg == "--until" || arg == "--state") {
     std::string text;
     *failure = take(&text);
@@ -179,17 +301,21 @@ std::string StepPath(const std::string& framePath, uint32_t draw) {
 
 void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, const FrameDebugContext& context,
                          FrameDebugResult* result) {
-  if (!options.steps && !options.until && !options.state && !context.list) return;
+  if (!options.steps && !options.until && !options.state && !context.list && options.against.empty()) return;
   auto debugger = std::make_shared<Debugger>();
   debugger->options = options;
   debugger->context = context;
   debugger->result = result;
+  if (!options.against.empty() &&
+      !StartPeerReplay(options.against, context.replay, context.chosen, &debugger->peer, &result->pluginError)) {
+    return;
+  }
   hooks->pluginLoaded = [debugger, next = hooks->pluginLoaded](BundledHost& host) {
     debugger->host = &host;
     debugger->readState = FindDisplayListStateReader(host);
     if (next) next(host);
   };
-  if (options.state) {
+  if (options.state || !options.against.empty()) {
     // What the command about to run sends; the state after the one before
     // has been read by then.
     hooks->command = [debugger](uint32_t, uint32_t, uint32_t w0, uint32_t w1) {
@@ -209,6 +335,7 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   steps.stateStands = [debugger](size_t frame, uint32_t command) { debugger->StateStands(frame, command); };
   FollowDraws(hooks, std::move(steps));
   hooks->framePresented = [debugger, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
+    if (debugger->Against(frame)) debugger->CompareFrame(frame, image);
     if (!debugger->FrameEnds(frame)) return next(frame, image);
     if (debugger->untilPicture) next(frame, *debugger->untilPicture);
     return false;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "replay/analysis/peer_replay.h"
 #include "replay/playback/replay.h"
 
 struct CommandPoint {
@@ -20,6 +21,7 @@ struct FrameDebugOptions {
   bool steps = false;
   std::optional<CommandPoint> until, state;
   bool json = false;
+  std::string against;  // a second plugin, compared draw by draw
 };
 
 // True when arg is one of these options; a value is taken through take,
@@ -35,12 +37,15 @@ struct FrameDebugContext {
   bool list = false;
   std::function<bool(size_t frame)> chosen;              // from 0
   std::function<std::string(size_t frame)> framePath;    // from 0
+  ReplayFunction replay;                                 // the input, with a plugin
+  int tolerance = 0;
 };
 
 struct FrameDebugResult {
   std::string outputError;  // a picture that could not be written
   std::string inputError;   // a command point the frame does not reach
-  std::string pluginError;  // an export the options need is missing
+  std::string pluginError;  // an export the options need is missing, or the second plugin failed
+  bool framesDiffer = false;  // with --against
 };
 
 // "out/f-003.png" becomes "out/f-003-draw-012.png".
@@ -48,6 +53,7 @@ std::string StepPath(const std::string& framePath, uint32_t draw);
 
 // Sets the hooks the options need; the picture of an --until frame reaches
 // hooks.framePresented in place of the whole frame, and the replay then
-// stops. result is filled as the replay goes.
+// stops. result is filled as the replay goes. With --against the second
+// replay starts here, before this process loads its plugin: call it first.
 void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, const FrameDebugContext& context,
                          FrameDebugResult* result);

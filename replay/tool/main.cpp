@@ -75,14 +75,21 @@ Options:
                             scissor, segments and every vertex of the buffer
                             with where it lands in the window
       --json                print --state as JSON
+      --against PLUGIN      replay with PLUGIN too, in step; for each frame
+                            that differs beyond --tolerance, name the first draw
+                            after which the two builds' pictures differ, write
+                            both pictures and their difference there
+                            (NAME-001-draw-004.png, ...-against.png,
+                            ...-diff.png) and print the state of both
   -h, --help                show this text
       --version             show the version
 
 Exit status: 0 done; 1 a frame differs from its --expect picture (or the
-picture cannot be read); 2 bad input (options, scene file, image, capture; a
-capture that is cut short or damaged gives 2 after the whole frames before
-the damage); 3 an output file could not be written; 4 the plugin failed (it
-cannot be loaded, made no GL context or did not finish a task).
+picture cannot be read) or from the --against build's; 2 bad input
+(options, scene file, image, capture; a capture that is cut short or damaged
+gives 2 after the whole frames before the damage); 3 an output file could not
+be written; 4 a plugin failed (it cannot be loaded, made no GL context or did
+not finish a task).
 )";
 
 struct Options {
@@ -183,7 +190,9 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
   if (options->raw.empty() && options->input.empty()) {
     return "expected a scene file, a capture or --raw IMAGE (see --help)";
   }
-  if (options->tolerance && options->expect.empty()) return "--tolerance belongs to --expect";
+  if (options->tolerance && options->expect.empty() && options->debug.against.empty()) {
+    return "--tolerance belongs to --expect and --against";
+  }
   if (!options->raw.empty() && (!options->start || !options->viWidth)) {
     return "--raw needs --start ADDRESS and --vi-width WIDTH";
   }
@@ -414,14 +423,17 @@ int main(int argc, char** argv) {
     return true;
   };
 
+  auto replay = [&](const std::string& plugin, const ReplayHooks& with, std::string* failure) {
+    return isCapture ? ReplayCaptureFile(capture, plugin, with, failure) : ReplayScene(scene, plugin, with, failure);
+  };
   FrameDebugResult debugResult;
   AttachFrameDebugger(&hooks, options.debug,
-                      {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }},
+                      {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
+                       static_cast<int>(options.tolerance.value_or(0))},
                       &debugResult);
 
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
-  const ReplayResult result = isCapture ? ReplayCaptureFile(capture, plugin, hooks, &error)
-                                        : ReplayScene(scene, plugin, hooks, &error);
+  const ReplayResult result = debugResult.pluginError.empty() ? replay(plugin, hooks, &error) : ReplayResult::Done;
   if (progress) std::fputs("\r\033[K", stderr);
   std::fflush(stdout);
   if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
@@ -436,5 +448,5 @@ int main(int argc, char** argv) {
     }
   }
   if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
-  return anyDiffers ? int{FramesDiffer} : int{Success};
+  return anyDiffers || debugResult.framesDiffer ? int{FramesDiffer} : int{Success};
 }

@@ -1,0 +1,171 @@
+#include "replay/analysis/peer_replay.h"
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "host/bundled_host.h"
+#include "replay/analysis/frame_state.h"
+
+struct PeerShared {
+  PeerEvent event;
+  uint32_t textLength;
+  char text[1 << 16];  // the state asked for, or the child's failure
+  uint8_t picture[FrameWidth * FrameHeightPixels * 4];
+};
+
+namespace {
+enum Reply : char { Next = 'n', StateWanted = 's' };
+
+bool ReadByte(int fd, char* byte) {
+  for (;;) {
+    const ssize_t got = read(fd, byte, 1);
+    if (got == 1) return true;
+    if (got == 0 || errno != EINTR) return false;
+  }
+}
+
+void WriteByte(int fd, char byte) {
+  while (write(fd, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+void PutText(PeerShared* shared, const std::string& text) {
+  shared->textLength = static_cast<uint32_t>(std::min(text.size(), sizeof shared->text));
+  std::memcpy(shared->text, text.data(), shared->textLength);
+}
+
+// The child's side: tells an event and waits for the parent, answering its
+// questions about the state meanwhile.
+struct Teller {
+  PeerShared* shared;
+  int toParent, fromParent;
+  std::function<std::string()> state;
+
+  void Tell(const PeerEvent& event) {
+    shared->event = event;
+    WriteByte(toParent, 1);
+    char reply = 0;
+    for (;;) {
+      // The parent has stopped looking: there is nothing more to tell.
+      if (!ReadByte(fromParent, &reply)) _exit(0);
+      if (reply != StateWanted) return;
+      PutText(shared, state());
+      WriteByte(toParent, 1);
+    }
+  }
+};
+
+[[noreturn]] void RunChild(const std::string& plugin, const ReplayFunction& replay,
+                           const std::function<bool(size_t)>& chosen, Teller teller) {
+  BundledHost* host = nullptr;
+  DisplayListStateReader readState = nullptr;
+  SentRecords sent;
+  teller.state = [&] { return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string(); };
+  ReplayHooks hooks;
+  hooks.pluginLoaded = [&](BundledHost& loaded) {
+    host = &loaded;
+    readState = FindDisplayListStateReader(loaded);
+  };
+  hooks.command = [&](uint32_t, uint32_t, uint32_t w0, uint32_t w1) {
+    if (!readState) return;
+    DisplayListState plugin;
+    readState(&plugin);
+    NoteSentRecords(w0, w1, plugin, *host, &sent);
+  };
+  DrawStepHooks steps;
+  steps.drawStands = [&](size_t frame, const Draw& draw, bool sameMoment) {
+    if (!chosen(frame)) return;
+    if (!sameMoment) {
+      const std::vector<uint8_t> frameBytes = host->ReadFrame();
+      const RgbaImage image = ImageFromGLFrame(frameBytes, FrameWidth, FrameHeightPixels);
+      std::memcpy(teller.shared->picture, image.pixels.data(), sizeof teller.shared->picture);
+    }
+    teller.Tell({PeerEventKind::Draw, frame, draw});
+  };
+  FollowDraws(&hooks, std::move(steps));
+  hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
+    if (!chosen(frame)) return true;
+    std::memcpy(teller.shared->picture, image.pixels.data(), sizeof teller.shared->picture);
+    teller.Tell({PeerEventKind::FrameEnd, frame, {}});
+    return true;
+  };
+  std::string error;
+  const ReplayResult result = replay(plugin, hooks, &error);
+  PutText(teller.shared, result == ReplayResult::PluginFailed ? error : std::string());
+  teller.shared->event = {PeerEventKind::Done, 0, {}};
+  WriteByte(teller.toParent, 1);
+  _exit(0);
+}
+}  // namespace
+
+bool StartPeerReplay(const std::string& plugin, const ReplayFunction& replay,
+                     const std::function<bool(size_t frame)>& chosen, PeerReplay* peer, std::string* error) {
+  void* memory = mmap(nullptr, sizeof(PeerShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  int up[2], down[2];
+  if (memory == MAP_FAILED || pipe(up) != 0 || pipe(down) != 0) {
+    *error = std::string("cannot start the second replay: ") + std::strerror(errno);
+    return false;
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    *error = std::string("cannot start the second replay: ") + std::strerror(errno);
+    return false;
+  }
+  auto* shared = static_cast<PeerShared*>(memory);
+  if (child == 0) {
+    close(up[0]);
+    close(down[1]);
+    RunChild(plugin, replay, chosen, Teller{shared, up[1], down[0], {}});
+  }
+  close(up[1]);
+  close(down[0]);
+  *peer = PeerReplay{shared, up[0], down[1], child, false};
+  return true;
+}
+
+const PeerEvent& PeerReplay::Peek() {
+  if (!waiting) {
+    char byte;
+    if (!ReadByte(fromChild, &byte)) {
+      shared->event = {PeerEventKind::Done, 0, {}};
+      if (!shared->textLength) PutText(shared, "the second replay ended before its frames did");
+    }
+    waiting = true;
+  }
+  return shared->event;
+}
+
+RgbaImage PeerReplay::Picture() const {
+  RgbaImage image{FrameWidth, FrameHeightPixels, {}};
+  image.pixels.assign(shared->picture, shared->picture + sizeof shared->picture);
+  return image;
+}
+
+std::string PeerReplay::State() {
+  if (shared->event.kind == PeerEventKind::Done) return {};
+  WriteByte(toChild, StateWanted);
+  char byte;
+  if (!ReadByte(fromChild, &byte)) return {};
+  return std::string(shared->text, shared->textLength);
+}
+
+void PeerReplay::Release() {
+  if (shared->event.kind == PeerEventKind::Done) return;
+  WriteByte(toChild, Next);
+  waiting = false;
+}
+
+std::string PeerReplay::Failure() const { return std::string(shared->text, shared->textLength); }
+
+void FinishPeerReplay(PeerReplay* peer) {
+  if (peer->child < 0) return;
+  close(peer->toChild);
+  close(peer->fromChild);
+  waitpid(peer->child, nullptr, 0);
+  munmap(peer->shared, sizeof(PeerShared));
+  peer->child = -1;
+}
