@@ -5,6 +5,7 @@
 // demo scene.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,7 +79,9 @@ uint32_t Opcode(const Listed& command) { return command.w0 >> 24; }
 class FrameDebugger : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::path(testing::TempDir()) / "vexto_frame_debugger";
+    // CTest runs each test in a process of its own, side by side: each has
+    // its own folder.
+    dir_ = fs::path(testing::TempDir()) / ("vexto_frame_debugger_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     const Scene game = GameFrameScene(3);
@@ -103,6 +106,8 @@ class FrameDebugger : public testing::Test {
     std::snprintf(raw, sizeof raw, "--raw game.bin --start 0x%X --vi-width %u", frame.taskStart, frame.viWidth);
     rawArguments_ = raw;
   }
+
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   // The image's word at an RDRAM address.
   static uint32_t ImageWord(uint32_t address) {
@@ -236,5 +241,125 @@ TEST_F(FrameDebugger, AgainstABuildWithOneHandlerAlteredNamesItsFirstDraw) {
   const ToolRun broken = RunTool(dir_, "game.vxcap --against /nowhere/plugin.so -o '" + out.string() + "/b-%d.png'");
   EXPECT_EQ(broken.status, 4);
   EXPECT_NE(broken.err.find("/nowhere/plugin.so"), std::string::npos) << broken.err;
+}
+}  // namespace
+
+namespace {
+uint8_t ImageByte(const std::vector<uint8_t>& image, uint32_t address) { return image[address]; }
+
+std::string Printed(const char* format, auto... values) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+// The 4 x 4 printed under a heading, row after row.
+std::vector<double> PrintedMatrix(const std::string& text, const std::string& heading) {
+  std::vector<double> values;
+  const size_t at = text.find(heading + "\n");
+  if (at == std::string::npos) return values;
+  std::istringstream rows(text.substr(at + heading.size() + 1));
+  for (int i = 0; i < 16; ++i) {
+    double value;
+    rows >> value;
+    values.push_back(value);
+  }
+  return values;
+}
+
+// The state at the first triangle of the frame is what the frame's records
+// and commands loaded, as the RDRAM image holds them.
+TEST_F(FrameDebugger, StateAtACommandIsWhatTheFrameLoaded) {
+  const ToolRun listing = RunTool(dir_, rawArguments_ + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  const std::vector<Listed> commands = ParseListing(listing.out);
+  std::vector<const Listed*> lights;
+  const Listed *vertices = nullptr, *viewport = nullptr, *projection = nullptr, *modelView = nullptr;
+  uint32_t geometryMode = 0, lightCount = 0, firstTriangle = 0;
+  for (const Listed& command : commands) {
+    const uint32_t index = command.w0 >> 16 & 0xFF;
+    switch (Opcode(command)) {
+      case G_MOVEMEM:
+        if (index == G_MV_VIEWPORT) viewport = &command;
+        if (index >= G_MV_L0 && index <= G_MV_L7) lights.push_back(&command);
+        break;
+      case G_MTX:
+        (index & G_MTX_PROJECTION ? projection : modelView) = &command;
+        break;
+      case G_VTX: vertices = &command; break;
+      case G_SETGEOMETRYMODE: geometryMode |= command.w1; break;
+      case G_CLEARGEOMETRYMODE: geometryMode &= ~command.w1; break;
+      case G_MOVEWORD:
+        if ((command.w0 & 0xFF) == G_MW_NUMLIGHT) lightCount = (command.w1 >> 5 & 0x1F) - 1;
+        break;
+      default: break;
+    }
+    if (Opcode(command) == G_TRI1) {
+      firstTriangle = command.number;
+      break;
+    }
+  }
+  ASSERT_TRUE(firstTriangle && vertices && viewport && projection && modelView && lights.size() >= 2);
+  // Segment 0 is 0 in this frame: the listed addresses are RDRAM's.
+  const ToolRun run = RunTool(dir_, rawArguments_ + " --state 1:" + std::to_string(firstTriangle));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string& text = run.out;
+  EXPECT_EQ(text.rfind("# state after command " + std::to_string(firstTriangle) + " of frame 1\n", 0), 0u);
+  EXPECT_NE(text.find(Printed("lights: %u directional", lightCount)), std::string::npos);
+  EXPECT_NE(text.find(Printed("geometry mode: 0x%08X", geometryMode)), std::string::npos) << text;
+  for (const Listed* light : lights) {
+    const uint32_t at = light->w1, slot = ((light->w0 >> 16 & 0xFF) - G_MV_L0) / 2;
+    EXPECT_NE(text.find(Printed("  light %u: colour %u %u %u, direction %d %d %d\n", slot + 1, ImageByte(image_, at),
+                                ImageByte(image_, at + 1), ImageByte(image_, at + 2),
+                                static_cast<int8_t>(ImageByte(image_, at + 8)),
+                                static_cast<int8_t>(ImageByte(image_, at + 9)),
+                                static_cast<int8_t>(ImageByte(image_, at + 10)))),
+              std::string::npos)
+        << slot;
+  }
+  auto half = [&](uint32_t address) { return static_cast<int16_t>(ImageWord(address & ~3u) >> (address & 2 ? 0 : 16)); };
+  EXPECT_NE(text.find(Printed("viewport: scale %g %g %g, translation %g %g %g", half(viewport->w1) / 4.0,
+                              half(viewport->w1 + 2) / 4.0, half(viewport->w1 + 4) / 4.0, half(viewport->w1 + 8) / 4.0,
+                              half(viewport->w1 + 10) / 4.0, half(viewport->w1 + 12) / 4.0)),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("segments: 0=0x000000 "), std::string::npos);
+
+  const uint32_t first = vertices->w0 >> 16 & 0xF, count = (vertices->w0 >> 20 & 0xF) + 1;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = vertices->w1 + 16 * i;
+    const std::string line = Printed("\n  %2u: %6d %6d %6d, %6d %6d, 0x%04X, %3u %3u %3u %3u -> ", first + i, half(at),
+                                     half(at + 2), half(at + 4), static_cast<uint16_t>(half(at + 6)), half(at + 8),
+                                     half(at + 10), ImageByte(image_, at + 12), ImageByte(image_, at + 13),
+                                     ImageByte(image_, at + 14), ImageByte(image_, at + 15));
+    const size_t found = text.find(line);
+    ASSERT_NE(found, std::string::npos) << line;
+    // The object is in view: GL puts each of its corners inside the window.
+    float x = -1, y = -1, depth = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + found + line.size(), "%f %f, %f", &x, &y, &depth), 3) << line;
+    EXPECT_TRUE(x >= 0 && x <= 640 && y >= 0 && y <= 480 && depth >= 0 && depth <= 1) << line;
+  }
+
+  // The matrices GL holds are the records loaded, in 16.16 fixed point.
+  for (const auto& [heading, command] : {std::pair{"projection, current (level 1):", projection},
+                                         std::pair{"model-view, current (level 1):", modelView}}) {
+    const std::vector<double> printed = PrintedMatrix(text, heading);
+    ASSERT_EQ(printed.size(), 16u) << heading;
+    for (uint32_t row = 0; row < 4; ++row) {
+      for (uint32_t column = 0; column < 4; ++column) {
+        const uint32_t k = 4 * column + row;
+        const double value = half(command->w1 + 2 * k) + static_cast<uint16_t>(half(command->w1 + 32 + 2 * k)) / 65536.0;
+        EXPECT_NEAR(printed[4 * row + column], value, 1e-5 * std::max(1.0, std::abs(value))) << heading << k;
+      }
+    }
+  }
+
+  const ToolRun json = RunTool(dir_, rawArguments_ + " --state 1:" + std::to_string(firstTriangle) + " --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("{\"frame\": 1, \"command\": " + std::to_string(firstTriangle) + ", \"state\": {", 0), 0u);
+  EXPECT_NE(json.out.find(Printed("\"lightCount\": %u, ", lightCount)), std::string::npos);
+  EXPECT_NE(json.out.find(Printed("\"geometryMode\": %u, ", geometryMode)), std::string::npos);
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '{'), std::count(json.out.begin(), json.out.end(), '}'));
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '['), std::count(json.out.begin(), json.out.end(), ']'));
 }
 }  // namespace
