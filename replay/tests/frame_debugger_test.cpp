@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -361,5 +362,53 @@ TEST_F(FrameDebugger, StateAtACommandIsWhatTheFrameLoaded) {
   EXPECT_NE(json.out.find(Printed("\"geometryMode\": %u, ", geometryMode)), std::string::npos);
   EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '{'), std::count(json.out.begin(), json.out.end(), '}'));
   EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '['), std::count(json.out.begin(), json.out.end(), ']'));
+}
+}  // namespace
+
+namespace {
+// A reference changed on purpose in pixels that the frame's first triangle
+// batch drew last: --expect names that batch as the writer of all of them.
+TEST_F(FrameDebugger, ExpectNamesTheDrawsThatWroteTheDifferingPixels) {
+  const fs::path out = dir_ / "expect";
+  fs::create_directories(out);
+  const ToolRun listing = RunTool(dir_, "game.vxcap --frames 1 --list");
+  uint32_t firstBatch = 0, batchDraw = 0, draws = 0;
+  for (const Listed& command : ParseListing(listing.out)) {
+    if (!command.draw) continue;
+    draws = command.draw;
+    if (Opcode(command) == G_TRI1 && !firstBatch) {
+      firstBatch = command.number;
+      batchDraw = command.draw;
+    }
+  }
+  ASSERT_NE(firstBatch, 0u);
+  ASSERT_EQ(RunTool(dir_, "game.vxcap --frames 1 --steps -o '" + out.string() + "/f-%d.png'").status, 0);
+  std::vector<RgbaImage> steps(1);
+  for (uint32_t draw = 1; draw <= draws; ++draw) {
+    steps.push_back(ReadImage(out.string() + Printed("/f-1-draw-%03u.png", draw)));
+  }
+  const RgbaImage &before = steps[batchDraw - 1], &after = steps[batchDraw];
+  RgbaImage reference = ReadImage(out / "f-1.png");
+  // Pixels the batch changed that keep its colour to the frame's end.
+  size_t changed = 0;
+  for (size_t pixel = 0; pixel < reference.pixels.size() / 4 && changed < 10; ++pixel) {
+    bool kept = std::memcmp(&before.pixels[4 * pixel], &after.pixels[4 * pixel], 3) != 0;
+    for (uint32_t later = batchDraw + 1; kept && later <= draws; ++later) {
+      kept = std::memcmp(&steps[later].pixels[4 * pixel], &after.pixels[4 * pixel], 3) == 0;
+    }
+    if (!kept) continue;
+    reference.pixels[4 * pixel] ^= 0x80;
+    ++changed;
+  }
+  ASSERT_EQ(changed, 10u);
+  ASSERT_TRUE(WritePng((out / "ref.png").string(), reference));
+  const ToolRun run = RunTool(dir_, "game.vxcap --frames 1 -o '" + out.string() + "/g.png' --expect '" +
+                                        out.string() + "/ref.png'");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find(Printed("frame 1: the differing pixels were written by draw %u (triangle batch, command %u: ",
+                                 batchDraw, firstBatch)),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("): 10\n"), std::string::npos) << run.out;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "replay/tool/frame_debugger.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "host/png_image.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
+#include "replay/analysis/pixel_changes.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/outputs/command_text.h"
 
@@ -24,6 +26,12 @@ std::optional<CommandPoint> ParseCommandPoint(const std::string& text) {
     return std::nullopt;
   }
   return point;
+}
+
+std::string Printed(const char* format, size_t value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
 }
 
 RgbaImage ReadPicture(const BundledHost& host) {
@@ -88,10 +96,43 @@ struct Debugger {
   std::optional<Parting> parting;  // in the frame that runs
   std::vector<TracedCommand> commands;  // of the frame that runs, with --against
   std::vector<bool> differing;          // the pixels in which the builds' pictures differ
+  PixelChanges changes;                 // of the frame that runs, with --expect
 
   ~Debugger() { FinishPeerReplay(&peer); }
 
   bool Against(size_t frame) const { return !options.against.empty() && context.chosen(frame); }
+  bool Expecting(size_t frame) const { return context.expectPath && context.chosen(frame); }
+
+  // "draw 4 (triangle batch, command 46: G_TRI1 12 14 15)"
+  std::string DrawText(const Draw& draw) const {
+    std::string text = "draw " + std::to_string(draw.number) + " (" + DrawKindName(draw.kind);
+    if (draw.command && draw.command <= commands.size()) {
+      const TracedCommand& command = commands[draw.command - 1];
+      text += ", command " + std::to_string(draw.command) + ": " + DescribeCommand(command.w0, command.w1);
+    }
+    return text + ")";
+  }
+
+  // After the frame's comparison with its picture: the draws that wrote the
+  // pixels that differ last, the three that wrote most of them.
+  void NameWriters(size_t frame, const RgbaImage& image) {
+    RgbaImage reference;
+    std::string failure;
+    if (!ReadPng(context.expectPath(frame), &reference, &failure) || reference.width != image.width ||
+        reference.height != image.height) {
+      return;
+    }
+    std::vector<bool> pixels;
+    MarkDifferences(image, reference, context.tolerance, &pixels);
+    if (std::find(pixels.begin(), pixels.end(), true) == pixels.end()) return;
+    const std::vector<std::pair<Draw, size_t>> writers = changes.Writers(pixels);
+    std::printf("frame %zu: the differing pixels were written by ", frame + 1);
+    if (writers.empty()) std::printf("no draw of the frame");
+    for (size_t i = 0; i < std::min<size_t>(writers.size(), 3); ++i) {
+      std::printf("%s%s: %zu", i ? "; " : "", DrawText(writers[i].first).c_str(), writers[i].second);
+    }
+    std::printf("%s\n", writers.size() > 3 ? Printed("; and %zu draws more", writers.size() - 3).c_str() : "");
+  }
 
   std::string State() const { return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string(); }
 
@@ -130,7 +171,6 @@ struct Debugger {
     peer.Release();
     if (whole.differing) ReportParting(frame, whole.differing);
     parting.reset();
-    commands.clear();
   }
 
   void ReportParting(size_t frame, size_t differing) {
@@ -141,12 +181,8 @@ struct Debugger {
       return;
     }
     const Draw& draw = parting->draw;
-    std::printf("; they part at draw %u (%s", draw.number, DrawKindName(draw.kind));
-    if (draw.command && draw.command <= commands.size()) {
-      const TracedCommand& command = commands[draw.command - 1];
-      std::printf(", command %u: %s", draw.command, DescribeCommand(command.w0, command.w1).c_str());
-    }
-    std::printf(")%s\n", parting->theirsMissing ? ", which the other build does not make" : "");
+    std::printf("; they part at %s%s\n", DrawText(draw).c_str(),
+                parting->theirsMissing ? ", which the other build does not make" : "");
     const std::string ours = StepPath(context.framePath(frame), draw.number);
     const std::string theirs = AgainstPath(ours);
     const std::string difference = DifferencePath(ours);
@@ -169,7 +205,7 @@ struct Debugger {
 
   void CommandRan(size_t frame, const TracedCommand& command, const Draw* made) {
     lastMade = made ? &(lastMadeCopy = *made) : nullptr;
-    if (Against(frame)) commands.push_back(command);
+    if (Against(frame) || Expecting(frame)) commands.push_back(command);
     if (!context.list) return;
     // Every command, listed or not, tells the listing of the segments.
     std::string line = ListingLine(listing, command.depth, command.address, command.w0, command.w1);
@@ -196,9 +232,14 @@ struct Debugger {
     }
     const bool step = options.steps && context.chosen(frame);
     const bool until = At(options.until, frame) && untilDraw == draw.number;
-    if (!step && !until && !Against(frame)) return;
+    if (draw.number == 1) {
+      commands.clear();
+      changes.Clear();
+    }
+    if (!step && !until && !Against(frame) && !Expecting(frame)) return;
     if (!sameMoment) picture = ReadPicture(*host);
     if (until) untilPicture = picture;
+    if (Expecting(frame)) changes.Add(draw, picture);
     if (Against(frame)) CompareDraw(draw, frame);
     if (!step || !result->outputError.empty()) return;
     const std::string path = StepPath(context.framePath(frame), draw.number);
@@ -301,7 +342,10 @@ std::string StepPath(const std::string& framePath, uint32_t draw) {
 
 void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, const FrameDebugContext& context,
                          FrameDebugResult* result) {
-  if (!options.steps && !options.until && !options.state && !context.list && options.against.empty()) return;
+  if (!options.steps && !options.until && !options.state && !context.list && options.against.empty() &&
+      !context.expectPath) {
+    return;
+  }
   auto debugger = std::make_shared<Debugger>();
   debugger->options = options;
   debugger->context = context;
@@ -336,7 +380,11 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   FollowDraws(hooks, std::move(steps));
   hooks->framePresented = [debugger, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
     if (debugger->Against(frame)) debugger->CompareFrame(frame, image);
-    if (!debugger->FrameEnds(frame)) return next(frame, image);
+    if (!debugger->FrameEnds(frame)) {
+      const bool goOn = next(frame, image);
+      if (debugger->Expecting(frame)) debugger->NameWriters(frame, image);
+      return goOn;
+    }
     if (debugger->untilPicture) next(frame, *debugger->untilPicture);
     return false;
   };

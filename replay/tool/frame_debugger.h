@@ -39,6 +39,7 @@ struct FrameDebugContext {
   std::function<std::string(size_t frame)> framePath;    // from 0
   ReplayFunction replay;                                 // the input, with a plugin
   int tolerance = 0;
+  std::function<std::string(size_t frame)> expectPath;   // with --expect
 };
 
 struct FrameDebugResult {

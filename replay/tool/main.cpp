@@ -61,7 +61,9 @@ Options:
                             picture PATTERN names, numbered as --output numbers
                             frames; print how many pixels differ and, where any
                             do, write a difference picture beside the frame's
-                            output path (NAME-001-diff.png)
+                            output path (NAME-001-diff.png) and name the draws
+                            that wrote the differing pixels, the three that
+                            wrote most
   -t, --tolerance N         how far a colour channel may differ (default 0)
       --steps               also write the picture after each draw of each
                             frame written (the depth clear, each fill rectangle,
@@ -429,7 +431,9 @@ int main(int argc, char** argv) {
   FrameDebugResult debugResult;
   AttachFrameDebugger(&hooks, options.debug,
                       {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
-                       static_cast<int>(options.tolerance.value_or(0))},
+                       static_cast<int>(options.tolerance.value_or(0)),
+                       options.expect.empty() ? std::function<std::string(size_t)>()
+                                              : [&](size_t frame) { return FramePath(expected, frame + 1); }},
                       &debugResult);
 
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
