@@ -613,7 +613,9 @@ TEST(CaptureTool, ExpectFindsAReferenceChangedOnPurpose) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out,
             "frame 1: 0 pixels differ from live-1.png\n"
-            "frame 2: 10 pixels differ from live-2.png, shown in replay-2-diff.png\n");
+            "frame 2: 10 pixels differ from live-2.png, shown in replay-2-diff.png\n"
+            "frame 2: the differing pixels were written by draw 2 (fill rectangle, command 5: G_FILLRECT 0 0 319 "
+            "239): 10\n");
   const RgbaImage difference = ReadImage(dir / "replay-2-diff.png");
   size_t red = 0;
   for (size_t i = 0; i < difference.pixels.size(); i += 4) {
