@@ -17,6 +17,7 @@
 #include "dlist/gbi.h"
 #include "host/png_image.h"
 #include "replay/playback/replay.h"
+#include "scenes/scene_writer.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -75,6 +76,31 @@ std::vector<Listed> ParseListing(const std::string& listing) {
 
 uint32_t Opcode(const Listed& command) { return command.w0 >> 24; }
 
+std::string Printed(const char* format, auto... values) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+// The frame's memory as an RDRAM image; the tool's arguments that replay it.
+std::string WriteRawImage(const SceneFrame& frame, const fs::path& path, std::vector<uint8_t>* kept = nullptr) {
+  std::vector<uint8_t> image(8u << 20, 0);
+  for (const MemoryBlock& block : frame.blocks) {
+    for (size_t i = 0; i < block.words.size(); ++i) {
+      for (int byte = 0; byte < 4; ++byte) {
+        image[block.address + 4 * i + byte] = static_cast<uint8_t>(block.words[i] >> (24 - 8 * byte));
+      }
+    }
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  if (kept) *kept = std::move(image);
+  char arguments[160];
+  std::snprintf(arguments, sizeof arguments, "--raw '%s' --start 0x%X --vi-width %u", path.c_str(), frame.taskStart,
+                frame.viWidth);
+  return arguments;
+}
+
 // The game-shaped frames as the debugger's inputs: a capture of three frames
 // and frame 2 alone as an RDRAM image (its lists at the second address).
 class FrameDebugger : public testing::Test {
@@ -93,19 +119,7 @@ class FrameDebugger : public testing::Test {
     ASSERT_EQ(result, ReplayResult::Done) << error;
 
     const SceneFrame& frame = game.frames[1];
-    image_.assign(8u << 20, 0);
-    for (const MemoryBlock& block : frame.blocks) {
-      for (size_t i = 0; i < block.words.size(); ++i) {
-        for (int byte = 0; byte < 4; ++byte) {
-          image_[block.address + 4 * i + byte] = static_cast<uint8_t>(block.words[i] >> (24 - 8 * byte));
-        }
-      }
-    }
-    std::ofstream(dir_ / "game.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image_.data()), static_cast<std::streamsize>(image_.size()));
-    char raw[96];
-    std::snprintf(raw, sizeof raw, "--raw game.bin --start 0x%X --vi-width %u", frame.taskStart, frame.viWidth);
-    rawArguments_ = raw;
+    rawArguments_ = WriteRawImage(frame, dir_ / "game.bin", &image_);
   }
 
   static void TearDownTestSuite() { fs::remove_all(dir_); }
@@ -248,11 +262,6 @@ TEST_F(FrameDebugger, AgainstABuildWithOneHandlerAlteredNamesItsFirstDraw) {
 namespace {
 uint8_t ImageByte(const std::vector<uint8_t>& image, uint32_t address) { return image[address]; }
 
-std::string Printed(const char* format, auto... values) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
 
 // The 4 x 4 printed under a heading, row after row.
 std::vector<double> PrintedMatrix(const std::string& text, const std::string& heading) {
@@ -410,5 +419,104 @@ TEST_F(FrameDebugger, ExpectNamesTheDrawsThatWroteTheDifferingPixels) {
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("): 10\n"), std::string::npos) << run.out;
+}
+}  // namespace
+
+namespace {
+// A game-shaped frame whose middle pixel three lit triangles write, each in
+// a batch of its own, each nearer than the one before, with a sync and a
+// combiner command between them.
+Scene ThreeBatchesOverOnePixel() {
+  SceneWriter scene("three_batches");
+  FrameWriter frame(320);
+  const PlacedMatrix projection =
+      frame.PlaceMatrix({0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 1});
+  const PlacedMatrix identity = frame.PlaceMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
+  const PlacedLight sun = frame.PlaceLight({220, 200, 160, 0, 0, 127});
+  const PlacedLight ambient = frame.PlaceLight({30, 30, 40, 0, 0, 0});
+  std::vector<Vertex> corners;
+  const int8_t normals[3][3] = {{0, 0, 127}, {90, 0, 90}, {0, 40, 120}};
+  for (int i = 0; i < 3; ++i) {
+    const int16_t z = static_cast<int16_t>(50 - 50 * i);
+    const int8_t* n = normals[i];
+    corners.push_back(LitVertex(-80, -60, z, n[0], n[1], n[2]));
+    corners.push_back(LitVertex(80, -60, z, n[0], n[1], n[2]));
+    corners.push_back(LitVertex(static_cast<int16_t>(-20 + 20 * i), 80, z, n[0], n[1], n[2]));
+  }
+  const PlacedVertices block = frame.PlaceVertices(corners);
+  ListWriter list;
+  list.Segment(0, 0)
+      .SetGeometryMode(G_ZBUFFER | G_SHADE | G_LIGHTING)
+      .NumLights(1)
+      .Light(0, sun)
+      .Light(1, ambient)
+      .SetScissor(0, 0, 320, 240)
+      .Viewport(full)
+      .SetFillColor(gbi_rgba5551(2, 4, 8, 1))
+      .FillRect(0, 0, 319, 239)
+      .Matrix(G_MTX_PROJECTION | G_MTX_LOAD, projection)
+      .Matrix(G_MTX_MODELVIEW | G_MTX_LOAD, identity);
+  for (uint32_t i = 0; i < 3; ++i) {
+    list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
+        .Skipped(gbi_other(G_SETCOMBINE, 0xFFFFFF, 0xFFFE793C))
+        .Vertices(0, block, 3 * i, 3)
+        .Triangle(0, 1, 2);
+  }
+  list.End();
+  const PlacedList start = frame.PlaceList(list);
+  scene.AddFrame(std::move(frame), start);
+  return scene.Finish();
+}
+
+// Its history lists the fill rectangle and the three batches with the
+// colours the steps show; each batch names its own triangle, which lies
+// over the pixel.
+TEST_F(FrameDebugger, PixelHistoryOfAPixelThreeBatchesWrote) {
+  const fs::path out = dir_ / "pixel";
+  fs::create_directories(out);
+  const std::string raw = WriteRawImage(ThreeBatchesOverOnePixel().frames[0], out / "three.bin");
+  const uint32_t x = 320, y = 240;
+  const ToolRun listing = RunTool(out, raw + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  std::map<uint32_t, Listed> drawnBy;  // by draw
+  for (const Listed& command : ParseListing(listing.out)) {
+    if (command.draw) drawnBy[command.draw] = command;
+  }
+  ASSERT_EQ(drawnBy.size(), 4u);  // the fill rectangle and the three batches
+  ASSERT_EQ(RunTool(out, raw + " --steps -o f.png").status, 0);
+  auto colour = [&](uint32_t draw) {
+    const RgbaImage step = ReadImage(out / Printed("f-draw-%03u.png", draw));
+    const uint8_t* p = &step.pixels[4 * (y * 640 + x)];
+    return Printed("%u %u %u", p[0], p[1], p[2]);
+  };
+
+  const ToolRun run = RunTool(out, raw + Printed(" --pixel %u,%u", x, y));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind(Printed("# pixel %u,%u of frame 1: ", x, y), 0), 0u) << line;
+  for (uint32_t draw = 2; draw <= 5; ++draw) {
+    SCOPED_TRACE(draw);
+    ASSERT_TRUE(std::getline(lines, line)) << run.out << listing.out;
+    EXPECT_EQ(line.rfind(Printed("draw %u (", draw), 0), 0u) << line;
+    EXPECT_NE(line.find("): " + colour(draw - 1) + " -> " + colour(draw)), std::string::npos) << line;
+    if (draw == 2) continue;
+    const uint32_t command = drawnBy[draw].number;
+    EXPECT_NE(line.find(Printed(", by the triangle of command %u, vertices 0 1 2, at ", command)), std::string::npos)
+        << line;
+    // The pixel's centre lies among its corners (y up from the bottom).
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    std::istringstream corners(line.substr(line.find(" at (") + 4));
+    for (std::string corner; std::getline(corners, corner, ')');) {
+      float cx, cy, depth;
+      if (std::sscanf(corner.c_str(), " (%f %f %f", &cx, &cy, &depth) != 3) break;
+      minX = std::min(minX, cx), maxX = std::max(maxX, cx), minY = std::min(minY, cy), maxY = std::max(maxY, cy);
+    }
+    const float centreX = x + 0.5f, centreY = 480 - y - 0.5f;
+    EXPECT_TRUE(centreX >= minX && centreX <= maxX && centreY >= minY && centreY <= maxY) << line;
+  }
+  EXPECT_FALSE(std::getline(lines, line)) << line;
 }
 }  // namespace

@@ -77,6 +77,12 @@ Options:
                             scissor, segments and every vertex of the buffer
                             with where it lands in the window
       --json                print --state as JSON
+      --pixel X,Y           list, for each frame chosen, every draw that changed
+                            the pixel at X,Y (from the picture's top left), with
+                            its colour before and after, and for a triangle
+                            batch the triangle that drew it: its command,
+                            vertices, window corners (y up, as GL counts) and
+                            the depth there
       --against PLUGIN      replay with PLUGIN too, in step; for each frame
                             that differs beyond --tolerance, name the first draw
                             after which the two builds' pictures differ, write
