@@ -16,6 +16,7 @@
 
 #include "dlist/gbi.h"
 #include "host/png_image.h"
+#include "replay/analysis/frame_hash.h"
 #include "replay/playback/replay.h"
 #include "scenes/scene_writer.h"
 #include "scenes/scenes.h"
@@ -518,5 +519,31 @@ TEST_F(FrameDebugger, PixelHistoryOfAPixelThreeBatchesWrote) {
     EXPECT_TRUE(centreX >= minX && centreX <= maxX && centreY >= minY && centreY <= maxY) << line;
   }
   EXPECT_FALSE(std::getline(lines, line)) << line;
+}
+}  // namespace
+
+namespace {
+// One hash a frame: that of the frame's picture, so a farm can hash its
+// reference PNGs; another build's different frame has another.
+TEST_F(FrameDebugger, HashesEachFrameAsItsPicture) {
+  const fs::path out = dir_ / "hash";
+  fs::create_directories(out);
+  ASSERT_EQ(RunTool(dir_, "game.vxcap -o '" + out.string() + "/f-%d.png'").status, 0);
+  const ToolRun run = RunTool(dir_, "game.vxcap --hash");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (int frame = 1; frame <= 3; ++frame) {
+    expected += Printed("frame %d: %016llx\n", frame,
+                        static_cast<unsigned long long>(FrameHash(ReadImage(out / Printed("f-%d.png", frame)))));
+  }
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(std::count_if(fs::directory_iterator(dir_), fs::directory_iterator(), [](const auto& entry) {
+              return entry.path().extension() == ".png";
+            }),
+            0);
+  const ToolRun altered = RunTool(dir_, "game.vxcap --hash --frames 2 --plugin '" VEXTO_ALTERED_PLUGIN_PATH "'");
+  ASSERT_EQ(altered.status, 0) << altered.err;
+  EXPECT_EQ(altered.out.substr(0, 9), "frame 2: ");
+  EXPECT_NE(altered.out, expected.substr(expected.find("frame 2:"), altered.out.size()));
 }
 }  // namespace

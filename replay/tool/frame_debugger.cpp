@@ -9,10 +9,12 @@
 #include "host/png_image.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
+#include "replay/analysis/frame_hash.h"
 #include "replay/analysis/pixel_changes.h"
 #include "replay/analysis/pixel_history.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/outputs/command_text.h"
+#include "replay/playback/picture_readback.h"
 
 namespace {
 std::optional<CommandPoint> ParseCommandPoint(const std::string& text) {
@@ -41,9 +43,6 @@ std::string Printed3(const char* format, unsigned a, unsigned b, unsigned c) {
   return text;
 }
 
-RgbaImage ReadPicture(const BundledHost& host) {
-  return ImageFromGLFrame(host.ReadFrame(), FrameWidth, FrameHeightPixels);
-}
 
 // Where the two builds first part in a frame.
 struct Parting {
@@ -294,7 +293,7 @@ struct Debugger {
     }
     if (Following(frame)) FollowPixel(frame, draw);
     if (!step && !until && !Against(frame) && !Expecting(frame)) return;
-    if (!sameMoment) picture = ReadPicture(*host);
+    if (!sameMoment) ReadPicture(&picture);
     if (until) untilPicture = picture;
     if (Expecting(frame)) changes.Add(draw, picture);
     if (Against(frame)) CompareDraw(draw, frame);
@@ -310,7 +309,8 @@ struct Debugger {
       if (lastMade && lastMade->kind == DrawKind::TriangleBatch) {
         untilDraw = lastMade->number;
       } else {
-        untilPicture = ReadPicture(*host);
+        ReadPicture(&picture);
+        untilPicture = picture;
       }
     }
     if (!At(options.state, frame) || options.state->command != command) return;
@@ -348,6 +348,8 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
                            FrameDebugOptions* options, std::string* failure) {
   if (arg == "--steps") {
     options->steps = true;
+  } else if (arg == "--hash") {
+    options->hash = true;
   } else if (arg == "--json") {
     options->json = true;
   } else if (arg == "--pixel") {
@@ -411,7 +413,7 @@ std::string StepPath(const std::string& framePath, uint32_t draw) {
 void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, const FrameDebugContext& context,
                          FrameDebugResult* result) {
   if (!options.steps && !options.until && !options.state && !context.list && options.against.empty() &&
-      !context.expectPath && !options.pixel) {
+      !context.expectPath && !options.pixel && !options.hash) {
     return;
   }
   auto debugger = std::make_shared<Debugger>();
@@ -447,6 +449,9 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   steps.stateStands = [debugger](size_t frame, uint32_t command) { debugger->StateStands(frame, command); };
   FollowDraws(hooks, std::move(steps));
   hooks->framePresented = [debugger, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
+    if (debugger->options.hash && debugger->context.chosen(frame)) {
+      std::printf("frame %zu: %016llx\n", frame + 1, static_cast<unsigned long long>(FrameHash(image)));
+    }
     if (debugger->Against(frame)) debugger->CompareFrame(frame, image);
     if (!debugger->FrameEnds(frame)) {
       const bool goOn = next(frame, image);

@@ -20,6 +20,7 @@ struct CommandPoint {
 
 struct FrameDebugOptions {
   bool steps = false;
+  bool hash = false;  // one hash per frame chosen
   std::optional<CommandPoint> until, state;
   bool json = false;
   std::string against;  // a second plugin, compared draw by draw

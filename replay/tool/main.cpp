@@ -65,6 +65,9 @@ Options:
                             that wrote the differing pixels, the three that
                             wrote most
   -t, --tolerance N         how far a colour channel may differ (default 0)
+      --hash                print one hash of each frame chosen, a line each
+                            ("frame 3: 1f0c..."), and write pictures only when
+                            --output is given too
       --steps               also write the picture after each draw of each
                             frame written (the depth clear, each fill rectangle,
                             each triangle batch), numbered by draw as --list
@@ -360,7 +363,7 @@ int main(int argc, char** argv) {
     selected[*frame - 1] = true;
   }
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
-  const bool writeFrames = !(options.list || options.debug.state) || !options.output.empty();
+  const bool writeFrames = !(options.list || options.debug.state || options.debug.hash) || !options.output.empty();
   Pattern pattern, expected;
   const std::string output = options.output.empty() ? name + "-%03d.png" : options.output;
   if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
@@ -412,6 +415,8 @@ int main(int argc, char** argv) {
       if (options.list && listed(frame)) std::printf("# %s\n", warning.c_str());
     }
   };
+  // Frames not chosen are not read back.
+  hooks.frameWanted = [&](size_t frame) { return frame < selected.size() && selected[frame]; };
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!selected[frame]) return true;
     if (writeFrames) {
