@@ -297,10 +297,7 @@ struct Debugger {
     if (until) untilPicture = picture;
     if (Expecting(frame)) changes.Add(draw, picture);
     if (Against(frame)) CompareDraw(draw, frame);
-    if (!step || !result->outputError.empty()) return;
-    const std::string path = StepPath(context.framePath(frame), draw.number);
-    std::string failure;
-    if (!WritePng(path, picture, &failure)) result->outputError = "cannot write " + path + ": " + failure;
+    if (step) context.pictures->Write(StepPath(context.framePath(frame), draw.number), picture);
   }
 
   void StateStands(size_t frame, uint32_t command) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "replay/analysis/peer_replay.h"
+#include "replay/outputs/picture_writer.h"
 #include "replay/playback/replay.h"
 
 struct CommandPoint {
@@ -43,6 +44,7 @@ struct FrameDebugContext {
   ReplayFunction replay;                                 // the input, with a plugin
   int tolerance = 0;
   std::function<std::string(size_t frame)> expectPath;   // with --expect
+  PictureWriter* pictures = nullptr;                     // where --steps pictures go
 };
 
 struct FrameDebugResult {

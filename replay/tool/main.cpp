@@ -15,6 +15,7 @@
 #include "plugin/version.h"
 #include "replay/playback/capture_replay.h"
 #include "replay/outputs/contact_sheet.h"
+#include "replay/outputs/picture_writer.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/inputs/raw_image.h"
 #include "replay/playback/replay.h"
@@ -417,16 +418,10 @@ int main(int argc, char** argv) {
   };
   // Frames not chosen are not read back.
   hooks.frameWanted = [&](size_t frame) { return frame < selected.size() && selected[frame]; };
+  PictureWriter pictures;  // on every core; a failure stops the replay at the next frame
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!selected[frame]) return true;
-    if (writeFrames) {
-      const std::string path = FramePath(pattern, frame + 1);
-      std::string failure;
-      if (!WritePng(path, image, &failure)) {
-        outputError = "cannot write " + path + ": " + failure;
-        return false;
-      }
-    }
+    if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
     if (!options.contactSheet.empty()) sheetFrames.push_back(image);
     if (!options.expect.empty() && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1),
                                                         FramePath(pattern, frame + 1), options.tolerance.value_or(0),
@@ -444,13 +439,15 @@ int main(int argc, char** argv) {
                       {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
                        static_cast<int>(options.tolerance.value_or(0)),
                        options.expect.empty() ? std::function<std::string(size_t)>()
-                                              : [&](size_t frame) { return FramePath(expected, frame + 1); }},
+                                              : [&](size_t frame) { return FramePath(expected, frame + 1); },
+                       &pictures},
                       &debugResult);
 
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
   const ReplayResult result = debugResult.pluginError.empty() ? replay(plugin, hooks, &error) : ReplayResult::Done;
   if (progress) std::fputs("\r\033[K", stderr);
   std::fflush(stdout);
+  if (const std::string failure = pictures.Finish(); !failure.empty()) return Fail(OutputFailure, failure);
   if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
   if (!debugResult.pluginError.empty()) return Fail(PluginFailure, debugResult.pluginError);
   if (!debugResult.outputError.empty()) return Fail(OutputFailure, debugResult.outputError);
