@@ -14,6 +14,7 @@
 #include "replay/analysis/pixel_history.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/outputs/command_text.h"
+#include "replay/outputs/record_text.h"
 #include "replay/playback/picture_readback.h"
 
 namespace {
@@ -279,6 +280,14 @@ struct Debugger {
       line.insert(notes + 4, note + "; ");
     }
     std::puts(line.c_str());
+    if (!options.records || !readState) return;
+    // The plugin never writes RDRAM: the records still hold what it read.
+    DisplayListState plugin;
+    readState(&plugin);
+    const std::string indent(2 * command.depth, ' ');
+    for (const std::string& record : RecordLines(command.w0, command.w1, plugin.Segments, host->Rdram())) {
+      std::printf("#   %s%s\n", indent.c_str(), record.c_str());
+    }
   }
 
   void DrawStands(size_t frame, const Draw& draw, bool sameMoment) {
@@ -347,6 +356,8 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
     options->steps = true;
   } else if (arg == "--hash") {
     options->hash = true;
+  } else if (arg == "--records") {
+    options->records = true;
   } else if (arg == "--json") {
     options->json = true;
   } else if (arg == "--pixel") {
@@ -378,8 +389,9 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
   return true;
 }
 
-std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t frameCount) {
+std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t frameCount, bool list) {
   if (options.json && !options.state) return "--json belongs to --state";
+  if (options.records && !list) return "--records belongs to --list";
   if (options.until && options.state && options.until->frame != options.state->frame) {
     return "--until and --state stop at frames of their own: give them the same frame";
   }

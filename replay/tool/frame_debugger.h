@@ -22,6 +22,7 @@ struct CommandPoint {
 struct FrameDebugOptions {
   bool steps = false;
   bool hash = false;  // one hash per frame chosen
+  bool records = false;  // the listing shows the records each command read
   std::optional<CommandPoint> until, state;
   bool json = false;
   std::string against;  // a second plugin, compared draw by draw
@@ -33,7 +34,7 @@ struct FrameDebugOptions {
 bool ParseFrameDebugOption(const std::string& arg, const std::function<std::string(std::string*)>& take,
                            FrameDebugOptions* options, std::string* failure);
 // An error message, empty when the options fit an input of that many frames.
-std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t frameCount);
+std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t frameCount, bool list);
 // The frame an option is about, or none: it is the only frame written.
 std::optional<size_t> FrameDebugged(const FrameDebugOptions& options);
 

@@ -66,6 +66,10 @@ Options:
                             that wrote the differing pixels, the three that
                             wrote most
   -t, --tolerance N         how far a colour channel may differ (default 0)
+      --records             with --list, print under each command the records it
+                            read: each vertex, a matrix as 4 x 4 decimals (row i
+                            holds elements 4i to 4i + 3), a light's colour and
+                            direction, the viewport's scale and translation
       --hash                print one hash of each frame chosen, a line each
                             ("frame 3: 1f0c..."), and write pictures only when
                             --output is given too
@@ -355,7 +359,7 @@ int main(int argc, char** argv) {
   if (std::string failure = SelectFrames(options.frames, frameCount, &selected); !failure.empty()) {
     return Fail(BadInput, failure);
   }
-  if (std::string failure = CheckFrameDebugOptions(options.debug, frameCount); !failure.empty()) {
+  if (std::string failure = CheckFrameDebugOptions(options.debug, frameCount, options.list); !failure.empty()) {
     return Fail(BadInput, failure);
   }
   if (const std::optional<size_t> frame = FrameDebugged(options.debug)) {
