@@ -25,7 +25,7 @@ depends=$(field Depends)
 for library in "libc6 (>= " "libpng16-16 (>= " "libstdc++6 (>= " libegl1 libopengl0; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
-dpkg-deb --info "$deb" | grep -q "^ Description: Nintendo 64 graphics plugin" || fail "no description"
+[[ $(field Description) == "Nintendo 64 graphics plugin"* ]] || fail "no description: $(field Description)"
 
 # Every file, with its mode and owner.
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sort)
