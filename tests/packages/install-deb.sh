@@ -14,7 +14,7 @@ package=vexto-opengl
 deb=$(realpath "$deb_folder/${package}_${version}_$(dpkg --print-architecture).deb")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
-installed() { [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]; }
+installed() { grep -qx "install ok installed" <<<"$(dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null)"; }
 
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
 # One such test at a time on this machine, whichever build runs it.
