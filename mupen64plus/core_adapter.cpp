@@ -6,12 +6,12 @@
 #include <string>
 
 #include "capture/capture_writer.h"
-#include "dlist/gl_api.h"
 #include "host/task_report_text.h"
 #include "mupen64plus/frame_counter.h"
 #include "mupen64plus/frame_rates.h"
 #include "mupen64plus/video_extension.h"
 #include "mupen64plus/video_settings.h"
+#include "mupen64plus/window_pixels.h"
 #include "output/render_context.h"
 #include "output/window_system.h"
 #include "plugin/host_interface.h"
@@ -107,7 +107,5 @@ void ReadWindowPixels(void* rgb, int* width, int* height) {
   const int h = live ? State.WindowHeight : 0;
   if (width) *width = w;
   if (height) *height = h;
-  if (!rgb || !live) return;
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  if (rgb && live) ReadWindowRgb(w, h, rgb);
 }

@@ -137,7 +137,7 @@ void Restore(const SavedState& saved) {
 
 void DrawFrameCounter() {
   const char* text = FrameRatesText();
-  if (!*text || !State.RenderContext.GLContext) return;
+  if (!State.RenderContext.GLContext) return;
   const Block block = Measure(text);
   const int scale = ChooseScale(block);
   SavedState saved;

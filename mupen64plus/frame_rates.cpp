@@ -26,9 +26,11 @@ int ConsoleViRate(uint8_t countryCode) {
   }
 }
 
+// Until the first second has passed, the counter shows that it is on.
 void StartFrameRates(int consoleRate) {
   Rates = {};
   Rates.consoleRate = consoleRate;
+  std::snprintf(Rates.text, sizeof Rates.text, "- FPS\n- VI/S\n-%%");
 }
 
 void CountGraphicsTask() { Rates.taskSinceInterrupt = true; }

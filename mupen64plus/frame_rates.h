@@ -14,5 +14,5 @@ void CountGraphicsTask();
 // A vertical interrupt, at now microseconds on a clock that never goes back.
 void CountVerticalInterrupt(int64_t now);
 // The figures of the last whole second, one to a line ("30 FPS\n60 VI/S\n100%");
-// empty until the first second has passed.
+// dashes until the first second has passed.
 const char* FrameRatesText();

@@ -21,6 +21,9 @@ void UseVideoMode(bool fullscreen, bool verticalSync, int multiSampling);
 // into screenshots too, or after the front end has taken them. Null for
 // nothing.
 void UseFrameOverlay(void (*draw)(), bool inScreenshots);
+// A GL function of the core's context, looked up by name; null when there
+// is none.
+void* LookUpGLFunction(const char* name);
 // Microseconds on a clock that never goes back.
 int64_t MonotonicMicroseconds();
 // A line in the emulator's log, at one of its levels (M64MSG_*).

@@ -22,6 +22,7 @@ ptr_VidExt_SetVideoMode VidExtSetVideoMode;
 ptr_VidExt_GL_SetAttribute VidExtSetAttribute;
 ptr_VidExt_GL_SwapBuffers VidExtSwapBuffers;
 ptr_VidExt_ResizeWindow VidExtResizeWindow;
+ptr_VidExt_GL_GetProcAddress VidExtGetProcAddress;
 bool Bound;
 void* DebugContext;
 DebugCallback Debug;
@@ -63,7 +64,12 @@ bool BindEmulatorCore(void* coreLibrary, void* debugContext, DebugCallback debug
           LookUpCoreFunction(coreLibrary, "VidExt_GL_SwapBuffers", VidExtSwapBuffers);
   // Only a core that can resize its window offers a resizable one.
   LookUpCoreFunction(coreLibrary, "VidExt_ResizeWindow", VidExtResizeWindow);
+  LookUpCoreFunction(coreLibrary, "VidExt_GL_GetProcAddress", VidExtGetProcAddress);
   return Bound;
+}
+
+void* LookUpGLFunction(const char* name) {
+  return VidExtGetProcAddress ? reinterpret_cast<void*>(VidExtGetProcAddress(name)) : nullptr;
 }
 
 int64_t MonotonicMicroseconds() {

@@ -160,6 +160,9 @@ EXPORT m64p_error CALL VidExt_ResizeWindow(int width, int height) {
   CreateMesaSurface(width, height);
   return M64ERR_SUCCESS;
 }
+EXPORT m64p_function CALL VidExt_GL_GetProcAddress(const char* name) {
+  return reinterpret_cast<m64p_function>(eglGetProcAddress(name));
+}
 EXPORT m64p_error CALL VidExt_GL_SwapBuffers() {
   if (Core.onSwap) Core.onSwap();
   return Step("Swap");

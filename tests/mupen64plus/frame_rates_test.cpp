@@ -37,7 +37,7 @@ TEST(FrameRates, CountsFramesDrawnAndInterruptsOfEachSecondAgainstTheConsolesRat
     StartFrameRates(c.consoleRate);
     int64_t now = 5 * Second;
     CountVerticalInterrupt(now);
-    EXPECT_STREQ(FrameRatesText(), "");
+    EXPECT_STREQ(FrameRatesText(), "- FPS\n- VI/S\n-%");
     Play(now, c.interrupts, c.taskEvery);
     EXPECT_STREQ(FrameRatesText(), c.text);
   }
@@ -60,7 +60,7 @@ TEST(FrameRates, ManyTasksMakeOneFrameAndTheFiguresChangeOncePerSecond) {
   for (int i = 81; i <= 120; ++i) CountVerticalInterrupt(Second * i / 60);
   EXPECT_STREQ(FrameRatesText(), "0 FPS\n60 VI/S\n100%");
   StartFrameRates(60);
-  EXPECT_STREQ(FrameRatesText(), "");
+  EXPECT_STREQ(FrameRatesText(), "- FPS\n- VI/S\n-%");
 }
 
 TEST(FrameRates, PalCountriesRunAt50Interrupts) {
