@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr int64_t Second = 1000000;
@@ -20,10 +21,7 @@ long PerSecond(double count, int64_t elapsed) { return std::lround(count * Secon
 }  // namespace
 
 int ConsoleViRate(uint8_t countryCode) {
-  switch (countryCode) {
-    case 'D': case 'F': case 'I': case 'P': case 'S': case 'U': case 'X': case 'Y': return 50;
-    default: return 60;
-  }
+  return countryCode && std::strchr("DFIPSUXY", countryCode) ? 50 : 60;
 }
 
 // Until the first second has passed, the counter shows that it is on.

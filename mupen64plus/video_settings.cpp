@@ -146,8 +146,9 @@ void PrepareOwnSection(SettingsLogWriter log) {
   float version = 0;
   const bool versioned = GetParameter(section, "Version", M64TYPE_FLOAT, &version, sizeof version) == M64ERR_SUCCESS;
   if (versioned && static_cast<int>(version) != static_cast<int>(OwnSectionVersion)) {
-    Log(log, M64MSG_WARNING, "Incompatible version %.2f in 'Video-Vexto' config section: current is %.2f. Setting defaults.",
-        version, OwnSectionVersion);
+    Log(log, M64MSG_WARNING,
+        "Incompatible version %.2f in 'Video-Vexto' config section: current is %.2f. Setting defaults.", version,
+        OwnSectionVersion);
     DeleteSection(OwnSection);
     if (OpenSection(OwnSection, &section) == M64ERR_SUCCESS) SetOwnDefaults(section);
   } else if (!versioned || version < OwnSectionVersion) {

@@ -4,6 +4,8 @@
 // thread, which is the only thread that calls the plugin; so the context
 // steps have nothing of their own to do. Message boxes go to the core's debug
 // callback, each text once and then as a count (mupen64plus/message_log.h).
+// What is drawn over a frame goes in before the swap, on either side of the
+// front end's screenshot.
 #include <m64p_vidext.h>
 
 #include <cstdio>
@@ -151,7 +153,8 @@ void SwapSurfaceBuffers(uintptr_t) {
 }
 
 void ShowMessageBox(WindowHandle, const char* text, const char*, uint32_t style) {
-  LogMessage(WriteToEmulatorLog, (style & MessageBoxIconError) ? M64MSG_ERROR : M64MSG_WARNING, text, MonotonicSeconds());
+  const int level = (style & MessageBoxIconError) ? M64MSG_ERROR : M64MSG_WARNING;
+  LogMessage(WriteToEmulatorLog, level, text, MonotonicSeconds());
 }
 
 void FlushRepeatedMessages() { FlushMessageCounts(WriteToEmulatorLog, MonotonicSeconds()); }

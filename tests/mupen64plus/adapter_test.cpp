@@ -834,7 +834,9 @@ TEST_F(Mupen64plusAdapter, AsksForSamplesBeforeTheVideoModeAndFallsBackOnceWitho
     attributes.insert(attributes.end(), {{M64P_GL_MULTISAMPLEBUFFERS, 1},
                                          {M64P_GL_MULTISAMPLESAMPLES, samples},
                                          {M64P_GL_SWAP_CONTROL, 1}});
-    if (fallback) attributes.insert(attributes.end(), {{M64P_GL_MULTISAMPLEBUFFERS, 0}, {M64P_GL_MULTISAMPLESAMPLES, 0}});
+    if (fallback) {
+      attributes.insert(attributes.end(), {{M64P_GL_MULTISAMPLEBUFFERS, 0}, {M64P_GL_MULTISAMPLESAMPLES, 0}});
+    }
     return attributes;
   };
   const std::vector<std::string> once(6, "SetAttribute");
@@ -907,7 +909,9 @@ GlState ReadGlState() {
   for (const auto& [name, pname, count] : numbers) {
     GLfloat value[16] = {};
     glGetFloatv(pname, value);
-    for (int i = 0; i < count; ++i) state.values.emplace_back(std::string(name) + "[" + std::to_string(i) + "]", value[i]);
+    for (int i = 0; i < count; ++i) {
+      state.values.emplace_back(std::string(name) + "[" + std::to_string(i) + "]", value[i]);
+    }
   }
   return state;
 }

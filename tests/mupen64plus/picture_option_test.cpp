@@ -64,7 +64,9 @@ struct FaceMiddle {
 FaceMiddle Middle(int face) {
   double eye[3] = {};
   for (int column = 0; column < 3; ++column) {
-    for (int row = 0; row < 3; ++row) eye[column] += CubeNormals[face][row] / 127.0 * CubeTurn[4 * row + column] / 65536.0;
+    for (int row = 0; row < 3; ++row) {
+      eye[column] += CubeNormals[face][row] / 127.0 * CubeTurn[4 * row + column] / 65536.0;
+    }
   }
   const double half = CUBE_HALF, centreX = VIEW_CX, centreY = VIEW_CY;
   return {static_cast<int>(2 * (centreX + half * eye[0])), static_cast<int>(2 * (centreY - half * eye[1])), eye[2] > 0};
