@@ -11,16 +11,28 @@
 void G_SETGEOMETRYMODE_Handler() {
   const uint32_t mask = State.w1;
   State.GeometryMode |= mask;
-  if (mask & G_ZBUFFER) glEnable(GL_DEPTH_TEST);
-  if (mask & G_LIGHTING) glEnable(GL_LIGHTING);
+  if (mask & G_ZBUFFER) {
+    glEnable(GL_DEPTH_TEST);
+    State.GLExpected.DepthTest = 1;
+  }
+  if (mask & G_LIGHTING) {
+    glEnable(GL_LIGHTING);
+    State.GLExpected.Lighting = 1;
+  }
   AdvanceCommand();
 }
 
 void G_CLEARGEOMETRYMODE_Handler() {
   const uint32_t mask = State.w1;
   State.GeometryMode &= ~mask;
-  if (mask & G_ZBUFFER) glDisable(GL_DEPTH_TEST);
-  if (mask & G_LIGHTING) glDisable(GL_LIGHTING);
+  if (mask & G_ZBUFFER) {
+    glDisable(GL_DEPTH_TEST);
+    State.GLExpected.DepthTest = 0;
+  }
+  if (mask & G_LIGHTING) {
+    glDisable(GL_LIGHTING);
+    State.GLExpected.Lighting = 0;
+  }
   AdvanceCommand();
 }
 
@@ -74,6 +86,8 @@ void UpdateLights() {
     glPopMatrix();
   }
   for (uint32_t i = count; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+  State.GLExpected.LightsEnabled = count;
+  if (count) State.GLExpected.MatrixMode = GL_MODELVIEW;
 
   State.DirtyFlags &= ~1u;
 }

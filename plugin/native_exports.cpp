@@ -42,3 +42,7 @@ PLUGIN_EXPORT void PLUGIN_CALL SetCommandTrace(CommandTrace trace, void* context
 PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report) {
   if (report) *report = State.Report;
 }
+
+PLUGIN_EXPORT void PLUGIN_CALL GetExpectedGLState(ExpectedGLState* state) {
+  if (state) *state = State.GLExpected;
+}
