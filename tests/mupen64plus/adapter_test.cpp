@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "host/display_list_encoder.h"
+#include "tests/mupen64plus/gl_drift.h"
 #include "host/swapped_memory.h"
 
 namespace {
@@ -58,7 +59,7 @@ struct FakeCore {
   std::vector<std::string> calls;
   std::vector<Message> messages;
   // Called at each swap, before it.
-  void (*onSwap)() = nullptr;
+  std::function<void()> onSwap;
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLSurface surface = EGL_NO_SURFACE;
   EGLContext context = EGL_NO_CONTEXT;
@@ -943,21 +944,6 @@ void ExpectSameGlState(const GlState& before, const GlState& after) {
   }
 }
 
-// At each swap: the GL state and the window's pixels as they go out.
-GlState StateAtSwap;
-Frame FrameAtSwap;
-void ReadAtSwap() {
-  StateAtSwap = ReadGlState();
-  EGLint width = 0, height = 0;
-  eglQuerySurface(Core.display, Core.surface, EGL_WIDTH, &width);
-  eglQuerySurface(Core.display, Core.surface, EGL_HEIGHT, &height);
-  FrameAtSwap.width = width;
-  FrameAtSwap.height = height;
-  FrameAtSwap.rgb.resize(static_cast<size_t>(width) * height * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, FrameAtSwap.rgb.data());
-}
-
 // A frame as a game sends it, in a wide window: cleared by fill rectangles,
 // then a lit quad with the depth test under a pushed model-view matrix; the
 // list ends with lighting and the depth test still on.
@@ -1000,15 +986,27 @@ class Mupen64plusFrameCounter : public Mupen64plusAdapter {
   void PlayASecond() {
     Export<ptr_ViWidthChanged>("ViWidthChanged")();
     StoreRecords();
+    void* const getExpected = dlsym(plugin_, "GetExpectedGLState");
+    ASSERT_TRUE(getExpected);
+    // At every swap, once the counter has drawn, and after every task, GL
+    // holds what the plugin holds it to.
+    Core.onSwap = [&] {
+      if (drift_.empty()) drift_ = DescribeGLDriftFrom(getExpected);
+    };
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1100)) {
       Export<ptr_ProcessDList>("ProcessDList")();
+      if (drift_.empty()) drift_ = DescribeGLDriftFrom(getExpected);
       Export<ptr_UpdateScreen>("UpdateScreen")();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     Export<ptr_ProcessDList>("ProcessDList")();
     before_ = ReadGlState();
-    Core.onSwap = ReadAtSwap;
+    // The frame as it goes out, read as a screenshot reads it.
+    Core.onSwap = [this] {
+      atSwap_ = ReadGlState();
+      frameAtSwap_ = ReadFrame();
+    };
     Screenshot = [this] { shot_ = ReadFrame(); };
     Export<ptr_UpdateScreen>("UpdateScreen")();
     Core.onSwap = nullptr;
@@ -1025,36 +1023,45 @@ class Mupen64plusFrameCounter : public Mupen64plusAdapter {
     return count;
   }
 
-  GlState before_;
-  Frame shot_;
+  GlState before_, atSwap_;
+  std::string drift_;
+  Frame frameAtSwap_, shot_;
 };
 
 // The counter is drawn over the finished frame, in the bar beside the
 // picture; the screenshot, taken in the front end's rendering callback,
-// shows it only when ShowFPSInScreenshots says so. Either way the GL state
-// after it equals the state before, and the picture is untouched.
+// shows it only when ShowFPSInScreenshots says so. Either way, with
+// multisampling too, the GL state after it equals the state before, GL holds
+// what the plugin holds it to, and the picture is untouched.
 TEST_F(Mupen64plusFrameCounter, IsDrawnInTheBarBeforeTheSwapAndLeavesTheGlStateAsItWas) {
   const std::vector<uint8_t> text{255, 255, 128}, black{0, 0, 0};
-  for (const bool inScreenshots : {false, true}) {
-    SCOPED_TRACE(inScreenshots ? "in screenshots" : "not in screenshots");
+  struct Case {
+    bool inScreenshots;
+    int samples;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 0}, Case{false, 4}}) {
+    SCOPED_TRACE(std::string(c.inScreenshots ? "in screenshots" : "not in screenshots") + ", " +
+                 std::to_string(c.samples) + " samples");
     TearDown();
     SetUp();
     ConfigureWindow(1920, 1080);
     Configure("Video-Vexto", "ShowFPS", M64TYPE_BOOL, 1);
-    Configure("Video-Vexto", "ShowFPSInScreenshots", M64TYPE_BOOL, inScreenshots);
+    Configure("Video-Vexto", "ShowFPSInScreenshots", M64TYPE_BOOL, c.inScreenshots);
+    Configure("Video-Vexto", "MultiSampling", M64TYPE_INT, c.samples);
     ASSERT_EQ(StartGame(), 1);
     PlayASecond();
-    ExpectSameGlState(before_, StateAtSwap);
-    ASSERT_EQ(FrameAtSwap.width, 1920);
-    const int lit = CountInCorner(FrameAtSwap, text);
+    ExpectSameGlState(before_, atSwap_);
+    EXPECT_EQ(drift_, "");
+    ASSERT_EQ(frameAtSwap_.width, 1920);
+    const int lit = CountInCorner(frameAtSwap_, text);
     EXPECT_GT(lit, 200);
-    EXPECT_EQ(lit + CountInCorner(FrameAtSwap, black), 240 * 120);  // all in the bar: text on black
+    EXPECT_EQ(lit + CountInCorner(frameAtSwap_, black), 240 * 120);  // all in the bar: text on black
     ASSERT_EQ(shot_.width, 1920);
-    EXPECT_EQ(CountInCorner(shot_, text), inScreenshots ? lit : 0);
+    EXPECT_EQ(CountInCorner(shot_, text), c.inScreenshots ? lit : 0);
     // Above the corner, and in the picture, the two are the same.
     size_t differing = 0;
     for (int y = 0; y < 1080 - 120; ++y) {
-      for (int x = 0; x < 1920; x += 3) differing += shot_.At(x, y) != FrameAtSwap.At(x, y);
+      for (int x = 0; x < 1920; ++x) differing += shot_.At(x, y) != frameAtSwap_.At(x, y);
     }
     EXPECT_EQ(differing, 0u);
   }
@@ -1065,9 +1072,10 @@ TEST_F(Mupen64plusFrameCounter, OffDrawsNothing) {
   ConfigureWindow(1920, 1080);
   ASSERT_EQ(StartGame(), 1);
   PlayASecond();
-  ExpectSameGlState(before_, StateAtSwap);
-  EXPECT_EQ(FrameAtSwap.rgb, shot_.rgb);
-  EXPECT_EQ(CountInCorner(FrameAtSwap, {0, 0, 0}), 240 * 120);
+  ExpectSameGlState(before_, atSwap_);
+  EXPECT_EQ(drift_, "");
+  EXPECT_EQ(frameAtSwap_.rgb, shot_.rgb);
+  EXPECT_EQ(CountInCorner(frameAtSwap_, {0, 0, 0}), 240 * 120);
 }
 
 }  // namespace
