@@ -36,17 +36,6 @@ std::vector<Matrix> ReadMatrixStack(GLenum mode, GLenum matrix, GLenum depth) {
   return stack;
 }
 
-// GL's own window position of a point, by feedback mode: nothing is drawn.
-std::optional<std::array<float, 3>> WindowPosition(float x, float y, float z) {
-  GLfloat feedback[4] = {};
-  glFeedbackBuffer(4, GL_3D, feedback);
-  glRenderMode(GL_FEEDBACK);
-  glBegin(GL_POINTS);
-  glVertex3f(x, y, z);
-  glEnd();
-  if (glRenderMode(GL_RENDER) < 4 || feedback[0] != GL_POINT_TOKEN) return std::nullopt;
-  return std::array<float, 3>{feedback[1], feedback[2], feedback[3]};
-}
 
 std::string Format(const char* format, auto... values) {
   char text[256];
@@ -106,10 +95,12 @@ FrameState ReadFrameState(DisplayListStateReader reader, const SentRecords& sent
   glGetIntegerv(GL_VIEWPORT, state.viewport);
   glGetIntegerv(GL_SCISSOR_BOX, state.scissor);
   state.sent = sent;
+  const GLTransform transform = ReadGLTransform();
   for (size_t i = 0; i < state.vertices.size(); ++i) {
     VertexState& vertex = state.vertices[i];
     vertex = DecodeVertex(state.plugin.Vertices[i]);
-    vertex.window = WindowPosition(vertex.x, vertex.y, vertex.z);
+    vertex.window = WindowOf(transform, {static_cast<float>(vertex.x), static_cast<float>(vertex.y),
+                                         static_cast<float>(vertex.z)});
   }
   return state;
 }
@@ -142,30 +133,6 @@ VertexState DecodeVertex(const uint8_t record[16]) {
   return vertex;
 }
 
-std::vector<std::vector<std::array<float, 3>>> WindowPolygon(const VertexState& a, const VertexState& b,
-                                                            const VertexState& c) {
-  // Mesa hands a clipped triangle back as a fan of polygons, each with its
-  // own token; the buffer has room for far more than clipping can make.
-  static GLfloat feedback[1024];
-  glFeedbackBuffer(sizeof feedback / sizeof feedback[0], GL_3D, feedback);
-  glRenderMode(GL_FEEDBACK);
-  glBegin(GL_TRIANGLES);
-  for (const VertexState* vertex : {&a, &b, &c}) glVertex3f(vertex->x, vertex->y, vertex->z);
-  glEnd();
-  const GLint values = glRenderMode(GL_RENDER);
-  std::vector<std::vector<std::array<float, 3>>> parts;
-  for (GLint i = 0; i + 1 < values && feedback[i] == GL_POLYGON_TOKEN;) {
-    const GLint count = static_cast<GLint>(feedback[i + 1]);
-    if (i + 2 + 3 * count > values) break;
-    std::vector<std::array<float, 3>>& corners = parts.emplace_back();
-    for (GLint k = 0; k < count; ++k) {
-      const GLfloat* corner = &feedback[i + 2 + 3 * k];
-      corners.push_back({corner[0], corner[1], corner[2]});
-    }
-    i += 2 + 3 * count;
-  }
-  return parts;
-}
 
 void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, BundledHost& host,
                      SentRecords* sent) {
@@ -222,13 +189,17 @@ std::string FrameStateText(const FrameState& state) {
                  state.scissor[3]);
   text += "segments:";
   for (uint32_t segment = 0; segment < 16; ++segment) text += Format(" %u=0x%06X", segment, plugin.Segments[segment]);
-  text += "\nvertices: x y z, s t, flag, colour or normal -> window x y, depth\n";
+  text += "\nvertices: x y z, s t, flag, colour or normal -> window x y (up from the bottom), depth\n";
   for (size_t i = 0; i < state.vertices.size(); ++i) {
     const VertexState& v = state.vertices[i];
     text += Format("  %2zu: %6d %6d %6d, %6d %6d, 0x%04X, %3u %3u %3u %3u -> ", i, v.x, v.y, v.z, v.s, v.t, v.flag,
                    v.colorOrNormal[0], v.colorOrNormal[1], v.colorOrNormal[2], v.colorOrNormal[3]);
-    text += v.window ? Format("%.3f %.3f, %.6f\n", v.window->at(0), v.window->at(1), v.window->at(2))
-                     : std::string("outside the clip volume\n");
+    if (v.window) {
+      const std::array<double, 3>& w = v.window->window;
+      text += Format("%.3f %.3f, %.6f%s\n", w[0], w[1], w[2], v.window->insideClipVolume ? "" : " (outside the clip volume)");
+    } else {
+      text += "at or behind the eye\n";
+    }
   }
   return text;
 }
@@ -265,7 +236,8 @@ std::string FrameStateJson(const FrameState& state) {
                    "%u, %u], \"window\": ",
                    i ? ", " : "", v.x, v.y, v.z, v.s, v.t, v.flag, v.colorOrNormal[0], v.colorOrNormal[1],
                    v.colorOrNormal[2], v.colorOrNormal[3]);
-    text += v.window ? Format("[%.9g, %.9g, %.9g]}", v.window->at(0), v.window->at(1), v.window->at(2))
+    text += v.window ? Format("[%.9g, %.9g, %.9g], \"insideClipVolume\": %s}", v.window->window[0], v.window->window[1],
+                              v.window->window[2], v.window->insideClipVolume ? "true" : "false")
                      : std::string("null}");
   }
   return text + "]}";

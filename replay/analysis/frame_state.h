@@ -1,6 +1,7 @@
 // The state that stands at a command boundary of a replay: the plugin's own
-// (its GetDisplayListState export) and GL's (glGet*, and feedback mode for
-// where each vertex lands), read while the plugin's context is current.
+// (its GetDisplayListState export) and GL's (glGet*, and GL's matrices and
+// viewport for where each vertex lands), read while the plugin's context is
+// current.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "plugin/plugin_interface.h"
+#include "replay/analysis/pixel_history.h"
 
 class BundledHost;
 
@@ -21,8 +23,8 @@ struct VertexState {
   int16_t s, t;
   uint8_t colorOrNormal[4];
   // Where GL puts it through the current matrices and viewport; none when it
-  // lies outside the clip volume.
-  std::optional<std::array<float, 3>> window;
+  // lies at or behind the eye.
+  std::optional<WindowPoint> window;
 };
 
 // What the last records of the kind held, as the commands sent them.
@@ -46,12 +48,6 @@ DisplayListStateReader FindDisplayListStateReader(const BundledHost& host);
 // A vertex record of the buffer, decoded; window left unset.
 VertexState DecodeVertex(const uint8_t record[16]);
 
-// Where GL puts a triangle through the current matrices and viewport, by
-// feedback mode (nothing is drawn): what is left of it after clipping, as
-// convex polygons, their corners each window x, y (up from the bottom) and
-// depth; none when nothing is left.
-std::vector<std::vector<std::array<float, 3>>> WindowPolygon(const VertexState& a, const VertexState& b,
-                                                            const VertexState& c);
 
 // One pixel of what stands drawn, x and y counted from the window's top
 // left as in a frame's picture: its colour, and its depth in the depth

@@ -1,36 +1,91 @@
 #include "replay/analysis/pixel_history.h"
 
+#include <GL/gl.h>
+
 #include <cmath>
 
-std::optional<float> DepthAt(const WindowCorners& polygon, float x, float y) {
-  // The polygon is convex: a fan of triangles from its first corner.
-  for (size_t i = 1; i + 1 < polygon.size(); ++i) {
-    const auto &a = polygon[0], &b = polygon[i], &c = polygon[i + 1];
-    const double area = (double{b[0]} - a[0]) * (double{c[1]} - a[1]) - (double{c[0]} - a[0]) * (double{b[1]} - a[1]);
-    if (area == 0) continue;
-    const double wb = ((double{x} - a[0]) * (double{c[1]} - a[1]) - (double{c[0]} - a[0]) * (double{y} - a[1])) / area;
-    const double wc = ((double{b[0]} - a[0]) * (double{y} - a[1]) - (double{x} - a[0]) * (double{b[1]} - a[1])) / area;
-    if (wb < 0 || wc < 0 || wb + wc > 1) continue;
-    return static_cast<float>(a[2] + wb * (b[2] - a[2]) + wc * (c[2] - a[2]));
+namespace {
+std::array<double, 4> ClipOf(const GLTransform& t, const std::array<float, 3>& v) {
+  double eye[4], clip[4];
+  for (int row = 0; row < 4; ++row) {
+    eye[row] = double{t.modelView[row]} * v[0] + double{t.modelView[4 + row]} * v[1] +
+               double{t.modelView[8 + row]} * v[2] + t.modelView[12 + row];
   }
-  return std::nullopt;
+  for (int row = 0; row < 4; ++row) {
+    clip[row] = t.projection[row] * eye[0] + t.projection[4 + row] * eye[1] + t.projection[8 + row] * eye[2] +
+                t.projection[12 + row] * eye[3];
+  }
+  return {clip[0], clip[1], clip[2], clip[3]};
 }
 
-std::optional<float> DepthAt(const std::vector<WindowCorners>& parts, float x, float y) {
-  for (const WindowCorners& part : parts) {
-    if (const std::optional<float> depth = DepthAt(part, x, y)) return depth;
-  }
-  return std::nullopt;
+double WindowDepth(const GLTransform& t, double ndc) {
+  return (t.depthRange[1] - t.depthRange[0]) / 2 * ndc + (t.depthRange[1] + t.depthRange[0]) / 2;
+}
+}  // namespace
+
+GLTransform ReadGLTransform() {
+  GLTransform transform{};
+  glGetFloatv(GL_MODELVIEW_MATRIX, transform.modelView);
+  glGetFloatv(GL_PROJECTION_MATRIX, transform.projection);
+  glGetIntegerv(GL_VIEWPORT, transform.viewport);
+  glGetDoublev(GL_DEPTH_RANGE, transform.depthRange);
+  return transform;
 }
 
-std::optional<size_t> TriangleAt(const std::vector<BatchTriangle>& triangles, float x, float y,
-                                 std::optional<float> depthThere) {
+std::optional<WindowPoint> WindowOf(const GLTransform& t, const std::array<float, 3>& vertex) {
+  const std::array<double, 4> c = ClipOf(t, vertex);
+  if (c[3] <= 0) return std::nullopt;
+  const double nx = c[0] / c[3], ny = c[1] / c[3], nz = c[2] / c[3];
+  const bool inside = std::fabs(nx) <= 1 && std::fabs(ny) <= 1 && std::fabs(nz) <= 1;
+  return WindowPoint{{t.viewport[0] + (nx + 1) * t.viewport[2] / 2, t.viewport[1] + (ny + 1) * t.viewport[3] / 2,
+                      WindowDepth(t, nz)},
+                     inside};
+}
+
+std::optional<PixelHit> HitAt(const GLTransform& t, const std::array<std::array<float, 3>, 3>& positions, double x,
+                              double y) {
+  // The point a c0 + b c1 + g c2 (a + b + g = 1) whose x / w and y / w are
+  // the pixel's: two equations linear in a, b, g, and their sum.
+  const double nx = 2 * (x - t.viewport[0]) / t.viewport[2] - 1, ny = 2 * (y - t.viewport[1]) / t.viewport[3] - 1;
+  std::array<double, 4> c[3];
+  for (int i = 0; i < 3; ++i) c[i] = ClipOf(t, positions[i]);
+  double m[3][3];
+  for (int i = 0; i < 3; ++i) {
+    m[0][i] = c[i][0] - nx * c[i][3];
+    m[1][i] = c[i][1] - ny * c[i][3];
+    m[2][i] = 1;
+  }
+  auto det = [](const double a[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  };
+  const double whole = det(m);
+  if (whole == 0) return std::nullopt;
+  double weights[3];
+  for (int k = 0; k < 3; ++k) {
+    double replaced[3][3];
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 3; ++column) replaced[row][column] = column == k ? (row == 2 ? 1 : 0) : m[row][column];
+    }
+    weights[k] = det(replaced) / whole;
+    if (weights[k] < 0) return std::nullopt;
+  }
+  double point[4] = {};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) point[j] += weights[i] * c[i][j];
+  }
+  if (point[3] <= 0) return std::nullopt;  // behind the eye
+  const double ndc = point[2] / point[3];
+  return PixelHit{ndc, WindowDepth(t, ndc)};
+}
+
+std::optional<size_t> TriangleAt(const std::vector<BatchTriangle>& triangles, std::optional<float> depthThere) {
   std::optional<size_t> found;
   double nearest = INFINITY;
   for (size_t i = 0; i < triangles.size(); ++i) {
-    const std::optional<float> depth = DepthAt(triangles[i].window, x, y);
-    if (!depth) continue;
-    const double distance = depthThere ? std::fabs(double{*depth} - *depthThere) : 0;
+    const std::optional<PixelHit>& hit = triangles[i].hit;
+    if (!hit || !hit->InsideDepthRange()) continue;
+    const double distance = depthThere ? std::fabs(hit->depth - *depthThere) : 0;
     if (distance <= nearest) {
       nearest = distance;
       found = i;

@@ -1,6 +1,8 @@
-// One pixel's history through a frame: which triangle of a batch drew it,
-// from the window polygons GL's feedback mode gives for the batch's
-// triangles.
+// Where GL puts what it draws, worked out with GL's own matrices and
+// viewport (glGet*) as GL's specification transforms a vertex: a vertex's
+// window position, and the point of a triangle that falls on a pixel, found
+// in clip coordinates so that a triangle reaching behind the eye is judged
+// right. Nothing of the plugin's arithmetic: only what GL holds.
 #pragma once
 
 #include <array>
@@ -8,22 +10,43 @@
 #include <optional>
 #include <vector>
 
-using WindowCorners = std::vector<std::array<float, 3>>;  // x, y up from the bottom, depth
+struct GLTransform {
+  float modelView[16], projection[16];  // column after column
+  int32_t viewport[4];
+  double depthRange[2];
+};
+
+// Reads it from the GL context that is current.
+GLTransform ReadGLTransform();
+
+// Window x, y (up from the bottom, as GL counts) and depth of a vertex, when
+// it lies in front of the eye; whether it lies inside the clip volume.
+struct WindowPoint {
+  std::array<double, 3> window;
+  bool insideClipVolume;
+};
+std::optional<WindowPoint> WindowOf(const GLTransform& transform, const std::array<float, 3>& vertex);
+
+// The point of a triangle that falls on the window point (x, y): its
+// normalised depth (-1 at the near plane, 1 at the far) and window depth;
+// none when the triangle does not cover it.
+struct PixelHit {
+  double ndcDepth;
+  double depth;
+  bool InsideDepthRange() const { return ndcDepth >= -1 && ndcDepth <= 1; }
+};
+std::optional<PixelHit> HitAt(const GLTransform& transform, const std::array<std::array<float, 3>, 3>& positions,
+                              double x, double y);
 
 struct BatchTriangle {
   uint32_t command;  // the G_TRI1 that sent it, numbered in the frame
   uint32_t vertices[3];
   std::array<std::array<float, 3>, 3> positions;  // the vertices' x, y, z as sent
-  std::vector<WindowCorners> window;  // what clipping leaves of it, in convex parts
+  std::array<std::optional<WindowPoint>, 3> corners;
+  std::optional<PixelHit> hit;  // at the pixel asked about
 };
 
-// The depth of the polygon at the point, when it covers it.
-std::optional<float> DepthAt(const WindowCorners& polygon, float x, float y);
-// The same for the first of the parts that covers it.
-std::optional<float> DepthAt(const std::vector<WindowCorners>& parts, float x, float y);
-
-// The triangle that drew the pixel at window point (x, y): among those that
-// cover it, the one whose depth there is nearest the depth buffer's, or the
-// last when there is no depth to go by.
-std::optional<size_t> TriangleAt(const std::vector<BatchTriangle>& triangles, float x, float y,
-                                 std::optional<float> depthThere);
+// The triangle that drew the pixel: among those that reach it inside the
+// clip volume, the one whose depth there is nearest the depth buffer's, or
+// the last.
+std::optional<size_t> TriangleAt(const std::vector<BatchTriangle>& triangles, std::optional<float> depthThere);

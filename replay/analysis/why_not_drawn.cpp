@@ -8,7 +8,7 @@
 #include "host/bundled_host.h"
 
 namespace {
-// Feedback's depth and the rasteriser's part in the fifth decimal (llvmpipe):
+// The depth worked out and the rasteriser's part in the fifth decimal (llvmpipe):
 // a triangle no deeper than this behind the buffer's value reached it.
 constexpr float DepthSlack = 1e-4f;
 
@@ -18,21 +18,7 @@ std::string Format(const char* format, auto... values) {
   return text;
 }
 
-// A vertex through the model-view and projection matrices (column after
-// column, as GL holds them): its clip coordinates.
-std::array<double, 4> Clip(const float modelView[16], const float projection[16], const std::array<float, 3>& v) {
-  double eye[4], clip[4];
-  for (int row = 0; row < 4; ++row) {
-    eye[row] = modelView[row] * v[0] + modelView[4 + row] * v[1] + modelView[8 + row] * v[2] + modelView[12 + row];
-  }
-  for (int row = 0; row < 4; ++row) {
-    clip[row] = projection[row] * eye[0] + projection[4 + row] * eye[1] + projection[8 + row] * eye[2] +
-                projection[12 + row] * eye[3];
-  }
-  return {clip[0], clip[1], clip[2], clip[3]};
-}
-
-bool Inside(const GLint box[4], double x, double y) {
+bool Inside(const int32_t box[4], double x, double y) {
   return x >= box[0] && x < box[0] + box[2] && y >= box[1] && y < box[1] + box[3];
 }
 }  // namespace
@@ -44,54 +30,28 @@ void PixelQuestion::FrameStarts(const std::array<uint8_t, 4>& colour) {
 }
 
 void PixelQuestion::BatchComes(const Draw& draw, const std::vector<BatchTriangle>& triangles) {
-  float modelView[16], projection[16];
-  GLint viewport[4], scissor[4];
-  glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  const GLTransform transform = ReadGLTransform();
+  GLint scissor[4];
   glGetIntegerv(GL_SCISSOR_BOX, scissor);
   const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
   const double px = x + 0.5, py = FrameHeightPixels - y - 0.5;  // GL's window y counts up
   batchStart = candidates.size();
   for (const BatchTriangle& triangle : triangles) {
-    // Its whole window area, clipped by nothing: where each corner would land
-    // through the viewport. A corner at or behind the eye has none.
-    double corner[3][3];
-    bool inFront = true;
-    for (int i = 0; i < 3; ++i) {
-      const std::array<double, 4> c = Clip(modelView, projection, triangle.positions[i]);
-      inFront = inFront && c[3] > 0;
-      corner[i][0] = viewport[0] + (c[0] / c[3] + 1) * viewport[2] / 2;
-      corner[i][1] = viewport[1] + (c[1] / c[3] + 1) * viewport[3] / 2;
-      corner[i][2] = c[2] / c[3];
-    }
-    const std::optional<float> clipped = DepthAt(triangle.window, static_cast<float>(px), static_cast<float>(py));
-    std::optional<double> ndcDepth;
-    if (inFront) {
-      const WindowCorners whole = {{static_cast<float>(corner[0][0]), static_cast<float>(corner[0][1]),
-                                    static_cast<float>(corner[0][2])},
-                                   {static_cast<float>(corner[1][0]), static_cast<float>(corner[1][1]),
-                                    static_cast<float>(corner[1][2])},
-                                   {static_cast<float>(corner[2][0]), static_cast<float>(corner[2][1]),
-                                    static_cast<float>(corner[2][2])}};
-      if (const std::optional<float> depth = DepthAt(whole, static_cast<float>(px), static_cast<float>(py))) {
-        ndcDepth = *depth;
-      }
-    }
-    // Not over the pixel at all; a triangle that crosses the eye plane is
-    // judged by what clipping leaves of it.
-    if (!ndcDepth && !clipped) continue;
+    // The point of the whole triangle, clipped by nothing, that falls on the
+    // pixel; none when the triangle does not cover it.
+    const std::optional<PixelHit> hit = HitAt(transform, triangle.positions, px, py);
+    if (!hit) continue;
     Candidate candidate{draw, triangle, {}, std::nullopt};
-    if (!Inside(viewport, px, py)) {
-      candidate.verdict = Format("outside the viewport (window x %d y %d, %d x %d)", viewport[0], viewport[1],
-                                 viewport[2], viewport[3]);
-    } else if (!clipped) {
-      candidate.verdict = ndcDepth && *ndcDepth > 1 ? "clipped by the far plane" : "clipped by the near plane";
+    if (!Inside(transform.viewport, px, py)) {
+      const int32_t* v = transform.viewport;
+      candidate.verdict = Format("outside the viewport (window x %d y %d, %d x %d)", v[0], v[1], v[2], v[3]);
+    } else if (!hit->InsideDepthRange()) {
+      candidate.verdict = hit->ndcDepth > 1 ? "clipped by the far plane" : "clipped by the near plane";
     } else if (scissored && !Inside(scissor, px, py)) {
       candidate.verdict = Format("outside the scissor box (window x %d y %d, %d x %d)", scissor[0], scissor[1],
                                  scissor[2], scissor[3]);
     } else {
-      candidate.depth = clipped;
+      candidate.depth = static_cast<float>(hit->depth);
     }
     candidates.push_back(std::move(candidate));
   }

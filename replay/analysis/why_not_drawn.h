@@ -4,7 +4,7 @@
 // the viewport, clipped by the near or far plane, failed the depth test, or
 // drawn and then overdrawn. The window area is worked out with GL's own
 // matrices and viewport (glGet*), as GL's specification transforms a
-// vertex; what clipping leaves of a triangle comes from GL's feedback mode.
+// vertex (replay/analysis/pixel_history.h).
 #pragma once
 
 #include <array>

@@ -2,11 +2,6 @@
 
 #include "host/png_image.h"
 
-PictureWriter::PictureWriter() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  for (unsigned i = 0; i < (cores ? cores : 1); ++i) threads_.emplace_back([this] { Work(); });
-}
-
 PictureWriter::~PictureWriter() {
   Finish();
   {
@@ -18,6 +13,10 @@ PictureWriter::~PictureWriter() {
 }
 
 bool PictureWriter::Write(const std::string& path, const RgbaImage& picture) {
+  if (threads_.empty()) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    for (unsigned i = 0; i < (cores ? cores : 1); ++i) threads_.emplace_back([this] { Work(); });
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return waiting_.size() < 2 * threads_.size() || !failure_.empty(); });
   if (!failure_.empty()) return false;

@@ -1,7 +1,9 @@
 // PNG files written on every core: a picture handed over is encoded and
 // written by one of a pool of threads while the replay goes on. At most two
 // pictures a thread wait, so memory stays bounded when encoding is slower
-// than the replay.
+// than the replay. The threads start with the first picture: a process that
+// forks a second replay before it writes any has no other thread then, and
+// no lock another thread held stays taken in the child.
 #pragma once
 
 #include <condition_variable>
@@ -16,7 +18,7 @@
 
 class PictureWriter {
  public:
-  PictureWriter();
+  PictureWriter() = default;
   ~PictureWriter();  // waits for every picture handed over
   PictureWriter(const PictureWriter&) = delete;
   PictureWriter& operator=(const PictureWriter&) = delete;

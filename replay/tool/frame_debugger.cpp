@@ -131,16 +131,20 @@ struct Debugger {
     if (!readState || made.command < made.triangles || made.command > commands.size()) return;
     DisplayListState plugin;
     readState(&plugin);
+    const GLTransform transform = ReadGLTransform();
     for (uint32_t number = made.command - made.triangles + 1; number <= made.command; ++number) {
       const uint32_t w1 = commands[number - 1].w1;
-      BatchTriangle triangle{number, {(w1 >> 16 & 0xFF) / 10, (w1 >> 8 & 0xFF) / 10, (w1 & 0xFF) / 10}, {}, {}};
-      VertexState corners[3];
+      BatchTriangle triangle{number, {(w1 >> 16 & 0xFF) / 10, (w1 >> 8 & 0xFF) / 10, (w1 & 0xFF) / 10}, {}, {}, {}};
       for (int i = 0; i < 3; ++i) {
-        corners[i] = DecodeVertex(plugin.Vertices[triangle.vertices[i] % 32]);
-        triangle.positions[i] = {static_cast<float>(corners[i].x), static_cast<float>(corners[i].y),
-                                 static_cast<float>(corners[i].z)};
+        const VertexState corner = DecodeVertex(plugin.Vertices[triangle.vertices[i] % 32]);
+        triangle.positions[i] = {static_cast<float>(corner.x), static_cast<float>(corner.y),
+                                 static_cast<float>(corner.z)};
+        triangle.corners[i] = WindowOf(transform, triangle.positions[i]);
       }
-      triangle.window = WindowPolygon(corners[0], corners[1], corners[2]);
+      if (options.pixel) {
+        const auto [x, y] = *options.pixel;
+        triangle.hit = HitAt(transform, triangle.positions, x + 0.5, FrameHeightPixels - y - 0.5);
+      }
       batch.push_back(std::move(triangle));
     }
   }
@@ -156,14 +160,16 @@ struct Debugger {
       std::printf("%s: %s -> %s", DrawText(draw).c_str(), colour(pixelBefore).c_str(), colour(now).c_str());
       if (draw.kind == DrawKind::TriangleBatch) {
         const float depth = ReadWindowDepth(x, y);
-        const std::optional<size_t> found = TriangleAt(batch, x + 0.5f, FrameHeightPixels - y - 0.5f, depth);
-        if (found) {
+        if (const std::optional<size_t> found = TriangleAt(batch, depth)) {
           const BatchTriangle& triangle = batch[*found];
           std::printf(", by the triangle of command %u, vertices %u %u %u, at", triangle.command,
                       triangle.vertices[0], triangle.vertices[1], triangle.vertices[2]);
-          for (size_t part = 0; part < triangle.window.size(); ++part) {
-            if (part) std::printf(" |");
-            for (const auto& c : triangle.window[part]) std::printf(" (%.3f %.3f %.6f)", c[0], c[1], c[2]);
+          for (const std::optional<WindowPoint>& corner : triangle.corners) {
+            if (corner) {
+              std::printf(" (%.3f %.3f %.6f)", corner->window[0], corner->window[1], corner->window[2]);
+            } else {
+              std::printf(" (behind the eye)");
+            }
           }
           std::printf("; depth there %.6f", depth);
         }
