@@ -265,8 +265,19 @@ ToolRun RunTool(const fs::path& dir, const std::string& arguments, const std::st
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
 }
 
+// The test process's own folder in the temporary folder, removed when the
+// process ends: other builds run the same tests at the same time, and a
+// folder named by the test alone was one that two of them wrote at once.
+const fs::path& ProcessDir() {
+  static const struct Owned {
+    fs::path path = fs::path(testing::TempDir()) / ("vexto_replay_" + std::to_string(getpid()));
+    ~Owned() { fs::remove_all(path); }
+  } dir;
+  return dir.path;
+}
+
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("vexto_replay_" + name);
+  const fs::path dir = ProcessDir() / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -747,7 +758,11 @@ TEST(Tool, APercentSignInTheInputsNameStaysInTheDefaultOutput) {
 TEST(CaptureTool, ProgressCountsNoFramePastTheLast) {
   const fs::path dir = CapturedTwoFrames("capture_progress");
   WriteFile(dir / "cut.vxcap", CutAfterATask(ReadFile(dir / "two.vxcap")));
-  const std::string command = "cd '" + dir.string() + "' && script -qec \"'" VEXTO_REPLAY_PATH
+  // The sanitized run's preloads are the tool's: script, not built with them,
+  // would report its own leaks.
+  const char* preload = std::getenv("LD_PRELOAD");
+  const std::string command = "cd '" + dir.string() + "' && env -u LD_PRELOAD script -qec \"LD_PRELOAD='" +
+                              (preload ? preload : "") + "' exec '" VEXTO_REPLAY_PATH
                               "' cut.vxcap -o p-%d.png\" /dev/null >terminal.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string terminal = ReadFile(dir / "terminal.txt");
