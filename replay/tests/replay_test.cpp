@@ -265,21 +265,27 @@ ToolRun RunTool(const fs::path& dir, const std::string& arguments, const std::st
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
 }
 
-// The test process's own folder in the temporary folder, removed when the
-// process ends: other builds run the same tests at the same time, and a
-// folder named by the test alone was one that two of them wrote at once.
-const fs::path& ProcessDir() {
-  static const struct Owned {
-    fs::path path = fs::path(testing::TempDir()) / ("vexto_replay_" + std::to_string(getpid()));
-    ~Owned() { fs::remove_all(path); }
-  } dir;
-  return dir.path;
+// A folder of this process's own: two runs of the suite on one machine (a
+// plain build and a sanitized one, two checkouts) must not share one. The
+// folders go when the tests are done.
+std::vector<fs::path>& MadeFolders() {
+  static std::vector<fs::path> folders;
+  return folders;
 }
 
+class FolderRemoval : public testing::Environment {
+ public:
+  void TearDown() override {
+    for (const fs::path& folder : MadeFolders()) fs::remove_all(folder);
+  }
+};
+testing::Environment* const folderRemoval = testing::AddGlobalTestEnvironment(new FolderRemoval);
+
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = ProcessDir() / name;
+  const fs::path dir = fs::path(testing::TempDir()) / ("vexto_replay_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  MadeFolders().push_back(dir);
   return dir;
 }
 
