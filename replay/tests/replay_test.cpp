@@ -13,7 +13,9 @@
 #include <sstream>
 
 #include "dlist/gbi.h"
+#include "host/bundled_host.h"
 #include "host/display_list_encoder.h"
+#include "host/scene_runner.h"
 #include "replay/capture_replay.h"
 #include "replay/command_text.h"
 #include "replay/replay.h"
@@ -665,3 +667,83 @@ TEST(CaptureReplay, DrawsEveryLibrarySceneAsTheLiveRunDrewIt) {
   }
 }
 }  // namespace
+
+namespace {
+// Two games in one run, captured: the first fills the whole frame; the second
+// game's first frame fills its left half only, so its right half is whatever
+// the new surface held.
+constexpr char WholeFrameRed[] = R"(
+vi-width 320
+start main
+dl main at 0x1000
+  G_SETSCISSOR 0 0 320 240
+  G_SETFILLCOLOR 31 0 0 1
+  G_FILLRECT 0 0 319 239
+  G_ENDDL
+frame
+)";
+constexpr char LeftHalfGreen[] = R"(
+vi-width 320
+start main
+dl main at 0x1800
+  G_SETSCISSOR 0 0 320 240
+  G_SETFILLCOLOR 0 31 0 1
+  G_FILLRECT 0 0 159 239
+  G_ENDDL
+frame
+frame
+)";
+
+fs::path CapturedTwoGames(const std::string& name) {
+  const fs::path dir = FreshDir(name);
+  const fs::path path = dir / "two-games.vxcap";
+  setenv("VEXTO_CAPTURE", path.c_str(), 1);
+  {
+    BundledHost host;
+    EXPECT_TRUE(host.Load(VEXTO_PLUGIN_PATH)) << host.Error();
+    for (const char* text : {WholeFrameRed, LeftHalfGreen}) {
+      host.StartGame();
+      RunScene(host, Parse(text));
+      host.CloseGame();
+    }
+  }
+  unsetenv("VEXTO_CAPTURE");
+  return dir;
+}
+}  // namespace
+
+// Each replay is a process of its own, as a player's would be: the same
+// picture files, byte for byte, and black where the second game's first frame
+// draws nothing.
+TEST(CaptureTool, ReplaysOfACaptureOfTwoGamesGiveTheSamePicturesEveryTime) {
+  const fs::path dir = CapturedTwoGames("same_pictures");
+  for (int run = 1; run <= 5; ++run) {
+    const ToolRun replay = RunTool(dir, "two-games.vxcap -o 'run" + std::to_string(run) + "-%d.png'");
+    ASSERT_EQ(replay.status, 0) << replay.err;
+  }
+  for (int frame = 1; frame <= 3; ++frame) {
+    const std::string first = ReadFile(dir / ("run1-" + std::to_string(frame) + ".png"));
+    ASSERT_FALSE(first.empty());
+    for (int run = 2; run <= 5; ++run) {
+      EXPECT_TRUE(ReadFile(dir / ("run" + std::to_string(run) + "-" + std::to_string(frame) + ".png")) == first)
+          << "frame " << frame << " of run " << run;
+    }
+  }
+  const RgbaImage secondGame = ReadImage(dir / "run1-2.png");
+  EXPECT_TRUE(Near(Pixel(secondGame, 100, 240), {0, 255, 0})) << Describe(Pixel(secondGame, 100, 240));
+  for (auto [x, y] : {std::pair{320u, 0u}, {639u, 479u}, {500u, 240u}}) {
+    EXPECT_TRUE(Near(Pixel(secondGame, x, y), {0, 0, 0})) << x << "," << y << " " << Describe(Pixel(secondGame, x, y));
+  }
+}
+
+// A replay with capture on writes the capture it replays, byte for byte.
+TEST(CaptureTool, AReplayCapturedWritesTheSameBytesBack) {
+  const fs::path dir = CapturedTwoGames("round_trip");
+  setenv("VEXTO_CAPTURE", "again.vxcap", 1);
+  const ToolRun replay = RunTool(dir, "two-games.vxcap -o 'frame-%d.png'");
+  unsetenv("VEXTO_CAPTURE");
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  const std::string original = ReadFile(dir / "two-games.vxcap");
+  ASSERT_GT(original.size(), 12u);
+  EXPECT_TRUE(ReadFile(dir / "again.vxcap") == original);
+}
