@@ -48,7 +48,7 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
   size_t frame = 0;
   uint32_t viWidth = capture.carried.widthReported ? capture.carried.viWidth : 0;
   ReplayResult result = ReplayResult::Done;
-  for (const CaptureEvent& event : capture.events) {
+  const bool read = VisitCaptureEvents(capture, true, [&](const CaptureEvent& event) {
     switch (event.type) {
       case RomOpenRecord:
         if (!started) {
@@ -56,8 +56,11 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
           host.Exports().GetDllInfo(&info);
           host.Initiate();
           RestoreCarriedState(host, capture.carried);
-          if (!TraceCommands(host, hooks, pluginPath, error)) return ReplayResult::PluginFailed;
           started = true;
+          if (!TraceCommands(host, hooks, pluginPath, error)) {
+            result = ReplayResult::PluginFailed;
+            return false;
+          }
         }
         host.Exports().RomOpen();
         open = true;
@@ -68,7 +71,7 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
         viWidth = event.value;
         break;
       case MemoryRecord:
-        ApplyMemory(capture, event, host.Rdram().data());
+        ApplyMemory(event, host.Rdram().data());
         break;
       case ProcessDListRecord:
         if (hooks.taskStarts) hooks.taskStarts(frame, event.value, viWidth);
@@ -97,8 +100,10 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
       default:
         break;
     }
-    if (result != ReplayResult::Done) break;
-  }
+    return result == ReplayResult::Done;
+  }, error);
+  // A file changed under the replay is bad input, as damage found at first.
+  if (!read && result == ReplayResult::Done) result = ReplayResult::Stopped;
   StopTracingCommands(host);
   if (open) host.CloseGame();
   return result;

@@ -405,7 +405,8 @@ int main(int argc, char** argv) {
   if (progress) std::fputs("\r\033[K", stderr);
   std::fflush(stdout);
   if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
-  if (result == ReplayResult::Stopped) return Fail(OutputFailure, outputError);
+  // Stopped with no output error: the capture changed while it was replayed.
+  if (result == ReplayResult::Stopped) return outputError.empty() ? Fail(BadInput, error) : Fail(OutputFailure, outputError);
   if (!options.contactSheet.empty()) {
     std::string failure;
     if (!WritePng(options.contactSheet, ComposeContactSheet(sheetFrames), &failure)) {

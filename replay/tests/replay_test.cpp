@@ -747,3 +747,19 @@ TEST(CaptureTool, AReplayCapturedWritesTheSameBytesBack) {
   ASSERT_GT(original.size(), 12u);
   EXPECT_TRUE(ReadFile(dir / "again.vxcap") == original);
 }
+
+// A whole capture followed by 5 GiB of nothing (a sparse file): rejected at
+// the first byte past the capture, its frames replayed; the reader goes
+// through the file one record at a time, so it never holds the rest.
+TEST(CaptureTool, AHugeFileIsRejectedAtTheByteWhereItStopsBeingACapture) {
+  const fs::path dir = CapturedTwoFrames("capture_huge");
+  const uintmax_t size = fs::file_size(dir / "two.vxcap");
+  fs::copy_file(dir / "two.vxcap", dir / "huge.vxcap");
+  fs::resize_file(dir / "huge.vxcap", uintmax_t{5} << 30);
+  const ToolRun run = RunTool(dir, "huge.vxcap -o 'huge-%d.png'");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "vexto-replay: huge.vxcap: byte " + std::to_string(size) +
+                         ": expected a record type from 1 to 7, found 0\n");
+  EXPECT_TRUE(fs::exists(dir / "huge-2.png"));
+  fs::remove(dir / "huge.vxcap");
+}

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "host/scene_runner.h"
@@ -26,10 +28,8 @@ const std::vector<uint8_t>& WholeCapture() {
       host.CloseGame();
       unsetenv("VEXTO_CAPTURE");
     }
-    Capture capture;
-    std::string error;
-    EXPECT_TRUE(LoadCapture(path, &capture, &error)) << error;
-    return capture.bytes;
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
   }();
   return bytes;
 }
@@ -70,7 +70,8 @@ TEST(DamagedCapture, CutAtAnyByteKeepsTheWholeFramesBeforeTheCut) {
       EXPECT_GE(cut, CaptureHeaderSize + RecordHeaderSize + CarriedStateLayout::Size + RecordHeaderSize);
     } else {
       EXPECT_LE(NamedOffset(capture.damage), cut);
-      ASSERT_FALSE(!capture.events.empty() && capture.events.back().type != UpdateScreenRecord) << "cut at " << cut;
+      const std::vector<CaptureEvent> events = CaptureEvents(capture);
+      ASSERT_FALSE(!events.empty() && events.back().type != UpdateScreenRecord) << "cut at " << cut;
     }
     const size_t whole_frames =
         static_cast<size_t>(std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= cut; }));
@@ -110,9 +111,11 @@ TEST(DamagedCapture, AnySingleByteChangedIsReadSafely) {
       bytes[at] ^= change;
       const Capture capture = Parsed(bytes);
       if (!capture.damage.empty()) EXPECT_LE(NamedOffset(capture.damage), bytes.size()) << "byte " << at;
-      for (const CaptureEvent& event : capture.events) {
-        if (event.type == MemoryRecord) ApplyMemory(capture, event, rdram.data());
-      }
+      std::string error;
+      EXPECT_TRUE(VisitCaptureEvents(capture, true, [&](const CaptureEvent& event) {
+        if (event.type == MemoryRecord) ApplyMemory(event, rdram.data());
+        return true;
+      }, &error)) << error;
     }
   }
 }
@@ -196,8 +199,9 @@ TEST(DamagedCapture, AFrameBeforeTheDamageIsKeptAndTheTaskAfterItGoes) {
                                      .bytes);
   EXPECT_NE(capture.damage, "");
   EXPECT_EQ(capture.frames, 1u);
-  ASSERT_EQ(capture.events.size(), 3u);
-  EXPECT_EQ(capture.events.back().type, UpdateScreenRecord);
+  const std::vector<CaptureEvent> events = CaptureEvents(capture);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events.back().type, UpdateScreenRecord);
 }
 
 TEST(Capture, IsKnownByItsMagicOrItsExtension) {

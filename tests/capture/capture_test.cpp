@@ -63,8 +63,9 @@ std::vector<GLCall> Replayed(const Capture& capture) {
 }
 
 size_t Count(const Capture& capture, CaptureRecord type) {
-  return static_cast<size_t>(std::count_if(capture.events.begin(), capture.events.end(),
-                                           [&](const CaptureEvent& event) { return event.type == type; }));
+  const std::vector<CaptureEvent> events = CaptureEvents(capture);
+  return static_cast<size_t>(
+      std::count_if(events.begin(), events.end(), [&](const CaptureEvent& event) { return event.type == type; }));
 }
 
 TEST(CaptureReplay, MakesTheLiveRunsGLCallsForEveryLibraryScene) {
@@ -149,7 +150,7 @@ struct Region {
 // The memory each task came with, task by task.
 std::vector<std::vector<Region>> MemoryPerTask(const Capture& capture) {
   std::vector<std::vector<Region>> tasks(1);
-  for (const CaptureEvent& event : capture.events) {
+  for (const CaptureEvent& event : CaptureEvents(capture)) {
     if (event.type == MemoryRecord) tasks.back().push_back({event.value, event.length});
     if (event.type == ProcessDListRecord) tasks.emplace_back();
   }

@@ -33,7 +33,7 @@ std::vector<size_t> ScreenshotTasks() {
 std::vector<size_t> FrameAfterEachTask(const Capture& capture) {
   std::vector<size_t> frames;
   size_t frame = 0, waiting = 0;
-  for (const CaptureEvent& event : capture.events) {
+  for (const CaptureEvent& event : CaptureEvents(capture)) {
     if (event.type == ProcessDListRecord) ++waiting;
     if (event.type != UpdateScreenRecord) continue;
     frames.insert(frames.end(), waiting, frame++);

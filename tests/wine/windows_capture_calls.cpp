@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "host/scene_runner.h"
 #include "recording_plugin.h"
@@ -20,7 +22,8 @@ std::vector<GLCall> ReplayedCalls(const std::string& path, std::vector<uint8_t>*
   EXPECT_EQ(capture.damage, "");
   std::vector<GLCall> calls = ReplayedGLCalls(capture, &error);
   EXPECT_EQ(error, "");
-  *bytes = capture.bytes;
+  std::ifstream file(path, std::ios::binary);
+  bytes->assign(std::istreambuf_iterator<char>(file), {});
   return calls;
 }
 
