@@ -358,7 +358,7 @@ int main(int argc, char** argv) {
   const bool progress = isatty(STDERR_FILENO);
   bool anyDiffers = false;
   size_t current = 0;
-  std::vector<RgbaImage> sheetFrames;
+  ContactSheet sheet = StartContactSheet(options.contactSheet.empty() ? 0 : selectedCount);
   std::string outputError;
   ReplayHooks hooks;
   // A capture may run tasks after its last whole frame: they are listed
@@ -390,7 +390,7 @@ int main(int argc, char** argv) {
         return false;
       }
     }
-    if (!options.contactSheet.empty()) sheetFrames.push_back(image);
+    AddToContactSheet(&sheet, image);
     if (!options.expect.empty() && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1),
                                                         FramePath(pattern, frame + 1), options.tolerance.value_or(0),
                                                         &anyDiffers, &outputError)) {
@@ -409,7 +409,7 @@ int main(int argc, char** argv) {
   if (result == ReplayResult::Stopped) return outputError.empty() ? Fail(BadInput, error) : Fail(OutputFailure, outputError);
   if (!options.contactSheet.empty()) {
     std::string failure;
-    if (!WritePng(options.contactSheet, ComposeContactSheet(sheetFrames), &failure)) {
+    if (!WritePng(options.contactSheet, sheet.picture, &failure)) {
       return Fail(OutputFailure, "cannot write " + options.contactSheet + ": " + failure);
     }
   }
