@@ -1,5 +1,6 @@
 #include "capture/capture_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +33,9 @@ struct CaptureWriter {
   void* hostContext = nullptr;
 };
 CaptureWriter Writer;
+// The program that runs the plugin: set at load, which may come before the
+// writer above is constructed, so it is plain zero-initialised bytes.
+char HostName[GameTextLength];
 
 void MarkRead(uint32_t offset, uint32_t length) {
   const uint32_t first = offset >> 2, last = (offset + length - 1) >> 2;
@@ -91,6 +95,37 @@ void AppendCarriedState() {
     std::memcpy(&word, &State.VertexBuffer[0][0] + 4 * i, sizeof word);
     PutBig32(out + CarriedStateLayout::Vertices + 4 * i, word);
   }
+}
+
+// Text into a field of the game record, cut to its length, NUL-padded.
+void PutText(uint8_t* out, const char* text, size_t length) {
+  const size_t used = std::min(std::strlen(text), length);
+  std::memcpy(out, text, used);
+  std::memset(out + used, 0, length - used);
+}
+
+void AppendGameRecord() {
+  uint8_t* out = AppendRecord(GameRecord, GameRecordLayout::Size);
+  PutLittle32(out + GameRecordLayout::RdramSize, State.RdramSize);
+  PutLittle32(out + GameRecordLayout::WindowWidth, State.WindowWidth);
+  PutLittle32(out + GameRecordLayout::WindowHeight, State.WindowHeight);
+  PutLittle32(out + GameRecordLayout::PictureX, State.Picture.X);
+  PutLittle32(out + GameRecordLayout::PictureY, State.Picture.Y);
+  PutLittle32(out + GameRecordLayout::PictureWidth, State.Picture.Width);
+  PutLittle32(out + GameRecordLayout::PictureHeight, State.Picture.Height);
+  // The header is in the host's byte order, like RDRAM.
+  uint8_t header[0x34] = {};
+  if (const uint8_t* rom = State.HostInfo.HEADER) {
+    for (uint32_t at = 0; at < sizeof header; at += 4) {
+      uint32_t word;
+      std::memcpy(&word, rom + at, sizeof word);
+      PutBig32(header + at, word);
+    }
+  }
+  std::memcpy(out + GameRecordLayout::Crc1, header + 0x10, 8);
+  std::memcpy(out + GameRecordLayout::GameName, header + 0x20, GameNameLength);
+  PutText(out + GameRecordLayout::Writer, PluginName, GameTextLength);
+  std::memcpy(out + GameRecordLayout::Host, HostName, GameTextLength);
 }
 
 void InstallObservers() {
@@ -184,6 +219,7 @@ void CaptureRomOpen() {
     const std::string path = AskedPath();
     if (path.empty() || path == Writer.failedPath || !StartCapture(path)) return;
   }
+  AppendGameRecord();
   AppendRecord(RomOpenRecord, 0);
   WritePending();
 }
@@ -282,3 +318,5 @@ void SetHostCommandTrace(CommandTrace trace, void* context) {
 }
 
 void SetCaptureFileSetting(const char* path) { Writer.setting = path ? path : ""; }
+
+void SetCaptureHost(const char* name) { PutText(reinterpret_cast<uint8_t*>(HostName), name ? name : "", GameTextLength); }

@@ -22,7 +22,7 @@ void BoundReadsByRdramSize() {
   uint32_t size = Emulator.RDRAM_SIZE ? *Emulator.RDRAM_SIZE : LargestRdramSize;
   if (size > LargestRdramSize) size = LargestRdramSize;
   KeepHostPointers({nullptr, Emulator.RDRAM, Emulator.DMEM, Emulator.MI_INTR_REG, Emulator.VI_WIDTH_REG,
-                    Emulator.CheckInterrupts},
+                    Emulator.CheckInterrupts, Emulator.HEADER},
                    size);
 }
 

@@ -15,6 +15,7 @@ struct EmulatorPointers {
   // The size of RDRAM in bytes, as the emulator keeps it; null when the
   // emulator gives none.
   const uint32_t* RDRAM_SIZE;
+  uint8_t* HEADER;
 };
 
 const char* PluginDisplayName();

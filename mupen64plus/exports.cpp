@@ -38,7 +38,7 @@ m64p_error PluginGetVersion(m64p_plugin_type* type, int* version, int* apiVersio
 
 int InitiateGFX(GFX_INFO info) {
   KeepEmulatorPointers({info.RDRAM, info.DMEM, info.MI_INTR_REG, info.VI_WIDTH_REG, info.CheckInterrupts,
-                        info.version >= GfxInfoWithRdramSize ? info.RDRAM_SIZE : nullptr});
+                        info.version >= GfxInfoWithRdramSize ? info.RDRAM_SIZE : nullptr, info.HEADER});
   return 1;
 }
 

@@ -28,6 +28,8 @@ const char* RecordName(uint32_t type) {
       return "ProcessDList";
     case UpdateScreenRecord:
       return "UpdateScreen";
+    case GameRecord:
+      return "game";
     default:
       return "RomClosed";
   }
@@ -41,6 +43,8 @@ uint32_t FixedLength(uint32_t type) {
     case ViWidthRecord:
     case ProcessDListRecord:
       return 4;
+    case GameRecord:
+      return GameRecordLayout::Size;
     default:
       return 0;
   }
@@ -89,8 +93,29 @@ struct Record {
 
 // The problem with the record at offset, or empty when it is sound; only its
 // header and first word are read.
-std::string CheckRecord(const CaptureSource& source, uint64_t offset, size_t index, Record* record,
-                        uint64_t* problemAt) {
+// The order of records: the carried state first, then (in version 2) a game
+// record before every RomOpen and a RomOpen after every game record.
+std::string CheckOrder(uint32_t version, uint64_t index, uint32_t previous, uint32_t type) {
+  const bool games = version >= 2;
+  if (index == 0 && type != CarriedStateRecord) {
+    return std::string("expected the carried-state record first, found a ") + RecordName(type) + " record";
+  }
+  if (index > 0 && type == CarriedStateRecord) return "expected one carried-state record, found a second";
+  if (games && index == 1 && type != GameRecord) {
+    return std::string("expected a game record after the carried state, found a ") + RecordName(type) + " record";
+  }
+  if (games && previous == GameRecord && type != RomOpenRecord) {
+    return std::string("expected a RomOpen record after the game record, found a ") + RecordName(type) + " record";
+  }
+  if (games && type == RomOpenRecord && previous != GameRecord) return "expected a game record before RomOpen, found none";
+  if (!games && index == 1 && type != RomOpenRecord) {
+    return std::string("expected a RomOpen record after the carried state, found a ") + RecordName(type) + " record";
+  }
+  return {};
+}
+
+std::string CheckRecord(const CaptureSource& source, uint32_t version, uint64_t offset, uint64_t index,
+                        uint32_t previous, Record* record, uint64_t* problemAt) {
   const uint64_t left = source.size - offset;
   *problemAt = offset;
   uint8_t header[RecordHeaderSize + 4];
@@ -99,16 +124,11 @@ std::string CheckRecord(const CaptureSource& source, uint64_t offset, size_t ind
   const uint32_t type = GetLittle32(header);
   const uint32_t length = GetLittle32(header + 4);
   *record = {type, length, 0};
-  if (type == 0 || type > LastCaptureRecord) {
-    return "expected a record type from 1 to " + std::to_string(LastCaptureRecord) + ", found " + std::to_string(type);
+  const uint32_t last = version >= 2 ? LastCaptureRecord : LastRecordOfVersion1;
+  if (type == 0 || type > last) {
+    return "expected a record type from 1 to " + std::to_string(last) + ", found " + std::to_string(type);
   }
-  if (index == 0 && type != CarriedStateRecord) {
-    return std::string("expected the carried-state record first, found a ") + RecordName(type) + " record";
-  }
-  if (index == 1 && type != RomOpenRecord) {
-    return std::string("expected a RomOpen record after the carried state, found a ") + RecordName(type) + " record";
-  }
-  if (index > 0 && type == CarriedStateRecord) return "expected one carried-state record, found a second";
+  if (std::string problem = CheckOrder(version, index, previous, type); !problem.empty()) return problem;
   *problemAt = offset + 4;
   if (type == MemoryRecord) {
     if (length < 8 || length % 4 != 0) {
@@ -188,16 +208,23 @@ void ScanCapture(std::shared_ptr<const CaptureSource> held, const std::string& f
   }
   if (headerRead < CaptureHeaderSize)
     return fail(8, "expected the format version (4 bytes), found " + Bytes(headerRead - 8));
-  if (const uint32_t version = GetLittle32(&header[8]); version != CaptureVersion) {
-    return fail(8, "expected format version " + std::to_string(CaptureVersion) + ", found " + std::to_string(version));
+  const uint32_t version = GetLittle32(&header[8]);
+  if (version < FirstCaptureVersion || version > CaptureVersion) {
+    return fail(8, "expected format version " + std::to_string(FirstCaptureVersion) + " to " +
+                       std::to_string(CaptureVersion) + ", found " + std::to_string(version));
   }
+  capture->version = version;
   uint64_t offset = CaptureHeaderSize;
-  for (size_t index = 0; offset < source.size || index < 2; ++index) {
+  uint32_t previous = 0;
+  // A file may end after any whole record but a game record, which needs its RomOpen.
+  for (uint64_t index = 0; offset < source.size || index < 2 || previous == GameRecord; ++index) {
     uint64_t problemAt = offset;
     Record record{};
-    if (const std::string problem = CheckRecord(source, offset, index, &record, &problemAt); !problem.empty()) {
+    if (const std::string problem = CheckRecord(source, version, offset, index, previous, &record, &problemAt);
+        !problem.empty()) {
       return fail(problemAt, problem);
     }
+    previous = record.type;
     const uint64_t payload = offset + RecordHeaderSize;
     if (record.type == CarriedStateRecord) {
       uint8_t state[CarriedStateLayout::Size];
@@ -250,22 +277,24 @@ bool VisitCaptureEvents(const Capture& capture, bool withWords, const std::funct
                         std::string* error) {
   if (!capture.source) return true;
   const CaptureSource& source = *capture.source;
-  std::vector<uint8_t> words;
+  std::vector<uint8_t> payload;
+  uint32_t previous = CarriedStateRecord;
   for (uint64_t offset = capture.records, index = 1; offset < capture.end; ++index) {
     Record record{};
     uint64_t problemAt = offset;
-    std::string problem = CheckRecord(source, offset, index, &record, &problemAt);
+    std::string problem = CheckRecord(source, capture.version, offset, index, previous, &record, &problemAt);
+    previous = record.type;
     CaptureEvent event{static_cast<CaptureRecord>(record.type), record.value, offset, 0, nullptr};
-    if (problem.empty() && record.type == MemoryRecord) {
-      event.length = record.length - 4;
-      if (withWords) {
-        words.resize(event.length);
-        if (!ReadAt(source, offset + RecordHeaderSize + 4, event.length, words.data())) {
-          problem = "expected the record's " + Bytes(record.length) + ", found the file unreadable";
-        }
-        event.words = words.data();
+    const bool memory = record.type == MemoryRecord;
+    if (problem.empty() && (record.type == GameRecord || (memory && withWords))) {
+      const uint32_t skipped = memory ? 4 : 0;
+      payload.resize(record.length - skipped);
+      if (!ReadAt(source, offset + RecordHeaderSize + skipped, payload.size(), payload.data())) {
+        problem = "expected the record's " + Bytes(record.length) + ", found the file unreadable";
       }
+      event.payload = payload.data();
     }
+    if (memory) event.length = record.length - 4;
     if (!problem.empty()) {
       *error = capture.file + ": changed while it was read: byte " + std::to_string(problemAt) + ": " + problem;
       return false;
@@ -287,5 +316,27 @@ std::vector<CaptureEvent> CaptureEvents(const Capture& capture) {
 }
 
 void ApplyMemory(const CaptureEvent& event, uint8_t* rdram) {
-  for (uint32_t i = 0; i < event.length; i += 4) StoreEmulatedWord(rdram, event.value + i, GetBig32(event.words + i));
+  for (uint32_t i = 0; i < event.length; i += 4) StoreEmulatedWord(rdram, event.value + i, GetBig32(event.payload + i));
+}
+
+CapturedGameInfo ReadGameRecord(const uint8_t* in) {
+  auto text = [&](size_t at, size_t length) {
+    const char* begin = reinterpret_cast<const char*>(in + at);
+    return std::string(begin, strnlen(begin, length));
+  };
+  CapturedGameInfo game;
+  game.rdramSize = GetLittle32(in + GameRecordLayout::RdramSize);
+  game.windowWidth = GetLittle32(in + GameRecordLayout::WindowWidth);
+  game.windowHeight = GetLittle32(in + GameRecordLayout::WindowHeight);
+  game.pictureX = GetLittle32(in + GameRecordLayout::PictureX);
+  game.pictureY = GetLittle32(in + GameRecordLayout::PictureY);
+  game.pictureWidth = GetLittle32(in + GameRecordLayout::PictureWidth);
+  game.pictureHeight = GetLittle32(in + GameRecordLayout::PictureHeight);
+  game.crc1 = GetBig32(in + GameRecordLayout::Crc1);
+  game.crc2 = GetBig32(in + GameRecordLayout::Crc2);
+  game.name = text(GameRecordLayout::GameName, GameNameLength);
+  game.name.erase(game.name.find_last_not_of(' ') + 1);
+  game.writer = text(GameRecordLayout::Writer, GameTextLength);
+  game.host = text(GameRecordLayout::Host, GameTextLength);
+  return game;
 }

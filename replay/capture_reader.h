@@ -17,9 +17,20 @@ struct CaptureEvent {
   CaptureRecord type;
   uint32_t value;        // ViWidthChanged: the width; ProcessDList: data_ptr; memory: the RDRAM offset
   uint64_t offset;       // where the record starts in the file
-  uint32_t length;       // memory: bytes of words
-  const uint8_t* words;  // memory, when read with its words: valid until the next record
+  uint32_t length;         // memory: bytes of words
+  const uint8_t* payload;  // memory, read with its words: the words; game: the record (GameRecordLayout);
+                           // valid until the next record
 };
+
+// A game record, read.
+struct CapturedGameInfo {
+  uint32_t rdramSize;
+  uint32_t windowWidth, windowHeight;
+  uint32_t pictureX, pictureY, pictureWidth, pictureHeight;
+  uint32_t crc1, crc2;
+  std::string name, writer, host;  // up to their first NUL; the name's trailing spaces go
+};
+CapturedGameInfo ReadGameRecord(const uint8_t* payload);
 
 // The state the plugin carried into the capture's first RomOpen.
 struct CarriedState {
@@ -49,6 +60,7 @@ struct Capture {
   std::string name;  // the file name without its extension
   std::string file;  // as damage messages name it
   std::shared_ptr<const CaptureSource> source;
+  uint32_t version = 0;
   CarriedState carried{};
   size_t frames = 0;      // UpdateScreen records before end
   uint64_t records = 0;   // where the records after the carried state begin

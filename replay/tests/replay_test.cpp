@@ -759,7 +759,7 @@ TEST(CaptureTool, AHugeFileIsRejectedAtTheByteWhereItStopsBeingACapture) {
   const ToolRun run = RunTool(dir, "huge.vxcap -o 'huge-%d.png'");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "vexto-replay: huge.vxcap: byte " + std::to_string(size) +
-                         ": expected a record type from 1 to 7, found 0\n");
+                         ": expected a record type from 1 to 8, found 0\n");
   EXPECT_TRUE(fs::exists(dir / "huge-2.png"));
   fs::remove(dir / "huge.vxcap");
 }

@@ -5,10 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "dlist/gbi.h"
 #include "host/display_list_encoder.h"
 #include "host/scene_runner.h"
+#include "host/swapped_memory.h"
 #include "recording_plugin.h"
 #include "replay/capture_replay.h"
 #include "scenes/scenes.h"
@@ -334,3 +337,71 @@ TEST(CaptureReplay, MakesTheLiveRunsGLCallsForRandomLists) {
   EXPECT_EQ(FirstDifference(live, Replayed(LoadedCapture(path))), "");
 }
 }  // namespace
+
+namespace {
+// The capture as version 1 wrote it: no game records.
+std::vector<uint8_t> AsVersion1(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> old(bytes.begin(), bytes.begin() + CaptureHeaderSize);
+  PutLittle32(&old[8], 1);
+  for (size_t offset = CaptureHeaderSize; offset < bytes.size();) {
+    const size_t end = offset + RecordHeaderSize + GetLittle32(&bytes[offset + 4]);
+    if (GetLittle32(&bytes[offset]) != GameRecord) old.insert(old.end(), bytes.begin() + offset, bytes.begin() + end);
+    offset = end;
+  }
+  return old;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+}  // namespace
+
+// A capture of version 1 replays as it did: in 640 x 480, with 8 MiB of RDRAM.
+TEST(CaptureReplay, ReadsCapturesOfVersion1) {
+  const std::string path = TemporaryPath("version1.vxcap");
+  const std::vector<GLCall> live = RunCaptured(MixedFrameScene(2), path);
+  Capture capture;
+  ParseCapture(AsVersion1(FileBytes(path)), "version1.vxcap", &capture);
+  ASSERT_EQ(capture.damage, "");
+  EXPECT_EQ(capture.version, 1u);
+  EXPECT_EQ(capture.frames, 2u);
+  EXPECT_EQ(FirstDifference(live, Replayed(capture)), "");
+}
+
+// The game record says where the game ran: the ROM header's CRCs and name,
+// the RDRAM size, the window and the picture in it, the writer and the host.
+TEST(Capture, RecordsWhereEachGameRan) {
+  const std::string path = TemporaryPath("game.vxcap");
+  {
+    BundledHost host;
+    LoadRecordingPlugin(host);
+    uint8_t* header = host.RomHeader().data();
+    StoreEmulatedWord(header, 0x10, 0x635A2BFF);
+    StoreEmulatedWord(header, 0x14, 0x8B022326);
+    const char name[] = "SUPER MARIO 64      ";
+    for (uint32_t i = 0; i < 20; i += 4) StoreEmulatedWord(header, 0x20 + i, GetBig32(reinterpret_cast<const uint8_t*>(name) + i));
+    CaptureVariable variable(path);
+    host.StartGame();
+    RunFrames(host, MixedFrameScene(1));
+    host.CloseGame();
+  }
+  const Capture capture = LoadedCapture(path);
+  std::vector<CapturedGameInfo> games;
+  std::string error;
+  ASSERT_TRUE(VisitCaptureEvents(capture, false, [&](const CaptureEvent& event) {
+    if (event.type == GameRecord) games.push_back(ReadGameRecord(event.payload));
+    return true;
+  }, &error)) << error;
+  ASSERT_EQ(games.size(), 1u);
+  const CapturedGameInfo& game = games[0];
+  EXPECT_EQ(game.name, "SUPER MARIO 64");
+  EXPECT_EQ(game.crc1, 0x635A2BFFu);
+  EXPECT_EQ(game.crc2, 0x8B022326u);
+  EXPECT_EQ(game.rdramSize, 8u << 20);
+  EXPECT_EQ(std::vector<uint32_t>({game.windowWidth, game.windowHeight, game.pictureX, game.pictureY,
+                                   game.pictureWidth, game.pictureHeight}),
+            std::vector<uint32_t>({640, 480, 0, 0, 640, 480}));
+  EXPECT_EQ(game.writer, PluginName);
+  EXPECT_EQ(game.host, program_invocation_short_name);
+}

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -27,6 +29,22 @@ std::vector<GLCall> ReplayedCalls(const std::string& path, std::vector<uint8_t>*
   return calls;
 }
 
+// The hosts the game records name, joined by commas; each is blanked in the
+// bytes.
+std::string HostOfEachGame(std::vector<uint8_t>& bytes) {
+  std::string hosts;
+  for (size_t offset = CaptureHeaderSize; offset + RecordHeaderSize <= bytes.size();) {
+    const size_t payload = offset + RecordHeaderSize;
+    if (GetLittle32(&bytes[offset]) == GameRecord) {
+      char* host = reinterpret_cast<char*>(&bytes[payload + GameRecordLayout::Host]);
+      hosts += (hosts.empty() ? "" : ",") + std::string(host, strnlen(host, GameTextLength));
+      std::fill(host, host + GameTextLength, 0);
+    }
+    offset = payload + GetLittle32(&bytes[offset + 4]);
+  }
+  return hosts;
+}
+
 TEST(WindowsCaptureReplay, MakesTheGLCallsOfTheLinuxPluginsCaptureOfTheSameRun) {
   const std::string linuxCapture = ::testing::TempDir() + "linux-scenes-" + std::to_string(getpid()) + ".vxcap";
   {
@@ -42,6 +60,10 @@ TEST(WindowsCaptureReplay, MakesTheGLCallsOfTheLinuxPluginsCaptureOfTheSameRun) 
   const std::vector<GLCall> linux = ReplayedCalls(linuxCapture, &linuxBytes);
   ASSERT_FALSE(linux.empty());
   EXPECT_EQ(FirstDifference(linux, ReplayedCalls(VEXTO_WINDOWS_CAPTURE, &windowsBytes)), "");
+  // Equal but for the program each game record names as the host.
+  const std::string linuxHost = HostOfEachGame(linuxBytes), windowsHost = HostOfEachGame(windowsBytes);
+  EXPECT_EQ(linuxHost, program_invocation_short_name);
+  EXPECT_EQ(windowsHost, "windows_tests.exe");
   EXPECT_TRUE(linuxBytes == windowsBytes);
 }
 }  // namespace
