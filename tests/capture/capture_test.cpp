@@ -405,3 +405,48 @@ TEST(Capture, RecordsWhereEachGameRan) {
   EXPECT_EQ(game.writer, PluginName);
   EXPECT_EQ(game.host, program_invocation_short_name);
 }
+
+namespace {
+// The first game record's RDRAM size set to size.
+std::vector<uint8_t> WithRdramSize(std::vector<uint8_t> bytes, uint32_t size) {
+  for (size_t offset = CaptureHeaderSize; offset < bytes.size();) {
+    if (GetLittle32(&bytes[offset]) == GameRecord) {
+      PutLittle32(&bytes[offset + RecordHeaderSize + GameRecordLayout::RdramSize], size);
+      break;
+    }
+    offset += RecordHeaderSize + GetLittle32(&bytes[offset + 4]);
+  }
+  return bytes;
+}
+
+// The records each task skipped as lying outside RDRAM.
+std::vector<uint32_t> SkippedPerTask(const Capture& capture) {
+  std::vector<uint32_t> skipped;
+  ReplayHooks hooks;
+  hooks.taskEnded = [&](size_t, const TaskReport& report) { skipped.push_back(report.SkippedRecords); };
+  std::string error;
+  EXPECT_EQ(ReplayCaptureFile(capture, VEXTO_RECORDING_PLUGIN, hooks, &error), ReplayResult::Done) << error;
+  return skipped;
+}
+}  // namespace
+
+// Two vertices that straddle the end of 4 MiB, read live with 8 MiB: a replay
+// told the game had 4 MiB skips them, as the live run would have.
+TEST(CaptureReplay, ReadsInsideTheCapturedRdramSize) {
+  std::vector<uint32_t> list;
+  for (const GbiCommand& command : {gbi_vtx(0, 2, 0x3FFFF0), gbi_enddl()}) {
+    list.push_back(command.w0);
+    list.push_back(command.w1);
+  }
+  const std::vector<uint32_t> vertices(8, 0x00010002);
+  const Scene scene{"straddling", {{320, 0x1000, {{0x1000, list}, {0x3FFFF0, vertices}}, {}}}};
+  const std::string path = TemporaryPath("straddling.vxcap");
+  RunCaptured(scene, path);
+  const std::vector<uint8_t> bytes = FileBytes(path);
+  Capture eight, four;
+  ParseCapture(bytes, "eight.vxcap", &eight);
+  ParseCapture(WithRdramSize(bytes, 4u << 20), "four.vxcap", &four);
+  ASSERT_EQ(four.damage, "");
+  EXPECT_EQ(SkippedPerTask(eight), std::vector<uint32_t>{0});
+  EXPECT_EQ(SkippedPerTask(four), std::vector<uint32_t>{1});
+}

@@ -1,21 +1,23 @@
-// The test ROM's run in mupen64plus, captured, against its replay through the
-// Linux plugin: the emulator takes the screenshot for task N (counted from 0)
-// at the first UpdateScreen after that task, and that replayed frame equals
-// the screenshot pixel for pixel.
+// The test ROM's runs in mupen64plus, captured (in the default window, and in
+// a player's 1920 x 1080 window with 4 MiB of RDRAM), against their replays
+// through the Linux plugin in the captured window: the emulator takes the
+// screenshot for task N (counted from 0) at the first UpdateScreen after that
+// task, and that replayed frame equals the screenshot pixel for pixel.
 #include "replay/capture_replay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 
 #include "host/png_image.h"
 
 namespace {
-std::vector<std::string> ScreenshotPaths() {
+std::vector<std::string> ScreenshotPaths(const std::string& folder) {
   std::vector<std::string> paths;
-  for (const auto& entry : std::filesystem::directory_iterator(VEXTO_SCREENSHOTS)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "/screenshots")) {
     if (entry.path().extension() == ".png") paths.push_back(entry.path().string());
   }
   std::sort(paths.begin(), paths.end());
@@ -42,10 +44,19 @@ std::vector<size_t> FrameAfterEachTask(const Capture& capture) {
   return frames;
 }
 
-TEST(Mupen64plusCapture, EveryScreenshotEqualsTheReplayedFrameItWasTakenAt) {
+std::vector<std::string> RunFolders() {
+  std::vector<std::string> folders;
+  std::istringstream list(VEXTO_RUN_FOLDERS);
+  for (std::string item; std::getline(list, item, ',');) folders.push_back(item);
+  return folders;
+}
+
+class Mupen64plusCapture : public testing::TestWithParam<std::string> {};
+
+TEST_P(Mupen64plusCapture, EveryScreenshotEqualsTheReplayedFrameItWasTakenAt) {
   Capture capture;
   std::string error;
-  ASSERT_TRUE(LoadCapture(VEXTO_CAPTURE_FILE, &capture, &error)) << error;
+  ASSERT_TRUE(LoadCapture(GetParam() + "/test-rom.vxcap", &capture, &error)) << error;
   ASSERT_EQ(capture.damage, "");
   std::vector<RgbaImage> frames;
   ReplayHooks hooks;
@@ -55,7 +66,7 @@ TEST(Mupen64plusCapture, EveryScreenshotEqualsTheReplayedFrameItWasTakenAt) {
   };
   ASSERT_EQ(ReplayCaptureFile(capture, VEXTO_PLUGIN_PATH, hooks, &error), ReplayResult::Done) << error;
 
-  const std::vector<std::string> shots = ScreenshotPaths();
+  const std::vector<std::string> shots = ScreenshotPaths(GetParam());
   const std::vector<size_t> tasks = ScreenshotTasks();
   const std::vector<size_t> frameOfTask = FrameAfterEachTask(capture);
   ASSERT_EQ(shots.size(), tasks.size());
@@ -73,4 +84,12 @@ TEST(Mupen64plusCapture, EveryScreenshotEqualsTheReplayedFrameItWasTakenAt) {
     EXPECT_EQ(differing, 0u) << shots[i] << " against replayed frame " << frameOfTask[tasks[i]] + 1;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, Mupen64plusCapture, testing::ValuesIn(RunFolders()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           const std::string name = std::filesystem::path(info.param).filename().string();
+                           std::string id;
+                           for (char c : name) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return id;
+                         });
 }  // namespace
