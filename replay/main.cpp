@@ -13,6 +13,7 @@
 
 #include "host/output_file.h"
 #include "plugin/version.h"
+#include "replay/capture_info.h"
 #include "replay/capture_replay.h"
 #include "replay/command_text.h"
 #include "replay/contact_sheet.h"
@@ -63,6 +64,13 @@ Options:
                             do, write a difference picture beside the frame's
                             output path (NAME-001-diff.png)
   -t, --tolerance N         how far a colour channel may differ (default 0)
+      --size WxH            draw a capture in a window of this size, such as
+                            1920x1080, with the picture placed as it was
+                            (default: the window each game was captured in;
+                            up to 8192 a side)
+      --info                print what a capture holds: its games, where they
+                            ran and what wrote it, its frames, tasks and
+                            commands, and its bytes per frame; writes nothing
   -h, --help                show this text
       --version             show the version
 
@@ -84,7 +92,10 @@ struct Options {
   std::string plugin;
   std::string expect;
   std::optional<uint32_t> tolerance;
+  std::string size;
+  WindowSize window;
   bool list = false;
+  bool info = false;
 };
 
 int Fail(int code, const std::string& message) {
@@ -133,6 +144,17 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
       *help = true;
     } else if (arg == "--version") {
       *version = true;
+    } else if (arg == "--info") {
+      options->info = true;
+    } else if (arg == "--size") {
+      failure = take(&options->size);
+      const size_t x = options->size.find('x');
+      const uint32_t width = ParseNumber(options->size.substr(0, x)).value_or(0);
+      const uint32_t height = x == std::string::npos ? 0 : ParseNumber(options->size.substr(x + 1)).value_or(0);
+      if (failure.empty() && !(FitsAReplayWindow(width) && FitsAReplayWindow(height))) {
+        failure = "expected --size as WIDTHxHEIGHT, each from 1 to 8192, such as 1920x1080, found '" + options->size + "'";
+      }
+      options->window = {width, height};
     } else if (arg == "-l" || arg == "--list") {
       options->list = true;
     } else if (arg == "-o" || arg == "--output") {
@@ -301,6 +323,11 @@ int main(int argc, char** argv) {
     return Success;
   }
 
+  if ((options.info || !options.size.empty()) && (!options.raw.empty() || !IsCaptureFile(options.input))) {
+    return Fail(BadInput, std::string(options.info ? "--info" : "--size") + " belongs to a capture, and " +
+                              (options.raw.empty() ? options.input : options.raw) + " is none");
+  }
+
   Scene scene;
   Capture capture;
   std::string error, warning;
@@ -315,6 +342,19 @@ int main(int argc, char** argv) {
   for (const std::string& line : sceneWarnings) std::fprintf(stderr, "vexto-replay: %s\n", line.c_str());
   const size_t frameCount = isCapture ? capture.frames : scene.frames.size();
   const std::string& name = isCapture ? capture.name : scene.name;
+
+  if (options.info) {
+    const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+    uint64_t commands = 0;
+    ReplayHooks hooks;
+    hooks.taskEnded = [&](size_t, const TaskReport& report) { commands += report.CommandsRun; };
+    if (ReplayCaptureFile(capture, plugin, hooks, &error) == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
+    std::string text;
+    if (!DescribeCapture(capture, commands, &text, &error)) return Fail(BadInput, error);
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return capture.damage.empty() ? int{Success} : Fail(BadInput, capture.damage);
+  }
 
   std::vector<bool> selected;
   if (std::string failure = SelectFrames(options.frames, frameCount, &selected); !failure.empty()) {
@@ -400,7 +440,7 @@ int main(int argc, char** argv) {
   };
 
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
-  const ReplayResult result = isCapture ? ReplayCaptureFile(capture, plugin, hooks, &error)
+  const ReplayResult result = isCapture ? ReplayCaptureFile(capture, plugin, hooks, &error, options.window)
                                         : ReplayScene(scene, plugin, hooks, &error);
   if (progress) std::fputs("\r\033[K", stderr);
   std::fflush(stdout);

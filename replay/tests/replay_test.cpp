@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -762,4 +763,80 @@ TEST(CaptureTool, AHugeFileIsRejectedAtTheByteWhereItStopsBeingACapture) {
                          ": expected a record type from 1 to 8, found 0\n");
   EXPECT_TRUE(fs::exists(dir / "huge-2.png"));
   fs::remove(dir / "huge.vxcap");
+}
+
+namespace {
+// The capture's game records, each with its window and picture set so.
+void PlaceCapturedGames(const fs::path& path, uint32_t width, uint32_t height, uint32_t x, uint32_t y,
+                        uint32_t pictureWidth, uint32_t pictureHeight) {
+  std::string bytes = ReadFile(path);
+  auto* data = reinterpret_cast<uint8_t*>(bytes.data());
+  for (size_t offset = CaptureHeaderSize; offset < bytes.size();) {
+    uint8_t* payload = data + offset + RecordHeaderSize;
+    if (GetLittle32(data + offset) == GameRecord) {
+      const uint32_t values[] = {width, height, x, y, pictureWidth, pictureHeight};
+      for (size_t i = 0; i < 6; ++i) PutLittle32(payload + GameRecordLayout::WindowWidth + 4 * i, values[i]);
+    }
+    offset += RecordHeaderSize + GetLittle32(data + offset + 4);
+  }
+  WriteFile(path, bytes);
+}
+}  // namespace
+
+// A capture draws in the window it was taken in, the picture where it was:
+// a 4:3 picture between bars in a wide window, or stretched over it; --size
+// puts it in another window, placed the same way.
+TEST(CaptureTool, DrawsInTheCapturedWindowOrTheSizeAsked) {
+  const fs::path dir = CapturedTwoFrames("capture_window");
+  struct Case {
+    const char* what;
+    std::array<uint32_t, 6> placement;  // window, then the picture
+    std::string size;
+    uint32_t width, height;
+    std::vector<std::pair<uint32_t, uint32_t>> red, black;  // frame 1's pixels, y from the top
+  };
+  const Case cases[] = {
+      {"fitted", {1920, 1080, 240, 0, 1440, 1080}, "", 1920, 1080, {{240, 0}, {1679, 1079}, {960, 540}},
+       {{239, 540}, {1680, 540}, {0, 0}}},
+      {"stretched", {1920, 1080, 0, 0, 1920, 1080}, "", 1920, 1080, {{0, 0}, {1919, 1079}}, {}},
+      {"fitted, resized", {1920, 1080, 240, 0, 1440, 1080}, "--size 800x480", 800, 480, {{80, 0}, {719, 479}},
+       {{79, 240}, {720, 240}}},
+      {"stretched, resized", {1920, 1080, 0, 0, 1920, 1080}, "--size 800x480", 800, 480, {{0, 0}, {799, 479}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::copy_file(dir / "two.vxcap", dir / "placed.vxcap", fs::copy_options::overwrite_existing);
+    const auto& p = c.placement;
+    PlaceCapturedGames(dir / "placed.vxcap", p[0], p[1], p[2], p[3], p[4], p[5]);
+    const ToolRun run = RunTool(dir, "placed.vxcap -o 'placed-%d.png' " + c.size);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const RgbaImage frame = ReadImage(dir / "placed-1.png");
+    ASSERT_EQ(frame.width, c.width);
+    ASSERT_EQ(frame.height, c.height);
+    for (auto [x, y] : c.red) EXPECT_TRUE(Near(Pixel(frame, x, y), {255, 0, 0})) << x << "," << y;
+    for (auto [x, y] : c.black) EXPECT_TRUE(Near(Pixel(frame, x, y), {0, 0, 0})) << x << "," << y;
+  }
+  EXPECT_EQ(RunTool(dir, "two.vxcap --size 0x480").status, 2);
+  EXPECT_EQ(RunTool(dir, "two.vxcap --size 9000x480").status, 2);
+  EXPECT_EQ(RunTool(dir, "two.scene --size 800x600").status, 2);
+}
+
+// --info tells the games, where they ran and who wrote the capture, its
+// frames, tasks and commands, and its bytes per frame.
+TEST(CaptureTool, InfoTellsWhatACaptureHolds) {
+  const fs::path dir = CapturedTwoGames("capture_info");
+  const ToolRun run = RunTool(dir, "--info two-games.vxcap");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(fs::file_size(dir / "two-games.vxcap"), 1172u);
+  const std::string game =
+      "  RDRAM 8 MiB, window 640 x 480, picture 640 x 480 at 0,0 (the whole window)\n"
+      "  written by " + std::string(PluginName) + " in replay_tool_tests\n";
+  // Frame 1: its game record, RomOpen, VI width, memory, task and UpdateScreen;
+  // frame 2 the same after RomClosed; frame 3 its task and UpdateScreen.
+  EXPECT_EQ(run.out, "two-games.vxcap: capture of format version 2, 1,172 bytes replayed\n"
+                     "game 1: \"\", CRCs 00000000 00000000\n" + game +
+                     "game 2: \"\", CRCs 00000000 00000000\n" + game +
+                     "frames 3, tasks 3, commands 12\n"
+                     "bytes per frame: smallest 20, median 212, largest 220\n");
+  EXPECT_EQ(PngFiles(dir), 0u);
 }
