@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Host().StartGame();
-  for (const Scene& scene : {MixedFrameScene(), demo}) {
+  for (const Scene& scene : {MixedFrameScene(), GameFrameScene(), demo}) {
     benchmark::RegisterBenchmark(("WholeFrames/" + scene.name).c_str(), WholeFrames, scene)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();

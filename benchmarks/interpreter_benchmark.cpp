@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
   }
   Register("MatrixLoads/4096", MatrixLoads(4096));
   Register("MixedFrame", MixedFrameScene());
+  Register("GameFrames/3", GameFrameScene());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

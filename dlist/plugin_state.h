@@ -98,6 +98,8 @@ struct PluginState {
   // The G_DL that began the current run, or NoAddress.
   uint32_t RunOpener;
   TaskReport Report;
+  // What the plugin has set in GL and relies on it to keep.
+  ExpectedGLState GLExpected;
 };
 
 extern PluginState State;

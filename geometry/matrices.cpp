@@ -14,7 +14,11 @@ void ConvertMatrix(const uint8_t* record, float out[16]) {
   }
 }
 
-static void SelectStack(bool projection) { glMatrixMode(projection ? GL_PROJECTION : GL_MODELVIEW); }
+static void SelectStack(bool projection) {
+  const uint32_t mode = projection ? GL_PROJECTION : GL_MODELVIEW;
+  glMatrixMode(mode);
+  State.GLExpected.MatrixMode = mode;
+}
 
 void G_MTX_Handler() {
   const uint32_t parameters = (State.w0 >> 16) & 0xFF;

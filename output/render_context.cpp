@@ -4,6 +4,7 @@
 
 #include "dlist/gl_api.h"
 #include "dlist/plugin_state.h"
+#include "output/screen_commands.h"
 #include "output/window_system.h"
 
 static void ShowError(const char* text) {
@@ -22,8 +23,8 @@ static bool PictureFillsWindow() {
 // picture does not, they are brought onto it.
 static void ShowWholePicture() {
   const PictureArea& picture = State.Picture;
-  glViewport(picture.X, picture.Y, picture.Width, picture.Height);
-  glScissor(picture.X, picture.Y, picture.Width, picture.Height);
+  SendViewport(picture.X, picture.Y, picture.Width, picture.Height);
+  SendScissor(picture.X, picture.Y, picture.Width, picture.Height);
 }
 
 static bool FailCreation(const char* text) {
@@ -55,6 +56,11 @@ bool CreateRenderContext() {
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
   glEnable(GL_NORMALIZE);
   glEnable(GL_SCISSOR_TEST);
+  // A new context starts with GL's defaults: boxes over the window, lighting,
+  // depth test and every light off, the model-view matrix selected.
+  const int32_t window[4] = {0, 0, State.WindowWidth, State.WindowHeight};
+  State.GLExpected = ExpectedGLState{GL_MODELVIEW, {window[0], window[1], window[2], window[3]},
+                                     {window[0], window[1], window[2], window[3]}, 0, 0, 0};
   if (!PictureFillsWindow()) ShowWholePicture();
   return true;
 }

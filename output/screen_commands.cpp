@@ -15,12 +15,31 @@ static int32_t WindowY(double y) { return TruncateToGLint(State.Picture.Y + Scal
 static int32_t Across(double pixels) { return TruncateToGLint(State.ScreenScale * pixels); }
 static int32_t Down(double pixels) { return TruncateToGLint(ScaleDown() * pixels); }
 
+// A box of negative size is refused by GL, which keeps the one before.
+static void Keep(int32_t box[4], int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (width < 0 || height < 0) return;
+  box[0] = x;
+  box[1] = y;
+  box[2] = width;
+  box[3] = height;
+}
+
+void SendViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
+  glViewport(x, y, width, height);
+  Keep(State.GLExpected.Viewport, x, y, width, height);
+}
+
+void SendScissor(int32_t x, int32_t y, int32_t width, int32_t height) {
+  glScissor(x, y, width, height);
+  Keep(State.GLExpected.Scissor, x, y, width, height);
+}
+
 static void SetViewport(const uint8_t* viewport) {
   const double scaleX = static_cast<int16_t>(SwappedHalf(viewport, 0)) / 4.0;
   const double scaleY = static_cast<int16_t>(SwappedHalf(viewport, 2)) / 4.0;
   const double centreX = static_cast<int16_t>(SwappedHalf(viewport, 8)) / 4.0;
   const double centreY = static_cast<int16_t>(SwappedHalf(viewport, 10)) / 4.0;
-  glViewport(WindowX(centreX - scaleX), WindowY(State.FrameHeight - (centreY + scaleY)), Across(2.0 * scaleX),
+  SendViewport(WindowX(centreX - scaleX), WindowY(State.FrameHeight - (centreY + scaleY)), Across(2.0 * scaleX),
              Down(2.0 * scaleY));
 }
 
@@ -51,7 +70,7 @@ void G_SETSCISSOR_Handler() {
   const int uly = (State.w0 >> 2) & 0x3FF;
   const int lrx = (State.w1 >> 14) & 0x3FF;
   const int lry = (State.w1 >> 2) & 0x3FF;
-  glScissor(WindowX(ulx), WindowY(State.FrameHeight - lry), Across(lrx - ulx), Down(lry - uly));
+  SendScissor(WindowX(ulx), WindowY(State.FrameHeight - lry), Across(lrx - ulx), Down(lry - uly));
   AdvanceCommand();
 }
 
@@ -75,11 +94,16 @@ void G_FILLRECT_Handler() {
 // The quad is laid out in the picture's pixels, y downward, and reaches the
 // window through the current viewport, which a display list sets to the
 // picture.
+//
+// The enables and the depth state are saved in one push. Debian 12's Mesa
+// (22.3) does not restore an enable changed after a push of GL_ENABLE_BIT
+// that a push of another group follows: with two pushes, lighting stayed off
+// after every fill rectangle. One push of both groups restores them there as
+// on any conforming GL.
 void DrawFillRect(float ulx, float uly, float lrx, float lry, float red, float green, float blue) {
   const float sx = State.ScreenScale;
   const float sy = ScaleDown();
-  glPushAttrib(GL_ENABLE_BIT);
-  glPushAttrib(GL_DEPTH_BUFFER_BIT);
+  glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
@@ -98,8 +122,8 @@ void DrawFillRect(float ulx, float uly, float lrx, float lry, float red, float g
   glVertex2f(sx * (lrx + 1), sy * uly);
   glEnd();
   glPopAttrib();
-  glPopAttrib();
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
+  State.GLExpected.MatrixMode = GL_PROJECTION;
 }

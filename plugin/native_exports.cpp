@@ -45,3 +45,7 @@ PLUGIN_EXPORT void PLUGIN_CALL SetCapturedGame(const CapturedGame* game) { Repla
 PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report) {
   if (report) *report = State.Report;
 }
+
+PLUGIN_EXPORT void PLUGIN_CALL GetExpectedGLState(ExpectedGLState* state) {
+  if (state) *state = State.GLExpected;
+}

@@ -146,6 +146,23 @@ static_assert(sizeof(TaskReport) == 32);
 // Copies the record of the last task that ran.
 PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report);
 
+// Beyond the interface too: the GL state that the plugin has set and relies
+// on GL to keep, as the plugin holds it, so that a debugger can read GL back
+// against it. A box that GL refused (a negative size) is not taken; GL clamps
+// a viewport's size to its GL_MAX_VIEWPORT_DIMS, which this does not.
+struct ExpectedGLState {
+  uint32_t MatrixMode;     // GL_MODELVIEW or GL_PROJECTION
+  int32_t Viewport[4];     // x, y, width, height, as last sent to glViewport
+  int32_t Scissor[4];      // as last sent to glScissor
+  uint32_t DepthTest;      // 1 when GL_DEPTH_TEST is on
+  uint32_t Lighting;       // 1 when GL_LIGHTING is on
+  uint32_t LightsEnabled;  // GL_LIGHT0 up to this one (exclusive) are on, the rest off
+};
+static_assert(sizeof(ExpectedGLState) == 48);
+
+// Copies it; all zero before the first GL context.
+PLUGIN_EXPORT void PLUGIN_CALL GetExpectedGLState(ExpectedGLState* state);
+
 // Beyond the interface, for the replay tool: the game a capture recorded ran
 // with this much RDRAM, in this window with the picture placed so, under this
 // host. Until InitiateGFX the plugin reads inside that RDRAM; from the next

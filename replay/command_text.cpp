@@ -1,6 +1,7 @@
 #include "replay/command_text.h"
 
 #include <cstdio>
+#include <span>
 #include <string_view>
 
 #include "dlist/gbi.h"
@@ -103,8 +104,93 @@ std::string DescribeCommand(uint32_t w0, uint32_t w1) {
   return std::string(name) + ((w0 & 0x00FFFFFF) || w1 ? operands : "");
 }
 
-std::string ListingLine(uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
+namespace {
+const char* const Formats[8] = {"G_IM_FMT_RGBA", "G_IM_FMT_YUV", "G_IM_FMT_CI", "G_IM_FMT_IA",
+                                "G_IM_FMT_I",    "0x5",          "0x6",         "0x7"};
+const char* const Sizes[4] = {"G_IM_SIZ_4b", "G_IM_SIZ_8b", "G_IM_SIZ_16b", "G_IM_SIZ_32b"};
+
+std::string Format(uint32_t w0) { return std::string(Formats[w0 >> 21 & 7]) + " " + Sizes[w0 >> 19 & 3]; }
+
+std::string Tile(uint32_t w1) { return "tile " + std::to_string(w1 >> 24 & 7); }
+
+std::string Rgba(uint32_t color) {
+  return "rgba " + std::to_string(color >> 24) + " " + std::to_string(color >> 16 & 0xFF) + " " +
+         std::to_string(color >> 8 & 0xFF) + " " + std::to_string(color & 0xFF);
+}
+
+std::string Image(const ListingContext& context, uint32_t segmented) {
+  const uint32_t address = context.segments[segmented >> 24 & 0xF] + (segmented & 0x00FFFFFF);
+  return "image " + Address(address);
+}
+
+// Texture coordinates in 10.2 fixed point.
+std::string TexelPair(uint32_t word) { return Pixels(word >> 12 & 0xFFF) + " " + Pixels(word & 0xFFF); }
+
+// The other-mode fields by their shift, in the high word and the low word.
+struct OtherModeField {
+  uint32_t shift;
+  const char* name;
+};
+constexpr OtherModeField HighFields[] = {
+    {4, "G_MDSFT_ALPHADITHER"}, {6, "G_MDSFT_RGBDITHER"},   {8, "G_MDSFT_COMBKEY"},     {9, "G_MDSFT_TEXTCONV"},
+    {12, "G_MDSFT_TEXTFILT"},   {14, "G_MDSFT_TEXTLUT"},    {16, "G_MDSFT_TEXTLOD"},    {17, "G_MDSFT_TEXTDETAIL"},
+    {19, "G_MDSFT_TEXTPERSP"},  {20, "G_MDSFT_CYCLETYPE"},  {22, "G_MDSFT_COLORDITHER"}, {23, "G_MDSFT_PIPELINE"}};
+constexpr OtherModeField LowFields[] = {
+    {0, "G_MDSFT_ALPHACOMPARE"}, {2, "G_MDSFT_ZSRCSEL"}, {3, "G_MDSFT_RENDERMODE"}, {16, "G_MDSFT_BLENDER"}};
+
+std::string OtherMode(std::span<const OtherModeField> fields, uint32_t w0, uint32_t w1) {
+  const uint32_t shift = w0 >> 8 & 0xFF, length = w0 & 0xFF;
+  std::string name = "shift " + std::to_string(shift);
+  for (const OtherModeField& field : fields) {
+    if (field.shift == shift) name = field.name;
+  }
+  return name + ", length " + std::to_string(length) + ", bits " + Hex(w1, 8);
+}
+}  // namespace
+
+std::string CommandNotes(const ListingContext& context, uint32_t w0, uint32_t w1) {
+  switch (w0 >> 24) {
+    case G_SETTIMG:
+    case G_SETCIMG:
+      return Format(w0) + ", width " + std::to_string((w0 & 0xFFF) + 1) + ", " + Image(context, w1);
+    case G_SETZIMG:
+      return Image(context, w1);
+    case G_SETTILE:
+      return Tile(w1) + ", " + Format(w0) + ", line " + std::to_string(w0 >> 9 & 0x1FF) + ", tmem " +
+             Hex(w0 & 0x1FF, 3) + ", palette " + std::to_string(w1 >> 20 & 0xF) + ", t: clamp/mirror " +
+             std::to_string(w1 >> 18 & 3) + " mask " + std::to_string(w1 >> 14 & 0xF) + " shift " +
+             std::to_string(w1 >> 10 & 0xF) + ", s: clamp/mirror " + std::to_string(w1 >> 8 & 3) + " mask " +
+             std::to_string(w1 >> 4 & 0xF) + " shift " + std::to_string(w1 & 0xF);
+    case G_LOADBLOCK:
+      return Tile(w1) + ", from " + TexelPair(w0) + ", texels " + std::to_string((w1 >> 12 & 0xFFF) + 1) +
+             ", dxt " + Hex(w1 & 0xFFF, 3);
+    case G_LOADTILE:
+    case G_SETTILESIZE:
+      return Tile(w1) + ", from " + TexelPair(w0) + " to " + TexelPair(w1);
+    case G_LOADTLUT:
+      return Tile(w1) + ", colours " + std::to_string((w1 >> 14 & 0x3FF) + 1);
+    case G_SETFOGCOLOR:
+    case G_SETBLENDCOLOR:
+    case G_SETENVCOLOR:
+      return Rgba(w1);
+    case G_SETPRIMCOLOR:
+      return Rgba(w1) + ", min level " + std::to_string(w0 >> 8 & 0xFF) + ", lod fraction " + std::to_string(w0 & 0xFF);
+    case G_SETOTHERMODE_H:
+      return OtherMode(HighFields, w0, w1);
+    case G_SETOTHERMODE_L:
+      return OtherMode(LowFields, w0, w1);
+    case G_TEXTURE:
+      return std::string(w0 & 0xFF ? "on" : "off") + ", tile " + std::to_string(w0 >> 8 & 7) + ", levels " +
+             std::to_string((w0 >> 11 & 7) + 1) + ", scale s " + Hex(w1 >> 16, 4) + " t " + Hex(w1 & 0xFFFF, 4);
+    default:
+      return {};
+  }
+}
+
+std::string ListingLine(ListingContext& context, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
   char prefix[64];
   std::snprintf(prefix, sizeof prefix, "%u 0x%08X %08X %08X  %*s", depth, address, w0, w1, static_cast<int>(2 * depth), "");
-  return prefix + DescribeCommand(w0, w1);
+  const std::string notes = CommandNotes(context, w0, w1);
+  if (w0 >> 24 == G_MOVEWORD && (w0 & 0xFF) == G_MW_SEGMENT) context.segments[w0 >> 10 & 0xF] = w1 & 0x00FFFFFF;
+  return prefix + DescribeCommand(w0, w1) + (notes.empty() ? "" : "  # " + notes);
 }

@@ -409,9 +409,11 @@ int main(int argc, char** argv) {
     if (progress) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
     if (options.list && listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
   };
+  ListingContext listing;
   if (options.list) {
     hooks.command = [&](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
-      if (listed(current)) std::puts(ListingLine(depth, address, w0, w1).c_str());
+      const std::string line = ListingLine(listing, depth, address, w0, w1);
+      if (listed(current)) std::puts(line.c_str());
     };
   }
   hooks.taskEnded = [&](size_t frame, const TaskReport& report) {

@@ -40,7 +40,8 @@ bool SceneFromRawImage(const std::vector<uint8_t>& image, uint32_t start, uint32
 // swapped order, and more commands that way among the first few.
 std::string SwappedImageWarning(const std::vector<uint8_t>& image, uint32_t start) {
   constexpr uint32_t Looked = 8;
-  auto name = [](uint8_t opcode) { return std::string(NameOfValue(OpcodeNames(), opcode)); };
+  // A zero byte, G_SPNOOP's, is as common in data as in lists: it tells nothing.
+  auto name = [](uint8_t opcode) { return opcode ? std::string(NameOfValue(OpcodeNames(), opcode)) : std::string(); };
   uint32_t asGiven = 0, swapped = 0;
   for (uint32_t at = start; at + 8 <= image.size() && at < start + 8 * Looked; at += 8) {
     asGiven += !name(image[at]).empty();

@@ -324,6 +324,30 @@ void GameNoise(ListWriter& list, uint32_t seed) {
       .Skipped(gbi_other(G_RDPPIPESYNC, 0, 0));
 }
 
+// A cube of side 2 x half with flat faces: 24 vertices, lit (normals) or in
+// one colour per face.
+std::vector<Vertex> Cube(int half, bool lit) {
+  const int faces[6][3][3] = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+                              {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                              {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  const uint8_t colours[6][3] = {{230, 60, 40}, {40, 200, 60}, {50, 80, 230}, {220, 200, 40}, {200, 60, 220}, {40, 210, 210}};
+  std::vector<Vertex> cube;
+  for (int f = 0; f < 6; ++f) {
+    const int* n = faces[f][0];
+    const int* u = faces[f][1];
+    const int* v = faces[f][2];
+    for (auto [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+      const auto x = static_cast<int16_t>(half * (n[0] + a * u[0] + b * v[0]));
+      const auto y = static_cast<int16_t>(half * (n[1] + a * u[1] + b * v[1]));
+      const auto z = static_cast<int16_t>(half * (n[2] + a * u[2] + b * v[2]));
+      cube.push_back(lit ? LitVertex(x, y, z, static_cast<int8_t>(127 * n[0]), static_cast<int8_t>(127 * n[1]),
+                                     static_cast<int8_t>(127 * n[2]))
+                         : ColoredVertex(x, y, z, colours[f][0], colours[f][1], colours[f][2]));
+    }
+  }
+  return cube;
+}
+
 }  // namespace
 
 Scene MixedFrameScene(unsigned frames) {
@@ -333,24 +357,7 @@ Scene MixedFrameScene(unsigned frames) {
     const uint32_t segmentBase = DefaultSceneAddress;  // segments 1, 2 and 3 all start at the frame's data
 
     // A lit cube of side 40 with flat faces: 24 vertices, 12 triangles.
-    std::vector<Vertex> cube;
-    // Each face: its normal, then two axes across it.
-    const int faces[6][3][3] = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
-                                {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                                {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
-    for (const auto& face : faces) {
-      const int* n = face[0];
-      const int* u = face[1];
-      const int* v = face[2];
-      for (auto [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-        cube.push_back(LitVertex(static_cast<int16_t>(20 * (n[0] + a * u[0] + b * v[0])),
-                                 static_cast<int16_t>(20 * (n[1] + a * u[1] + b * v[1])),
-                                 static_cast<int16_t>(20 * (n[2] + a * u[2] + b * v[2])),
-                                 static_cast<int8_t>(127 * n[0]), static_cast<int8_t>(127 * n[1]),
-                                 static_cast<int8_t>(127 * n[2])));
-      }
-    }
-    const PlacedVertices cubeVertices = frame.PlaceVertices(cube);
+    const PlacedVertices cubeVertices = frame.PlaceVertices(Cube(20, true));
     // A vertex-coloured disc of radius 30: a fan of 24 triangles.
     std::vector<Vertex> disc = {ColoredVertex(0, 0, 0, 255, 255, 255)};
     for (int k = 0; k <= 24; ++k) {
@@ -466,8 +473,117 @@ Scene MixedFrameScene(unsigned frames) {
   return scene.Finish();
 }
 
+namespace {
+
+// What a game sends before an object's triangles: a texture loaded into the
+// tile memory, the combiner and the other modes set, the texture turned on.
+void TextureAndModes(ListWriter& list, uint32_t texture, uint32_t seed) {
+  list.Skipped(gbi_other(G_SETTIMG, 0x100000, texture))              // RGBA 16-bit, width 1
+      .Skipped(gbi_other(G_SETTILE, 0x100000, 0x07000000))            // the load tile
+      .Skipped(gbi_other(G_RDPLOADSYNC, 0, 0))
+      .Skipped(gbi_other(G_LOADBLOCK, 0x000000, 0x073FF100))          // 1024 texels
+      .Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
+      .Skipped(gbi_other(G_SETTILE, 0x101000, 0x00094250))            // the render tile, 32 x 32, wrapped
+      .Skipped(gbi_other(G_SETTILESIZE, 0x000000, 0x0007C07C))
+      .Skipped(gbi_other(G_RDPTILESYNC, 0, 0))
+      .Skipped(gbi_other(G_SETCOMBINE, 0xFFFFFF & (0x127E24 + seed), 0xFFFFF9FC))
+      .Skipped(gbi_other(G_SETOTHERMODE_H, 0x001402, 0x00000000))    // one cycle
+      .Skipped(gbi_other(G_SETOTHERMODE_L, 0x00031D, 0x00552078))    // a render mode
+      .Skipped(gbi_other(G_TEXTURE, 0x000001, 0x80008000))
+      .Skipped(gbi_other(G_SETENVCOLOR, 0, 0xFFFFFF00 | seed))
+      .Skipped(gbi_other(G_RDPHALF_1, 0, 0))
+      .Skipped(gbi_other(G_SETFOGCOLOR, 0, 0x8090A0FF));
+}
+
+}  // namespace
+
+Scene GameFrameScene(unsigned frames) {
+  SceneWriter scene("game_frame");
+  for (unsigned f = 0; f < frames; ++f) {
+    // Double-buffered: each frame's lists and records at the other address.
+    const uint32_t base = DefaultSceneAddress + (f % 2) * 0x40000;
+    FrameWriter frame(320, base);
+    const uint32_t colourImage = 0x00300000, depthImage = 0x00340000, texture = base + 0x30000;
+
+    const PlacedVertices litCube = frame.PlaceVertices(Cube(40, true));
+    const PlacedVertices colouredCube = frame.PlaceVertices(Cube(30, false));
+    auto cubeList = [&](const PlacedVertices& cube, bool lit) {
+      ListWriter list;
+      if (!lit) list.ClearGeometryMode(G_LIGHTING);
+      list.Vertices(0, cube, 0, 16);
+      for (uint32_t face = 0; face < 4; ++face) list.Triangle(4 * face, 4 * face + 1, 4 * face + 2).Triangle(4 * face, 4 * face + 2, 4 * face + 3);
+      list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).Vertices(0, cube, 16, 8);
+      for (uint32_t face = 0; face < 2; ++face) list.Triangle(4 * face, 4 * face + 1, 4 * face + 2).Triangle(4 * face, 4 * face + 2, 4 * face + 3);
+      if (!lit) list.SetGeometryMode(G_LIGHTING);
+      list.End();
+      return frame.PlaceList(list);
+    };
+    const PlacedList litCall = cubeList(litCube, true);
+    const PlacedList colouredCall = cubeList(colouredCube, false);
+
+    const PlacedMatrix projection = frame.PlaceMatrix(Perspective(50, 4.0 / 3.0, 50, 2000));
+    struct Object {
+      double x, y, z;
+      bool lit;
+    };
+    const Object objects[] = {{-150, 60, -500, true}, {0, 70, -560, false}, {150, 60, -500, true},
+                              {-90, -70, -450, false}, {90, -70, -450, true}};
+    std::vector<PlacedMatrix> placements;
+    for (size_t k = 0; k < std::size(objects); ++k) {
+      const Object& o = objects[k];
+      placements.push_back(frame.PlaceMatrix(Then(Then(RotateY(25.0 + 17 * k + 9.0 * f), RotateX(20.0 + 11 * k)),
+                                                  Translate(o.x, o.y, o.z))));
+    }
+    const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
+    const PlacedLight sun = frame.PlaceLight({200, 180, 150, 60, 80, 70});
+    const PlacedLight sky = frame.PlaceLight({50, 70, 120, -70, 30, 80});
+    const PlacedLight ambient = frame.PlaceLight({45, 45, 55, 0, 0, 0});
+
+    ListWriter main;
+    main.Segment(0, 0)
+        .Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
+        .SetGeometryMode(G_SHADE | G_SHADING_SMOOTH | G_CULL_BACK | G_ZBUFFER | G_LIGHTING)
+        .NumLights(2)
+        .Light(0, sun)
+        .Light(1, sky)
+        .Light(2, ambient)
+        .Skipped(gbi_other(G_SETZIMG, 0, depthImage))
+        // The depth image cleared as a colour image filled with the far depth.
+        .Skipped(gbi_other(G_SETCIMG, 0x10013F, depthImage))
+        .Skipped(gbi_other(G_SETOTHERMODE_H, 0x001402, 0x00300000))  // fill mode
+        .SetFillColor(0xFFFC)
+        .FillRect(0, 0, 319, 239)
+        .Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
+        .Skipped(gbi_other(G_SETCIMG, 0x10013F, colourImage))
+        .SetFillColor(Fill(3, 6, 12))
+        .FillRect(0, 0, 319, 239)
+        .Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
+        .Viewport(full)
+        .SetScissor(0, 0, 320, 240)
+        .Matrix(G_MTX_PROJECTION | G_MTX_LOAD, projection);
+    for (size_t k = 0; k < std::size(objects); ++k) {
+      TextureAndModes(main, texture, static_cast<uint32_t>(k));
+      main.Matrix(G_MTX_MODELVIEW | G_MTX_LOAD, placements[k]).Call(objects[k].lit ? litCall : colouredCall);
+    }
+    // The HUD, lighting still on: a panel and a bar that grows.
+    main.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
+        .Skipped(gbi_other(G_SETOTHERMODE_H, 0x001402, 0x00300000))
+        .SetFillColor(Fill(2, 2, 6))
+        .FillRect(16, 200, 303, 227)
+        .SetFillColor(Fill(31, 24, 4))
+        .FillRect(24, 208, 24 + 60 + 20 * f, 219)
+        .Skipped(gbi_other(G_RDPFULLSYNC, 0, 0));
+    main.End();
+    const PlacedList start = frame.PlaceList(main);
+    frame.ProbeGrid(8, 4);
+    scene.AddFrame(std::move(frame), start);
+  }
+  return scene.Finish();
+}
+
 std::vector<std::string> LibrarySceneNames() {
-  return {"fill_scissor", "viewport", "matrix_stack", "unlit_depth", "lit_mesh", "nested_lists", "mixed_frame"};
+  return {"fill_scissor", "viewport", "matrix_stack", "unlit_depth", "lit_mesh", "nested_lists", "mixed_frame",
+          "game_frame"};
 }
 
 Scene LibraryScene(const std::string& name) {
@@ -478,6 +594,7 @@ Scene LibraryScene(const std::string& name) {
   if (name == "lit_mesh") return LitMeshScene();
   if (name == "nested_lists") return NestedListsScene();
   if (name == "mixed_frame") return MixedFrameScene();
+  if (name == "game_frame") return GameFrameScene();
   return Scene{name, {}};
 }
 

@@ -36,6 +36,15 @@ Scene NestedListsScene();
 // further frame moves the camera.
 Scene MixedFrameScene(unsigned frames = 1);
 
+// Frames built as a game of the microcode's era builds them: the geometry mode
+// set once at the start with lighting on, the lights loaded, the depth image
+// and then the colour image cleared with fill rectangles while lighting stays
+// on, viewport and scissor set, then lit and vertex-coloured objects, each
+// with its own matrix load and list and the texture, sync and combiner
+// commands a game sends between them, and a HUD of fill rectangles. The lists
+// are rebuilt every frame, at two addresses in turn, and the objects turn.
+Scene GameFrameScene(unsigned frames = 3);
+
 // Every scene above (the mixed frame with one frame), small ones first.
 std::vector<Scene> LibraryScenes();
 // The names of LibraryScenes(), in the same order.

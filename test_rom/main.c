@@ -217,20 +217,61 @@ static void BuildDepth(void) {
   }
 }
 
-static void LitRow(uint32_t count, Light* lights, Vertex* vertices) {
+static void SendLights(uint32_t count, Light* lights) {
   uint32_t i;
   Emit(gbi_numlights(count));
   for (i = 0; i <= count; ++i) Emit(gbi_light(i, physical(lights[i])));
+}
+
+/* What a game sends before an object: a texture loaded into tile memory, the
+   render tile, the combiner and the other modes; the plugin skips them all. */
+static void TextureAndModes(void) {
+  Emit(gbi_other(G_RDPPIPESYNC, 0, 0));
+  Emit(gbi_other(G_SETTIMG, 0x100000, physical(LitVertices)));
+  Emit(gbi_other(G_SETTILE, 0x100000, 0x07000000));
+  Emit(gbi_other(G_RDPLOADSYNC, 0, 0));
+  Emit(gbi_other(G_LOADBLOCK, 0x000000, 0x073FF100));
+  Emit(gbi_other(G_RDPPIPESYNC, 0, 0));
+  Emit(gbi_other(G_SETTILE, 0x101000, 0x00094250));
+  Emit(gbi_other(G_SETTILESIZE, 0x000000, 0x0007C07C));
+  Emit(gbi_other(G_RDPTILESYNC, 0, 0));
+  Emit(gbi_other(G_SETCOMBINE, 0x127E24, 0xFFFFF9FC));
+  Emit(gbi_other(G_SETOTHERMODE_H, 0x001402, 0x00000000));
+  Emit(gbi_other(G_SETOTHERMODE_L, 0x00031D, 0x00552078));
+  Emit(gbi_other(G_TEXTURE, 0x000001, 0x80008000));
+  Emit(gbi_other(G_SETENVCOLOR, 0, 0xFFFFFF80));
+  Emit(gbi_other(G_RDPHALF_1, 0, 0));
+  Emit(gbi_other(G_SETFOGCOLOR, 0, 0x8090A0FF));
+}
+
+static void LitRow(Vertex* vertices) {
+  uint32_t i;
+  TextureAndModes();
   Emit(gbi_vtx(0, LIT_QUADS * 4, physical(vertices)));
   for (i = 0; i < LIT_QUADS; ++i) Quad(4 * i);
 }
 
+/* Built as a game builds its frames: the geometry mode set once, lighting
+   on, and the lights loaded before the depth image and then the colour image
+   are cleared with fill rectangles, which leave lighting on. */
 static void BuildLights(void) {
+  static const SceneRect farDepth = {0, 0, 319, 239, 31, 31, 31};
+  Emit(gbi_cleargeometrymode(0xFFFFFFFF));
+  Emit(gbi_setgeometrymode(G_SHADE | G_SHADING_SMOOTH | G_CULL_BACK | G_LIGHTING));
+  SendLights(1, OneLight);
+  FullView();
+  Emit(gbi_setscissor(0, 0, 320, 240));
+  Emit(gbi_other(G_SETCIMG, 0x10013F, 0x00380000)); /* the depth image, filled with the far depth */
+  Emit(gbi_other(G_SETOTHERMODE_H, 0x001402, 0x00300000));
+  FillRect(&farDepth);
+  Emit(gbi_other(G_RDPPIPESYNC, 0, 0));
+  Emit(gbi_other(G_SETCIMG, 0x10013F, 0x00300000));
+  FillRect(&SceneBackground[SCENE_LIGHTS]);
   SceneView();
   Emit(gbi_mtx(G_MTX_MODELVIEW | G_MTX_LOAD | G_MTX_NOPUSH, physical(Identity)));
-  Emit(gbi_setgeometrymode(G_LIGHTING));
-  LitRow(1, OneLight, LitVertices[0]);
-  LitRow(2, TwoLights, LitVertices[1]);
+  LitRow(LitVertices[0]);
+  SendLights(2, TwoLights);
+  LitRow(LitVertices[1]);
 }
 
 static GbiCommand SegmentLists[96] __attribute__((aligned(8)));
@@ -273,7 +314,7 @@ static void BuildWide(void) {
 
 static uint32_t BuildScene(int scene) {
   Cursor = MainList;
-  Clear(scene);
+  if (scene != SCENE_LIGHTS) Clear(scene);
   switch (scene) {
     case SCENE_RECTANGLES: BuildRectangles(); break;
     case SCENE_DEPTH: BuildDepth(); break;

@@ -81,9 +81,11 @@ std::string Describe(const uint8_t* pixel) {
   return "(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) + ")";
 }
 
-// The demo's background and panel come from its own commands: the first fill
-// colour is the background's, the scissor box that is not the whole frame is
-// the panel's, and the fill colour after it is the panel's.
+// The demo's background and panel come from its own commands: the colour of
+// the last fill rectangle over the whole frame before the panel is the
+// background's (the depth image is cleared the same way before it), the
+// scissor box that is not the whole frame is the panel's, and the fill colour
+// after it is the panel's.
 TEST(Demo, DrawsTheBackgroundAndTheScissoredPanelWhereItsCommandsSay) {
   Scene scene;
   std::string error;
@@ -95,12 +97,15 @@ TEST(Demo, DrawsTheBackgroundAndTheScissoredPanelWhereItsCommandsSay) {
   for (size_t f = 0; f < scene.frames.size(); ++f) {
     SCOPED_TRACE("frame " + std::to_string(f + 1));
     const uint32_t vi = scene.frames[f].viWidth, scale = 640 / vi;
-    std::optional<Rgb> background, panel;
+    std::optional<Rgb> background, panel, fill;
     std::optional<Command> box;
     for (const Command& command : replayed.commands[f]) {
       const uint32_t opcode = command.w0 >> 24;
-      if (opcode == G_SETFILLCOLOR && !background) background = FillColorAsDrawn(command.w1 & 0xFFFF);
-      if (opcode == G_SETFILLCOLOR && box && !panel) panel = FillColorAsDrawn(command.w1 & 0xFFFF);
+      if (opcode == G_SETFILLCOLOR) fill = FillColorAsDrawn(command.w1 & 0xFFFF);
+      const bool coversFrame = opcode == G_FILLRECT && command.w1 == gbi_screen_pair(0, 0) &&
+                               (command.w0 & 0xFFFFFF) == gbi_screen_pair((vi - 1) * 4, (vi * 3 / 4 - 1) * 4);
+      if (coversFrame && !box) background = fill;
+      if (opcode == G_SETFILLCOLOR && box && !panel) panel = fill;
       const bool wholeFrame = command.w0 == (G_SETSCISSOR << 24 | gbi_screen_pair(0, 0)) &&
                               command.w1 == gbi_screen_pair(vi * 4, vi * 3);
       if (opcode == G_SETSCISSOR && !wholeFrame && !box) box = command;
@@ -196,6 +201,9 @@ vertices verts
 dl last at 0x2000
   G_FILLRECT 0 0 10 10
   0xE4 0x000001 0x00000002
+  G_SETTIMG 0x700000 0x06000200
+  G_SETTILE 0x100000 0x07000000
+  G_RDPLOADSYNC
   G_ENDDL
 )");
   const Replayed replayed = Replay(scene);
@@ -210,12 +218,18 @@ dl last at 0x2000
       "0 0x00001010 F7000000 003F003F  G_SETFILLCOLOR 0 0 31 1",
       "0 0x00001018 06010000 00002000  G_DL G_DL_NOPUSH 0x00002000",
       "0 0x00002000 F6028028 00000000  G_FILLRECT 0 0 10 10",
-      "0 0x00002008 E4000001 00000002  0xE4 0x000001 0x00000002",
-      "0 0x00002010 B8000000 00000000  G_ENDDL",
+      "0 0x00002008 E4000001 00000002  G_TEXRECT 0x000001 0x00000002",
+      "0 0x00002010 FD700000 06000200  G_SETTIMG 0x700000 0x06000200  # G_IM_FMT_IA G_IM_SIZ_16b, width 1, image "
+      "0x00100200",
+      "0 0x00002018 F5100000 07000000  G_SETTILE 0x100000 0x07000000  # tile 7, G_IM_FMT_RGBA G_IM_SIZ_16b, line 0, "
+      "tmem 0x000, palette 0, t: clamp/mirror 0 mask 0 shift 0, s: clamp/mirror 0 mask 0 shift 0",
+      "0 0x00002020 E6000000 00000000  G_RDPLOADSYNC",
+      "0 0x00002028 B8000000 00000000  G_ENDDL",
   };
+  ListingContext context;
   std::vector<std::string> listed;
   for (const Command& command : replayed.commands[0]) {
-    listed.push_back(ListingLine(command.depth, command.address, command.w0, command.w1));
+    listed.push_back(ListingLine(context, command.depth, command.address, command.w0, command.w1));
   }
   EXPECT_EQ(listed, expected);
 
@@ -253,10 +267,27 @@ ToolRun RunTool(const fs::path& dir, const std::string& arguments, const std::st
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
 }
 
+// A folder of this process's own: two runs of the suite on one machine (a
+// plain build and a sanitized one, two checkouts) must not share one. The
+// folders go when the tests are done.
+std::vector<fs::path>& MadeFolders() {
+  static std::vector<fs::path> folders;
+  return folders;
+}
+
+class FolderRemoval : public testing::Environment {
+ public:
+  void TearDown() override {
+    for (const fs::path& folder : MadeFolders()) fs::remove_all(folder);
+  }
+};
+testing::Environment* const folderRemoval = testing::AddGlobalTestEnvironment(new FolderRemoval);
+
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("vexto_replay_" + name);
+  const fs::path dir = fs::path(testing::TempDir()) / ("vexto_replay_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  MadeFolders().push_back(dir);
   return dir;
 }
 

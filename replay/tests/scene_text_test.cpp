@@ -239,9 +239,11 @@ TEST(CommandText, DecodedCommandsReadBackAsTheSameWords) {
     EXPECT_EQ(scene.frames[0].blocks[0].words, Words({command})) << line;
   }
   EXPECT_EQ(DescribeCommand(0x01070040, 0x06000040), "G_MTX G_MTX_PROJECTION|G_MTX_LOAD|G_MTX_PUSH 0x06000040");
-  EXPECT_EQ(DescribeCommand(0xE4000001, 2), "0xE4 0x000001 0x00000002");
+  EXPECT_EQ(DescribeCommand(0xE4000001, 2), "G_TEXRECT 0x000001 0x00000002");
+  EXPECT_EQ(DescribeCommand(0xE1000001, 2), "0xE1 0x000001 0x00000002");
   EXPECT_EQ(DescribeCommand(0xF6052050, 0x00028028), "G_FILLRECT 10 10 20.5 20");
-  EXPECT_EQ(ListingLine(2, 0x100020, 0xBF000000, 0x00000A14), "2 0x00100020 BF000000 00000A14      G_TRI1 0 1 2");
+  ListingContext context;
+  EXPECT_EQ(ListingLine(context, 2, 0x100020, 0xBF000000, 0x00000A14), "2 0x00100020 BF000000 00000A14      G_TRI1 0 1 2");
 }
 
 TEST(RawImage, IsReadBigEndianAndBoundsTheStart) {

@@ -102,10 +102,10 @@ TEST_F(PictureTest, AFillRectangleIsLaidOutInThePicturesPixels) {
   SetWidth(320);
   const std::vector<GLCall> calls = CallsOf({gbi_fillrect(0, 0, 319, 239)});
   const uint32_t zero = FloatBits(0.0f);
-  ASSERT_EQ(calls.size(), 24u);
-  EXPECT_EQ(calls[8], (GLCall{"glOrtho", DoubleWords({0, 1919, 1079, 0, 0, 1})}));
-  EXPECT_EQ(calls[15], (GLCall{"glVertex2f", {zero, FloatBits(1080.0f)}}));
-  EXPECT_EQ(calls[16], (GLCall{"glVertex2f", {FloatBits(1920.0f), FloatBits(1080.0f)}}));
+  ASSERT_EQ(calls.size(), 22u);
+  EXPECT_EQ(calls[7], (GLCall{"glOrtho", DoubleWords({0, 1919, 1079, 0, 0, 1})}));
+  EXPECT_EQ(calls[14], (GLCall{"glVertex2f", {zero, FloatBits(1080.0f)}}));
+  EXPECT_EQ(calls[15], (GLCall{"glVertex2f", {FloatBits(1920.0f), FloatBits(1080.0f)}}));
 }
 
 TEST_F(PictureTest, AResizeUnderALiveContextPutsViewportAndScissorOnTheNewPicture) {

@@ -43,8 +43,7 @@ TEST_F(ScreenCommandsTest, AFillRectangleIsAQuadBetweenSavedAndRestoredState) {
   const uint32_t zero = FloatBits(0.0f);
   const uint32_t one = FloatBits(1.0000011f);
   const std::vector<GLCall> expected = {
-      {"glPushAttrib", {GL_ENABLE_BIT}},
-      {"glPushAttrib", {GL_DEPTH_BUFFER_BIT}},
+      {"glPushAttrib", {GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT}},
       {"glDisable", {GL_BLEND}},
       {"glDisable", {GL_DEPTH_TEST}},
       {"glDisable", {GL_LIGHTING}},
@@ -62,7 +61,6 @@ TEST_F(ScreenCommandsTest, AFillRectangleIsAQuadBetweenSavedAndRestoredState) {
       {"glVertex2f", {FloatBits(640.0f), FloatBits(480.0f)}},
       {"glVertex2f", {FloatBits(640.0f), zero}},
       {"glEnd", {}},
-      {"glPopAttrib", {}},
       {"glPopAttrib", {}},
       {"glPopMatrix", {}},
       {"glMatrixMode", {GL_PROJECTION}},
@@ -84,18 +82,18 @@ TEST_F(ScreenCommandsTest, FillColourChannelsAndCornerFractions) {
                         {0x8400, std::bit_cast<float>(0x3F042112u), std::bit_cast<float>(0x3F042112u), 0}};
   for (const Case& c : cases) {
     const std::vector<GLCall> calls = CallsOf({gbi_setfillcolor(c.color), gbi_fillrect(1, 1, 2, 2)});
-    EXPECT_EQ(calls[12], (GLCall{"glColor3f", {FloatBits(c.red), FloatBits(c.green), FloatBits(c.blue)}}))
+    EXPECT_EQ(calls[11], (GLCall{"glColor3f", {FloatBits(c.red), FloatBits(c.green), FloatBits(c.blue)}}))
         << std::hex << c.color;
   }
   // Corners at 1.25 and 2.75, lower-right inclusive: 2 x 1.25 to 2 x 3.75.
   const std::vector<GLCall> calls = CallsOf({gbi_fillrect_fixed(5, 5, 11, 11)});
-  EXPECT_EQ(calls[14], (GLCall{"glVertex2f", {FloatBits(2.5f), FloatBits(2.5f)}}));
-  EXPECT_EQ(calls[16], (GLCall{"glVertex2f", {FloatBits(7.5f), FloatBits(7.5f)}}));
+  EXPECT_EQ(calls[13], (GLCall{"glVertex2f", {FloatBits(2.5f), FloatBits(2.5f)}}));
+  EXPECT_EQ(calls[15], (GLCall{"glVertex2f", {FloatBits(7.5f), FloatBits(7.5f)}}));
 }
 
 TEST_F(ScreenCommandsTest, FillRectanglesAreBlackUntilAColourIsSetAndTakeTheLowHalf) {
   const uint32_t black = FloatBits(0.0f);
-  EXPECT_EQ(CallsOf({gbi_fillrect(0, 0, 1, 1)})[12], (GLCall{"glColor3f", {black, black, black}}));
+  EXPECT_EQ(CallsOf({gbi_fillrect(0, 0, 1, 1)})[11], (GLCall{"glColor3f", {black, black, black}}));
   Run({gbi_command(G_SETFILLCOLOR << 24, 0xFFFF0001), gbi_enddl()});
   EXPECT_EQ(State.FillColor, 0x0001);
 }

@@ -11,7 +11,7 @@
 namespace {
 const std::vector<std::string> InterfaceExports = {
     "CaptureScreen", "ChangeWindow", "CloseDLL",        "DllAbout",    "DllConfig",      "DllTest",   "DrawScreen",
-    "GetDllInfo",    "GetTaskReport", "InitiateGFX",  "MoveScreen",      "ProcessDList", "ProcessRDPList", "RomClosed", "RomOpen",
+    "GetDllInfo",    "GetExpectedGLState", "GetTaskReport", "InitiateGFX",  "MoveScreen",      "ProcessDList", "ProcessRDPList", "RomClosed", "RomOpen",
     "SetCommandTrace", "ShowCFB",    "UpdateScreen",    "ViStatusChanged", "ViWidthChanged"};
 
 struct ImageView {
@@ -113,6 +113,7 @@ TEST_F(WindowsDllImage, ExportsTakingArgumentsLeaveThemToTheCaller) {
       {"MoveScreen", {10, 20}},
       {"SetCommandTrace", {0, 0}},
       {"GetTaskReport", {0}},
+      {"GetExpectedGLState", {0}},
   };
   for (const Case& call : cases) {
     EXPECT_EQ(BytesPoppedByCallee(GetProcAddress(LoadedPlugin(), call.name), call.words), 0u) << call.name;

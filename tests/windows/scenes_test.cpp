@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/gl_state_watch.h"
 #include "host/scene_runner.h"
 #include "scenes/scenes.h"
 #include "windows_plugin_fixture.h"
@@ -81,3 +82,20 @@ TEST_F(WindowsScenes, PassTheirProbesAndEqualTheLinuxFrames) {
   if (!linuxFrames) GTEST_SKIP() << "VEXTO_LINUX_FRAMES is not set: probes only";
 }
 }  // namespace
+
+// The DLL draws with the host's Mesa under Wine: GL holds, after every
+// command, what the plugin holds it to.
+TEST_F(WindowsScenes, LeaveGLInTheStateThePluginHoldsItTo) {
+  host.StartGame(Window());
+  GLStateWatch watch(host);
+  ASSERT_TRUE(watch.Usable());
+  for (const Scene& scene : LibraryScenes()) {
+    SceneRunner runner(host);
+    for (size_t f = 0; f < scene.frames.size(); ++f) {
+      runner.Run(scene.frames[f]);
+      watch.TaskEnded(scene.name + " frame " + std::to_string(f + 1));
+    }
+  }
+  EXPECT_EQ(watch.FirstDrift(), "");
+  EXPECT_GT(watch.Checks(), 1000u);  // the trace ran
+}
