@@ -284,7 +284,8 @@ bool VisitCaptureEvents(const Capture& capture, bool withWords, const std::funct
     uint64_t problemAt = offset;
     std::string problem = CheckRecord(source, capture.version, offset, index, previous, &record, &problemAt);
     previous = record.type;
-    CaptureEvent event{static_cast<CaptureRecord>(record.type), record.value, offset, 0, nullptr};
+    CaptureEvent event{static_cast<CaptureRecord>(record.type), record.value, offset,
+                       RecordHeaderSize + uint64_t{record.length}, 0, nullptr};
     const bool memory = record.type == MemoryRecord;
     if (problem.empty() && (record.type == GameRecord || (memory && withWords))) {
       const uint32_t skipped = memory ? 4 : 0;
@@ -303,6 +304,10 @@ bool VisitCaptureEvents(const Capture& capture, bool withWords, const std::funct
     offset += RecordHeaderSize + record.length;
   }
   return true;
+}
+
+bool ReadCaptureBytes(const Capture& capture, uint64_t offset, size_t length, uint8_t* out) {
+  return capture.source && ReadAt(*capture.source, offset, length, out);
 }
 
 std::vector<CaptureEvent> CaptureEvents(const Capture& capture) {

@@ -15,8 +15,9 @@
 
 struct CaptureEvent {
   CaptureRecord type;
-  uint32_t value;        // ViWidthChanged: the width; ProcessDList: data_ptr; memory: the RDRAM offset
-  uint64_t offset;       // where the record starts in the file
+  uint32_t value;          // ViWidthChanged: the width; ProcessDList: data_ptr; memory: the RDRAM offset
+  uint64_t offset;         // where the record starts in the file
+  uint64_t size;           // the whole record's bytes, its header included
   uint32_t length;         // memory: bytes of words
   const uint8_t* payload;  // memory, read with its words: the words; game: the record (GameRecordLayout);
                            // valid until the next record
@@ -82,6 +83,8 @@ bool LoadCapture(const std::string& path, Capture* capture, std::string* error);
 // False, with error set, when the file cannot be read again as it was.
 bool VisitCaptureEvents(const Capture& capture, bool withWords, const std::function<bool(const CaptureEvent&)>& visit,
                         std::string* error);
+// Bytes of the file as they stand; false when they cannot be read.
+bool ReadCaptureBytes(const Capture& capture, uint64_t offset, size_t length, uint8_t* out);
 // Every event, without words: for small captures.
 std::vector<CaptureEvent> CaptureEvents(const Capture& capture);
 // Writes a memory event's words into word-swapped RDRAM of CapturedRdramSize.

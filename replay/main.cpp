@@ -15,6 +15,7 @@
 #include "plugin/version.h"
 #include "replay/capture_info.h"
 #include "replay/capture_replay.h"
+#include "replay/capture_trim.h"
 #include "replay/command_text.h"
 #include "replay/contact_sheet.h"
 #include "replay/frame_compare.h"
@@ -68,6 +69,9 @@ Options:
                             1920x1080, with the picture placed as it was
                             (default: the window each game was captured in;
                             up to 8192 a side)
+      --write-capture OUT   write the frames --frames names, one range such as
+                            100-200, as a capture of their own, whose frame 1
+                            draws what the first of them drew; runs no frame
       --info                print what a capture holds: its games, where they
                             ran and what wrote it, its frames, tasks and
                             commands, and its bytes per frame; writes nothing
@@ -93,6 +97,7 @@ struct Options {
   std::string expect;
   std::optional<uint32_t> tolerance;
   std::string size;
+  std::string writeCapture;
   WindowSize window;
   bool list = false;
   bool info = false;
@@ -144,6 +149,8 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
       *help = true;
     } else if (arg == "--version") {
       *version = true;
+    } else if (arg == "--write-capture") {
+      failure = take(&options->writeCapture);
     } else if (arg == "--info") {
       options->info = true;
     } else if (arg == "--size") {
@@ -323,8 +330,12 @@ int main(int argc, char** argv) {
     return Success;
   }
 
-  if ((options.info || !options.size.empty()) && (!options.raw.empty() || !IsCaptureFile(options.input))) {
-    return Fail(BadInput, std::string(options.info ? "--info" : "--size") + " belongs to a capture, and " +
+  const char* captureOption = options.info                   ? "--info"
+                              : !options.size.empty()         ? "--size"
+                              : !options.writeCapture.empty() ? "--write-capture"
+                                                              : nullptr;
+  if (captureOption && (!options.raw.empty() || !IsCaptureFile(options.input))) {
+    return Fail(BadInput, std::string(captureOption) + " belongs to a capture, and " +
                               (options.raw.empty() ? options.input : options.raw) + " is none");
   }
 
@@ -361,6 +372,20 @@ int main(int argc, char** argv) {
     return Fail(BadInput, failure);
   }
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
+  if (!options.writeCapture.empty()) {
+    const size_t first = static_cast<size_t>(std::find(selected.begin(), selected.end(), true) - selected.begin());
+    if (std::find(selected.begin() + static_cast<std::ptrdiff_t>(first), selected.end(), false) <
+        selected.begin() + static_cast<std::ptrdiff_t>(first + selectedCount)) {
+      return Fail(BadInput, "--write-capture takes one range of frames, such as 100-200, found '" + options.frames + "'");
+    }
+    if (std::string failure; !PrepareFolderOf(options.writeCapture, &failure)) {
+      return Fail(OutputFailure, "cannot write " + options.writeCapture + ": " + failure);
+    }
+    if (selectedCount > 0 && !WriteTrimmedCapture(capture, first + 1, first + selectedCount, options.writeCapture, &error)) {
+      return Fail(error.rfind("cannot write", 0) == 0 ? OutputFailure : BadInput, error);
+    }
+    return capture.damage.empty() ? int{Success} : Fail(BadInput, capture.damage);
+  }
   const bool writeFrames = !options.list || !options.output.empty();
   Pattern pattern, expected;
   const std::string output = options.output.empty() ? name + "-%03d.png" : options.output;

@@ -18,6 +18,7 @@
 #include "host/display_list_encoder.h"
 #include "host/scene_runner.h"
 #include "replay/capture_replay.h"
+#include "replay/capture_trim.h"
 #include "replay/command_text.h"
 #include "replay/replay.h"
 #include "replay/scene_text.h"
@@ -870,4 +871,67 @@ TEST(CaptureTool, InfoTellsWhatACaptureHolds) {
                      "frames 3, tasks 3, commands 12\n"
                      "bytes per frame: smallest 20, median 212, largest 220\n");
   EXPECT_EQ(PngFiles(dir), 0u);
+}
+
+namespace {
+std::vector<RgbaImage> ReplayedFrames(const Capture& capture) {
+  std::vector<RgbaImage> frames;
+  ReplayHooks hooks;
+  hooks.framePresented = [&](size_t, const RgbaImage& image) {
+    frames.push_back(image);
+    return true;
+  };
+  std::string error;
+  EXPECT_EQ(ReplayCaptureFile(capture, VEXTO_PLUGIN_PATH, hooks, &error), ReplayResult::Done) << error;
+  return frames;
+}
+
+Capture Loaded(const fs::path& path) {
+  Capture capture;
+  std::string error;
+  EXPECT_TRUE(LoadCapture(path.string(), &capture, &error)) << error;
+  EXPECT_EQ(capture.damage, "");
+  return capture;
+}
+}  // namespace
+
+// Two games of game-shaped frames, captured: every frame cut out alone draws
+// what it drew in the whole capture, and so does a range cut out by the tool.
+TEST(CaptureTool, ATrimmedCaptureDrawsWhatItsFramesDrewInTheOriginal) {
+  const fs::path dir = FreshDir("trimmed");
+  const fs::path path = dir / "games.vxcap";
+  setenv("VEXTO_CAPTURE", path.c_str(), 1);
+  {
+    BundledHost host;
+    ASSERT_TRUE(host.Load(VEXTO_PLUGIN_PATH)) << host.Error();
+    for (unsigned frames : {4u, 3u}) {
+      host.StartGame();
+      RunScene(host, GameFrameScene(frames));
+      host.CloseGame();
+    }
+  }
+  unsetenv("VEXTO_CAPTURE");
+  const Capture capture = Loaded(path);
+  const std::vector<RgbaImage> original = ReplayedFrames(capture);
+  ASSERT_EQ(original.size(), 7u);
+  for (size_t frame = 1; frame <= original.size(); ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const fs::path cut = dir / "cut.vxcap";
+    std::string error;
+    ASSERT_TRUE(WriteTrimmedCapture(capture, frame, frame, cut.string(), &error)) << error;
+    const Capture trimmed = Loaded(cut);
+    EXPECT_EQ(trimmed.frames, 1u);
+    const std::vector<RgbaImage> frames = ReplayedFrames(trimmed);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0].pixels == original[frame - 1].pixels);
+  }
+
+  const ToolRun run = RunTool(dir, "games.vxcap --frames 3-6 --write-capture out/range.vxcap");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(PngFiles(dir), 0u);
+  const std::vector<RgbaImage> range = ReplayedFrames(Loaded(dir / "out/range.vxcap"));
+  ASSERT_EQ(range.size(), 4u);
+  for (size_t i = 0; i < range.size(); ++i) EXPECT_TRUE(range[i].pixels == original[2 + i].pixels) << "frame " << i + 1;
+  EXPECT_EQ(RunTool(dir, "games.vxcap --frames 1,3 --write-capture two.vxcap").status, 2);
+  EXPECT_EQ(RunTool(dir, "games.vxcap --frames 6-8 --write-capture two.vxcap").status, 2);
 }
