@@ -320,3 +320,5 @@ void SetHostCommandTrace(CommandTrace trace, void* context) {
 void SetCaptureFileSetting(const char* path) { Writer.setting = path ? path : ""; }
 
 void SetCaptureHost(const char* name) { PutText(reinterpret_cast<uint8_t*>(HostName), name ? name : "", GameTextLength); }
+
+const char* CaptureFilePath() { return Writer.file ? Writer.path.c_str() : nullptr; }

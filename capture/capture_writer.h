@@ -27,3 +27,5 @@ void SetHostCommandTrace(CommandTrace trace, void* context);
 void SetCaptureFileSetting(const char* path);
 // The program that runs the plugin, as game records name it.
 void SetCaptureHost(const char* name);
+// The file the game is captured into; null when it is not.
+const char* CaptureFilePath();

@@ -20,7 +20,7 @@ m64p_error PluginStartup(m64p_dynlib_handle coreLibrary, void* context, void (*d
     if (debug) debug(context, M64MSG_ERROR, "The core lacks the video extension functions this plugin needs.");
     return M64ERR_INCOMPATIBLE;
   }
-  PrepareVideoSettings(coreLibrary);
+  PrepareVideoSettings(coreLibrary, WriteToEmulatorLog);
   return M64ERR_SUCCESS;
 }
 

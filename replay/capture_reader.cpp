@@ -164,14 +164,17 @@ bool StartsLikeCapture(const std::vector<uint8_t>& head) {
   return n > 0 && std::memcmp(head.data(), CaptureMagic, n) == 0;
 }
 
+bool IsCapture(const std::string& path, const std::vector<uint8_t>& head) {
+  // "VXCAP" alone already tells a capture cut short from a scene's text.
+  return std::filesystem::path(path).extension() == ".vxcap" || (head.size() >= 5 && StartsLikeCapture(head));
+}
+
 bool IsCaptureFile(const std::string& path) {
-  if (std::filesystem::path(path).extension() == ".vxcap") return true;
   std::ifstream file(path, std::ios::binary);
   std::vector<uint8_t> head(sizeof CaptureMagic);
   file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<size_t>(file.gcount()));
-  // "VXCAP" alone already tells a capture cut short from a scene's text.
-  return head.size() >= 5 && StartsLikeCapture(head);
+  return IsCapture(path, head);
 }
 
 CaptureSource::~CaptureSource() {
@@ -185,7 +188,7 @@ void ScanCapture(std::shared_ptr<const CaptureSource> held, const std::string& f
   const CaptureSource& source = *held;
   capture->source = std::move(held);
   capture->file = file;
-  capture->frames = 0;
+  capture->frames = capture->tasksAfterLastFrame = 0;
   capture->records = capture->end = 0;
   capture->damage.clear();
   capture->carried = {};
@@ -195,6 +198,7 @@ void ScanCapture(std::shared_ptr<const CaptureSource> held, const std::string& f
     capture->damage = file + ": byte " + std::to_string(at) + ": " + what;
     // No frame from the damaged part: what follows the last whole frame goes.
     capture->frames = wholeFrames;
+    capture->tasksAfterLastFrame = 0;
     capture->end = std::max(wholeEnd, capture->records);
   };
   uint8_t header[CaptureHeaderSize];
@@ -233,7 +237,9 @@ void ScanCapture(std::shared_ptr<const CaptureSource> held, const std::string& f
       capture->records = payload + record.length;
     }
     offset = payload + record.length;
+    if (record.type == ProcessDListRecord) ++capture->tasksAfterLastFrame;
     if (record.type == UpdateScreenRecord) {
+      capture->tasksAfterLastFrame = 0;
       ++capture->frames;
       wholeFrames = capture->frames;
       wholeEnd = offset;

@@ -64,6 +64,7 @@ struct Capture {
   uint32_t version = 0;
   CarriedState carried{};
   size_t frames = 0;      // UpdateScreen records before end
+  size_t tasksAfterLastFrame = 0;  // ProcessDList records after the last of them, before end
   uint64_t records = 0;   // where the records after the carried state begin
   uint64_t end = 0;       // the end of the file, or of the last whole frame before damage
   std::string damage;     // what is wrong and where; empty for a whole file
@@ -71,8 +72,11 @@ struct Capture {
 
 // True when the bytes begin as a capture does (or could, when cut short).
 bool StartsLikeCapture(const std::vector<uint8_t>& head);
-// A capture is known by its magic, or by the extension .vxcap.
+// A capture is known by its magic, or by the extension .vxcap: from the
+// file's path and its first bytes, or from the file itself.
+bool IsCapture(const std::string& path, const std::vector<uint8_t>& head);
 bool IsCaptureFile(const std::string& path);
+inline constexpr size_t MaxCaptureFileSize = size_t{1} << 32;
 // Checks every record; file names the file in the damage message.
 void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* capture);
 // False, with error set, only when the file cannot be read at all; it stays

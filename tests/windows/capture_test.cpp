@@ -4,6 +4,7 @@
 // the Linux side to replay and compare (tests/wine/windows_capture_calls.cpp);
 // a file that cannot be written is told in one message box owned by the
 // host's window.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,9 @@ using WindowsCapture = WindowsPluginTest;
 TEST_F(WindowsCapture, RecordsTheLibraryScenesWhereVextoCaptureSays) {
   const char* path = std::getenv("VEXTO_CAPTURE");
   if (!path) GTEST_SKIP() << "VEXTO_CAPTURE is not set";
+  // A capture left by an earlier run would pass for this one's.
+  std::remove(path);
+  ASSERT_FALSE(std::ifstream(path)) << path << " could not be removed";
   host.StartGame(Window());
   // RGBA, 640 x 480, top row first, one frame after another.
   std::ofstream frames(std::string(path) + ".frames", std::ios::binary);
