@@ -92,4 +92,46 @@ INSTANTIATE_TEST_SUITE_P(Runs, Mupen64plusCapture, testing::ValuesIn(RunFolders(
                            for (char c : name) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return id;
                          });
+// With Video-Vexto[CaptureSeconds] = 10 every screenshot gets a capture of
+// the last frames beside it: at least 10 seconds of them (or all so far) and
+// at most 20, whose last frame is the screenshot, pixel for pixel.
+TEST(Mupen64plusRecentFrames, EachScreenshotGetsACaptureThatEndsWithIt) {
+  const std::string folder = std::string(VEXTO_RECENT_FRAMES_RUN) + "/screenshots";
+  std::vector<std::filesystem::path> captures;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".vxcap") captures.push_back(entry.path());
+  }
+  std::sort(captures.begin(), captures.end(), [](const auto& a, const auto& b) {
+    return std::filesystem::last_write_time(a) < std::filesystem::last_write_time(b);
+  });
+  const std::vector<std::string> shots = ScreenshotPaths(VEXTO_RECENT_FRAMES_RUN);
+  ASSERT_EQ(captures.size(), shots.size());
+  ASSERT_FALSE(captures.empty());
+  for (size_t i = 0; i < captures.size(); ++i) {
+    SCOPED_TRACE(captures[i].string());
+    EXPECT_EQ(captures[i].filename().string().rfind("VEXTO_TEST_ROM-", 0), 0u);
+    Capture capture;
+    std::string error;
+    ASSERT_TRUE(LoadCapture(captures[i].string(), &capture, &error)) << error;
+    ASSERT_EQ(capture.damage, "");
+    EXPECT_LE(capture.frames, 1200u);
+    EXPECT_GE(capture.frames, std::min<size_t>(600, ScreenshotTasks()[i]));
+    RgbaImage last;
+    ReplayHooks hooks;
+    hooks.framePresented = [&](size_t, const RgbaImage& image) {
+      last = image;
+      return true;
+    };
+    ASSERT_EQ(ReplayCaptureFile(capture, VEXTO_PLUGIN_PATH, hooks, &error), ReplayResult::Done) << error;
+    RgbaImage shot;
+    ASSERT_TRUE(ReadPng(shots[i], &shot, &error)) << error;
+    ASSERT_EQ(shot.width, last.width);
+    ASSERT_EQ(shot.height, last.height);
+    size_t differing = 0;
+    for (size_t p = 0; p < shot.pixels.size(); p += 4) {
+      differing += !std::equal(&shot.pixels[p], &shot.pixels[p] + 3, &last.pixels[p]);
+    }
+    EXPECT_EQ(differing, 0u) << shots[i];
+  }
+}
 }  // namespace
