@@ -12,7 +12,7 @@ namespace {
 const std::vector<std::string> InterfaceExports = {
     "CaptureScreen", "ChangeWindow", "CloseDLL",        "DllAbout",    "DllConfig",      "DllTest",   "DrawScreen",
     "GetDllInfo",    "GetExpectedGLState", "GetTaskReport", "InitiateGFX",  "MoveScreen",      "ProcessDList", "ProcessRDPList", "RomClosed", "RomOpen",
-    "SetCommandTrace", "ShowCFB",    "UpdateScreen",    "ViStatusChanged", "ViWidthChanged"};
+    "SetCapturedGame", "SetCommandTrace", "ShowCFB",    "UpdateScreen",    "ViStatusChanged", "ViWidthChanged"};
 
 struct ImageView {
   explicit ImageView(HMODULE module) : base(reinterpret_cast<const uint8_t*>(module)) {
@@ -114,6 +114,7 @@ TEST_F(WindowsDllImage, ExportsTakingArgumentsLeaveThemToTheCaller) {
       {"SetCommandTrace", {0, 0}},
       {"GetTaskReport", {0}},
       {"GetExpectedGLState", {0}},
+      {"SetCapturedGame", {0}},
   };
   for (const Case& call : cases) {
     EXPECT_EQ(BytesPoppedByCallee(GetProcAddress(LoadedPlugin(), call.name), call.words), 0u) << call.name;
