@@ -8,7 +8,9 @@
 #include <cstdint>
 
 inline constexpr char CaptureMagic[8] = {'V', 'X', 'C', 'A', 'P', '\r', '\n', '\x1A'};
-inline constexpr uint32_t CaptureVersion = 1;
+inline constexpr uint32_t CaptureVersion = 2;
+// Version 1 has no game records; it still reads.
+inline constexpr uint32_t FirstCaptureVersion = 1;
 inline constexpr size_t CaptureHeaderSize = sizeof CaptureMagic + 4;
 // Every record: its type and the length of its payload, both 32-bit
 // little-endian, then the payload.
@@ -22,8 +24,10 @@ enum CaptureRecord : uint32_t {
   ProcessDListRecord = 5,  // the task's data_ptr; the memory it read precedes it
   UpdateScreenRecord = 6,  // ends a frame
   RomClosedRecord = 7,
+  GameRecord = 8,  // where the game ran and who wrote the file; before each RomOpen
 };
-inline constexpr uint32_t LastCaptureRecord = RomClosedRecord;
+inline constexpr uint32_t LastCaptureRecord = GameRecord;
+inline constexpr uint32_t LastRecordOfVersion1 = RomClosedRecord;
 
 // The carried state: integers little-endian, then the light and vertex
 // records as the words of emulated memory they were copied from.
@@ -39,6 +43,26 @@ struct CarriedStateLayout {
   static constexpr size_t Size = 84 + 96 + 512;  // 692 bytes
 };
 inline constexpr uint32_t CarriedViWidthReported = 1;
+
+// The game record: integers little-endian, texts as bytes padded with NULs,
+// the ROM header's fields as the console holds them.
+struct GameRecordLayout {
+  static constexpr size_t RdramSize = 0;     // bytes of RDRAM the plugin read inside
+  static constexpr size_t WindowWidth = 4;   // the window, in pixels
+  static constexpr size_t WindowHeight = 8;
+  static constexpr size_t PictureX = 12;     // the picture in it, y from the bottom
+  static constexpr size_t PictureY = 16;
+  static constexpr size_t PictureWidth = 20;
+  static constexpr size_t PictureHeight = 24;
+  static constexpr size_t Crc1 = 28;         // ROM header bytes 0x10-0x17, big-endian
+  static constexpr size_t Crc2 = 32;
+  static constexpr size_t GameName = 36;     // ROM header bytes 0x20-0x33
+  static constexpr size_t Writer = 56;       // the plugin and its version
+  static constexpr size_t Host = 88;         // the program that ran the plugin
+  static constexpr size_t Size = 120;
+};
+inline constexpr size_t GameNameLength = 20;
+inline constexpr size_t GameTextLength = 32;  // writer and host
 
 inline constexpr uint32_t CapturedRdramSize = 8u << 20;
 

@@ -1,5 +1,6 @@
 #include "capture/capture_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +33,27 @@ struct CaptureWriter {
   void* hostContext = nullptr;
 };
 CaptureWriter Writer;
+
+// The last frames kept in memory instead of a file, in two halves that take
+// turns: each starts with what a capture needs to begin there (the header,
+// the carried state, the game record, RomOpen and every word the file would
+// hold by then), then its frames. Saving writes the older half and the newer
+// one's frames: between frames and twice as many.
+constexpr size_t RingHalfRecordBytes = 16u << 20;
+struct CaptureRing {
+  uint32_t frames = 0;  // asked for; 0: off
+  bool on = false;
+  std::vector<uint8_t> start[2];
+  std::vector<uint8_t> records[2];
+  int current = 0;
+  uint32_t framesInCurrent = 0;
+};
+CaptureRing Ring;
+
+bool Recording() { return Writer.file || Ring.on; }
+// The program that runs the plugin: set at load, which may come before the
+// writer above is constructed, so it is plain zero-initialised bytes.
+char HostName[GameTextLength];
 
 void MarkRead(uint32_t offset, uint32_t length) {
   const uint32_t first = offset >> 2, last = (offset + length - 1) >> 2;
@@ -93,6 +115,37 @@ void AppendCarriedState() {
   }
 }
 
+// Text into a field of the game record, cut to its length, NUL-padded.
+void PutText(uint8_t* out, const char* text, size_t length) {
+  const size_t used = std::min(std::strlen(text), length);
+  std::memcpy(out, text, used);
+  std::memset(out + used, 0, length - used);
+}
+
+void AppendGameRecord() {
+  uint8_t* out = AppendRecord(GameRecord, GameRecordLayout::Size);
+  PutLittle32(out + GameRecordLayout::RdramSize, State.RdramSize);
+  PutLittle32(out + GameRecordLayout::WindowWidth, State.WindowWidth);
+  PutLittle32(out + GameRecordLayout::WindowHeight, State.WindowHeight);
+  PutLittle32(out + GameRecordLayout::PictureX, State.Picture.X);
+  PutLittle32(out + GameRecordLayout::PictureY, State.Picture.Y);
+  PutLittle32(out + GameRecordLayout::PictureWidth, State.Picture.Width);
+  PutLittle32(out + GameRecordLayout::PictureHeight, State.Picture.Height);
+  // The header is in the host's byte order, like RDRAM.
+  uint8_t header[0x34] = {};
+  if (const uint8_t* rom = State.HostInfo.HEADER) {
+    for (uint32_t at = 0; at < sizeof header; at += 4) {
+      uint32_t word;
+      std::memcpy(&word, rom + at, sizeof word);
+      PutBig32(header + at, word);
+    }
+  }
+  std::memcpy(out + GameRecordLayout::Crc1, header + 0x10, 8);
+  std::memcpy(out + GameRecordLayout::GameName, header + 0x20, GameNameLength);
+  PutText(out + GameRecordLayout::Writer, PluginName, GameTextLength);
+  std::memcpy(out + GameRecordLayout::Host, HostName, GameTextLength);
+}
+
 void InstallObservers() {
   Writer.hostTrace = State.Trace;
   Writer.hostContext = State.TraceContext;
@@ -130,8 +183,15 @@ void FailCapture(int error) {
   ShowMessageBox(State.HostInfo.hWnd, text.c_str(), PluginName, MessageBoxIconError);
 }
 
-// Writes out the records so far; false after a failure.
+// Writes out the records so far; false after a failure. In the ring they
+// join the current half.
 bool WritePending() {
+  if (Ring.on) {
+    std::vector<uint8_t>& into = Ring.start[Ring.current].empty() ? Ring.start[Ring.current] : Ring.records[Ring.current];
+    into.insert(into.end(), Writer.pending.begin(), Writer.pending.end());
+    Writer.pending.clear();
+    return true;
+  }
   errno = 0;
   const size_t size = Writer.pending.size();
   if (std::fwrite(Writer.pending.data(), 1, size, Writer.file) != size || std::fflush(Writer.file) != 0) {
@@ -151,6 +211,56 @@ std::string AskedPath() {
 // the same file asked for again in this run is continued, unless it has gone
 // or is empty (a relative path in another folder, a file removed between
 // games): then it starts anew too.
+void StartShadow() {
+  Writer.shadow.assign(CapturedWords, 0);
+  Writer.held.assign(CapturedWords / 64, 0);
+  Writer.read.assign(CapturedWords / 64, 0);
+  Writer.readSlots.assign(CapturedWords / 64 / 64, 0);
+  Writer.pending.reserve(1 << 16);
+}
+
+void AppendHeader() {
+  Writer.pending.assign(CaptureMagic, CaptureMagic + sizeof CaptureMagic);
+  Writer.pending.resize(CaptureHeaderSize);
+  PutLittle32(&Writer.pending[sizeof CaptureMagic], CaptureVersion);
+  AppendCarriedState();
+}
+
+void StartRing() {
+  StartShadow();
+  Ring = {Ring.frames, true, {}, {}, 0, 0};
+  AppendHeader();
+  InstallObservers();
+}
+
+// Every word the file holds, as runs of held words.
+void AppendHeldMemory() {
+  for (uint32_t word = 0; word < CapturedWords;) {
+    if (!(Writer.held[word / 64] >> (word % 64) & 1)) {
+      ++word;
+      continue;
+    }
+    const uint32_t first = word;
+    while (word < CapturedWords && (Writer.held[word / 64] >> (word % 64) & 1)) ++word;
+    AppendMemory(first, word);
+  }
+}
+
+// The other half starts here, as a capture that begins with this frame.
+void TurnRing() {
+  const int next = 1 - Ring.current;
+  AppendHeader();
+  AppendGameRecord();
+  AppendRecord(RomOpenRecord, 0);
+  AppendHeldMemory();
+  Ring.start[next] = std::move(Writer.pending);
+  Writer.pending = {};
+  Writer.pending.reserve(1 << 16);
+  Ring.records[next].clear();
+  Ring.current = next;
+  Ring.framesInCurrent = 0;
+}
+
 bool StartCapture(const std::string& path) {
   bool continuing = path == Writer.path;
   Writer.path = path;
@@ -163,33 +273,29 @@ bool StartCapture(const std::string& path) {
   // Each frame goes out in one write of its own records, not copied first.
   std::setvbuf(Writer.file, nullptr, _IONBF, 0);
   if (continuing && std::fseek(Writer.file, 0, SEEK_END) == 0 && std::ftell(Writer.file) == 0) continuing = false;
-  Writer.shadow.assign(CapturedWords, 0);
-  Writer.held.assign(CapturedWords / 64, 0);
-  Writer.read.assign(CapturedWords / 64, 0);
-  Writer.readSlots.assign(CapturedWords / 64 / 64, 0);
-  Writer.pending.reserve(1 << 16);
-  if (!continuing) {
-    Writer.pending.assign(CaptureMagic, CaptureMagic + sizeof CaptureMagic);
-    Writer.pending.resize(CaptureHeaderSize);
-    PutLittle32(&Writer.pending[sizeof CaptureMagic], CaptureVersion);
-    AppendCarriedState();
-  }
+  StartShadow();
+  if (!continuing) AppendHeader();
   InstallObservers();
   return true;
 }
 }  // namespace
 
 void CaptureRomOpen() {
-  if (!Writer.file) {
+  if (!Recording()) {
     const std::string path = AskedPath();
-    if (path.empty() || path == Writer.failedPath || !StartCapture(path)) return;
+    if (path.empty() && Ring.frames) {
+      StartRing();
+    } else if (path.empty() || path == Writer.failedPath || !StartCapture(path)) {
+      return;
+    }
   }
+  AppendGameRecord();
   AppendRecord(RomOpenRecord, 0);
   WritePending();
 }
 
 void CaptureViWidth(uint32_t width) {
-  if (Writer.file) AppendValueRecord(ViWidthRecord, width);
+  if (Recording()) AppendValueRecord(ViWidthRecord, width);
 }
 
 namespace {
@@ -223,7 +329,7 @@ uint64_t WordsToStore(uint32_t slot, uint64_t read) {
 // go on from one slot into the next. Only the slots the task read are
 // visited, in order.
 void CaptureTask(uint32_t start) {
-  if (!Writer.file) return;
+  if (!Recording()) return;
   MarkCommands();
   Writer.commandsStart = Writer.commandsEnd = 0;
   uint32_t runStart = NoWord, previous = NoWord;
@@ -255,12 +361,20 @@ void CaptureTask(uint32_t start) {
 }
 
 void CaptureUpdateScreen() {
-  if (!Writer.file) return;
+  if (!Recording()) return;
   AppendRecord(UpdateScreenRecord, 0);
   WritePending();
+  if (Ring.on && (++Ring.framesInCurrent >= Ring.frames || Ring.records[Ring.current].size() > RingHalfRecordBytes)) {
+    TurnRing();
+  }
 }
 
 void CaptureRomClosed() {
+  if (Ring.on) {
+    Ring = {Ring.frames, false, {}, {}, 0, 0};
+    StopCapture();
+    return;
+  }
   if (!Writer.file) return;
   AppendRecord(RomClosedRecord, 0);
   if (!WritePending()) return;
@@ -272,7 +386,7 @@ void CaptureRomClosed() {
 }
 
 void SetHostCommandTrace(CommandTrace trace, void* context) {
-  if (Writer.file) {
+  if (Recording()) {
     Writer.hostTrace = trace;
     Writer.hostContext = context;
   } else {
@@ -282,5 +396,26 @@ void SetHostCommandTrace(CommandTrace trace, void* context) {
 }
 
 void SetCaptureFileSetting(const char* path) { Writer.setting = path ? path : ""; }
+
+void SetCaptureHost(const char* name) { PutText(reinterpret_cast<uint8_t*>(HostName), name ? name : "", GameTextLength); }
+
+void SetCaptureRing(uint32_t frames) { Ring.frames = frames; }
+
+bool CaptureRingOn() { return Ring.on; }
+
+bool SaveCaptureRing(const char* path) {
+  if (!Ring.on) return false;
+  const int older = Ring.start[1 - Ring.current].empty() ? Ring.current : 1 - Ring.current;
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  bool written = true;
+  auto put = [&](const std::vector<uint8_t>& bytes) {
+    written = written && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  };
+  put(Ring.start[older]);
+  put(Ring.records[older]);
+  if (older != Ring.current) put(Ring.records[Ring.current]);
+  return std::fclose(file) == 0 && written;
+}
 
 const char* CaptureFilePath() { return Writer.file ? Writer.path.c_str() : nullptr; }

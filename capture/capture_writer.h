@@ -25,5 +25,15 @@ void CaptureRomClosed();
 void SetHostCommandTrace(CommandTrace trace, void* context);
 // The capture file named by the host's settings; null or empty for none.
 void SetCaptureFileSetting(const char* path);
+// Keeps the last frames of each game in memory (at most 2 x 16 MiB of
+// records and two starts of at most 16 MiB each), from the next RomOpen on,
+// when no capture file is asked for; 0 turns it off.
+void SetCaptureRing(uint32_t frames);
+bool CaptureRingOn();
+// Writes the frames kept (between frames and twice as many) as a capture;
+// false when none are kept or the file cannot be written.
+bool SaveCaptureRing(const char* path);
+// The program that runs the plugin, as game records name it.
+void SetCaptureHost(const char* name);
 // The file the game is captured into; null when it is not.
 const char* CaptureFilePath();

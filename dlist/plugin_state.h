@@ -18,6 +18,7 @@ struct HostPointers {
   uint32_t* MI_INTR_REG;
   uint32_t* VI_WIDTH_REG;
   void (PLUGIN_CALL* CheckInterrupts)();
+  const uint8_t* HEADER;  // the ROM header, word-swapped like RDRAM; read by captures only
 };
 
 // Window-system handles, opaque to the core: a Windows HDC and HGLRC, or the

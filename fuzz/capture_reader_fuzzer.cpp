@@ -1,6 +1,7 @@
 // libFuzzer entry over the capture reader: every record it accepts is applied
 // to RDRAM, so a region it should have refused is an out-of-bounds write that
 // the sanitizers catch; so is every crash and hang.
+#include <string>
 #include <vector>
 
 #include "replay/inputs/capture_reader.h"
@@ -10,10 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Capture capture;
   ParseCapture({data, data + size}, "input.vxcap", &capture);
   size_t frames = 0;
-  for (const CaptureEvent& event : capture.events) {
-    if (event.type == MemoryRecord) ApplyMemory(capture, event, rdram.data());
+  std::string error;
+  const bool read = VisitCaptureEvents(capture, true, [&](const CaptureEvent& event) {
+    if (event.type == MemoryRecord) ApplyMemory(event, rdram.data());
     frames += event.type == UpdateScreenRecord;
-  }
-  if (frames != capture.frames) __builtin_trap();
+    return true;
+  }, &error);
+  if (!read || frames != capture.frames) __builtin_trap();
   return 0;
 }

@@ -99,11 +99,12 @@ void BundledHost::RunTask(uint32_t dataPtr) {
   exports_.ProcessDList();
 }
 
-std::vector<uint8_t> BundledHost::ReadFrame() const {
-  std::vector<uint8_t> pixels(FrameWidth * FrameHeightPixels * 4);
+std::vector<uint8_t> BundledHost::ReadFrame(uint32_t width, uint32_t height) const {
+  std::vector<uint8_t> pixels(size_t{width} * height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, FrameWidth, FrameHeightPixels, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels.data());
   return pixels;
 }
 

@@ -49,7 +49,9 @@ class BundledHost {
   void RunTask(uint32_t dataPtr);
   // Reads the frame drawn so far, bottom row first, 640 x 480 RGBA: call it
   // after a task and before Present.
-  std::vector<uint8_t> ReadFrame() const;
+  std::vector<uint8_t> ReadFrame() const { return ReadFrame(FrameWidth, FrameHeightPixels); }
+  // The same for a window of another size.
+  std::vector<uint8_t> ReadFrame(uint32_t width, uint32_t height) const;
   void Present();
   void CloseGame();
 
@@ -62,6 +64,8 @@ class BundledHost {
 
   std::vector<uint8_t>& Rdram() { return rdram_; }
   std::vector<uint8_t>& Dmem() { return dmem_; }
+  // The ROM header InitiateGFX hands over, word-swapped like RDRAM.
+  std::vector<uint8_t>& RomHeader() { return romHeader_; }
   uint32_t& MiInterrupt() { return miInterrupt_; }
   static int CheckInterruptsCalls();
   static uint32_t MiInterruptAtLastCheck();

@@ -2,7 +2,10 @@
 
 #include <m64p_types.h>
 
+#include <cctype>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "capture/capture_writer.h"
@@ -18,6 +21,7 @@
 
 namespace {
 EmulatorPointers Emulator;
+int ViRate = 60;
 bool Stretch;
 bool ShowFPS;
 // The country code's place in the word-swapped header.
@@ -30,7 +34,7 @@ void BoundReadsByRdramSize() {
   uint32_t size = Emulator.RDRAM_SIZE ? *Emulator.RDRAM_SIZE : LargestRdramSize;
   if (size > LargestRdramSize) size = LargestRdramSize;
   KeepHostPointers({nullptr, Emulator.RDRAM, Emulator.DMEM, Emulator.MI_INTR_REG, Emulator.VI_WIDTH_REG,
-                    Emulator.CheckInterrupts},
+                    Emulator.CheckInterrupts, Emulator.HEADER},
                    size);
 }
 
@@ -53,6 +57,33 @@ void LogNewTaskWarnings() {
     ShowMessageBox(nullptr, line, PluginName, MessageBoxOk);
   }
 }
+
+// The game's name from the ROM header (bytes 0x20-0x33, word-swapped as
+// RDRAM is), for a file name: letters, digits, '-' and '_' kept, the rest '_'.
+std::string GameFileName() {
+  std::string name;
+  for (uint32_t at = 0x20; Emulator.HEADER && at < 0x34; ++at) {
+    const char c = static_cast<char>(Emulator.HEADER[at ^ 3]);
+    name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name.empty() ? "game" : name;
+}
+
+// At each screenshot, the frames kept go beside it, named after the game and
+// the time (and a number, for more than one in a second).
+void SaveRecentFrames() {
+  if (!CaptureRingOn()) return;
+  const std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  const std::string stem = ScreenshotFolder() + GameFileName() + "-" + stamp;
+  std::string path = stem + ".vxcap";
+  for (int n = 2; std::filesystem::exists(path); ++n) path = stem + "-" + std::to_string(n) + ".vxcap";
+  const bool saved = SaveCaptureRing(path.c_str());
+  const std::string line = (saved ? "Capture of the last frames written to " : "Cannot write the capture ") + path;
+  WriteToEmulatorLog(saved ? M64MSG_INFO : M64MSG_ERROR, line.c_str());
+}
 }  // namespace
 
 const char* PluginDisplayName() { return PluginName; }
@@ -72,9 +103,11 @@ bool StartRom() {
   Stretch = settings.AspectRatio == AspectRatioStretch;
   PlacePicture(static_cast<uint16_t>(settings.ScreenWidth), static_cast<uint16_t>(settings.ScreenHeight), Stretch);
   ShowFPS = settings.ShowFPS;
-  StartFrameRates(ConsoleViRate(Emulator.HEADER ? Emulator.HEADER[CountryCodeAt] : 0));
+  ViRate = ConsoleViRate(Emulator.HEADER ? Emulator.HEADER[CountryCodeAt] : 0);
+  StartFrameRates(ViRate);
   UseFrameOverlay(ShowFPS ? DrawFrameCounter : nullptr, settings.ShowFPSInScreenshots);
   SetCaptureFileSetting(settings.CaptureFile);
+  SetCaptureRing(static_cast<uint32_t>(settings.CaptureSeconds * ViRate));
   const bool opened = OpenRom();
   if (const char* path = CaptureFilePath()) {
     const std::string line = std::string("Capturing the game into ") + path;
@@ -107,5 +140,8 @@ void ReadWindowPixels(void* rgb, int* width, int* height) {
   const int h = live ? State.WindowHeight : 0;
   if (width) *width = w;
   if (height) *height = h;
-  if (rgb && live) ReadWindowRgb(w, h, rgb);
+  if (rgb && live) {
+    ReadWindowRgb(w, h, rgb);
+    SaveRecentFrames();
+  }
 }

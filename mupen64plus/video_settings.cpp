@@ -15,8 +15,8 @@ constexpr const char* GeneralSection = "Video-General";
 constexpr const char* OwnSection = "Video-Vexto";
 // Its fraction grows when parameters are added; its whole number when old
 // ones change meaning, and a section of another whole number is written anew.
-constexpr float OwnSectionVersion = 1.2f;
-constexpr VideoSettings Defaults = {640, 480, false, true, AspectRatioKeep, 0, false, false, ""};
+constexpr float OwnSectionVersion = 1.3f;
+constexpr VideoSettings Defaults = {640, 480, false, true, AspectRatioKeep, 0, false, false, "", 0};
 
 // A parameter of the plugin's own section and the field it sets: a number,
 // a flag or a text. A number's help lists its choices as "0=…, 1=…", which
@@ -42,6 +42,8 @@ constexpr OwnParameter OwnParameters[] = {
     {"CaptureFile", nullptr, nullptr, &VideoSettings::CaptureFile,
      "File to record a capture of the run into, from the next game on, for vexto-replay; empty for none. The "
      "environment variable VEXTO_CAPTURE, when set, comes first"},
+    {"CaptureSeconds", &VideoSettings::CaptureSeconds, nullptr, nullptr,
+     "0=Off, 10=The last 10 seconds, 30=The last 30 seconds, 60=The last 60 seconds"},
 };
 
 // Replaced by AspectRatio in version 1.2: a section older than that is read
@@ -61,6 +63,7 @@ ptr_ConfigGetParamInt GetInt;
 ptr_ConfigGetParamBool GetBool;
 ptr_ConfigGetParamString GetString;
 bool Bound;
+ptr_ConfigGetUserDataPath GetUserDataPath;  // optional
 
 // Video-General belongs to the emulator, which normally creates it; the
 // defaults are those it uses.
@@ -177,6 +180,7 @@ void PrepareVideoSettings(void* coreLibrary, SettingsLogWriter log) {
           LookUpCoreFunction(coreLibrary, "ConfigGetParamBool", GetBool) &&
           LookUpCoreFunction(coreLibrary, "ConfigGetParamString", GetString);
   if (!Bound) return;
+  LookUpCoreFunction(coreLibrary, "ConfigGetUserDataPath", GetUserDataPath);
   m64p_handle general = nullptr;
   if (OpenSection(GeneralSection, &general) == M64ERR_SUCCESS) SetGeneralDefaults(general);
   PrepareOwnSection(log);
@@ -198,4 +202,19 @@ VideoSettings ReadVideoSettings() {
     settings.ScreenHeight = Defaults.ScreenHeight;
   }
   return settings;
+}
+
+std::string ScreenshotFolder() {
+  m64p_handle core = nullptr;
+  std::string folder;
+  if (Bound && OpenSection("Core", &core) == M64ERR_SUCCESS) {
+    const char* path = GetString(core, "ScreenshotPath");
+    folder = path ? path : "";
+  }
+  if (folder.empty() && GetUserDataPath) {
+    const char* data = GetUserDataPath();
+    if (data) folder = std::string(data) + "screenshot/";
+  }
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
 }

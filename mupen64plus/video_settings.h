@@ -3,6 +3,8 @@
 // section, Video-Vexto.
 #pragma once
 
+#include <string>
+
 enum AspectRatio { AspectRatioKeep = 0, AspectRatioStretch = 1 };
 
 struct VideoSettings {
@@ -22,7 +24,14 @@ struct VideoSettings {
   // The file a capture of the run goes to; empty for none. It points into
   // the emulator's settings: copy it before the settings change.
   const char* CaptureFile;
+  // Seconds of the last frames kept in memory and written as a capture beside
+  // each screenshot, for vexto-replay: 0 (off), 10, 30 or 60.
+  int CaptureSeconds;
 };
+
+// The folder the emulator saves screenshots in, with its slash: its
+// Core[ScreenshotPath], or the screenshot folder of its user data.
+std::string ScreenshotFolder();
 
 // Whether a window can be this many pixels wide or high.
 inline bool FitsAWindow(int side) { return side >= 1 && side <= 65535; }

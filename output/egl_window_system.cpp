@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "dlist/gl_api.h"
 #include "output/window_system.h"
 
 namespace {
@@ -15,6 +16,7 @@ int SurfaceWidth;
 int SurfaceHeight;
 EGLConfig SurfaceConfig;
 EGLSurface Surface = EGL_NO_SURFACE;
+bool SurfaceCleared;
 
 EGLDisplay AsDisplay(uintptr_t deviceContext) { return reinterpret_cast<EGLDisplay>(deviceContext); }
 }  // namespace
@@ -44,6 +46,7 @@ int ChooseSurfaceFormat(uintptr_t deviceContext) {
 bool SetSurfaceFormat(uintptr_t deviceContext, int) {
   const EGLint attributes[] = {EGL_WIDTH, SurfaceWidth, EGL_HEIGHT, SurfaceHeight, EGL_NONE};
   Surface = eglCreatePbufferSurface(AsDisplay(deviceContext), SurfaceConfig, attributes);
+  SurfaceCleared = false;
   return Surface != EGL_NO_SURFACE;
 }
 
@@ -58,7 +61,15 @@ bool MakeGLContextCurrent(uintptr_t deviceContext, uintptr_t glContext) {
     EGLDisplay display = eglGetCurrentDisplay();
     return display == EGL_NO_DISPLAY || eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   }
-  return eglMakeCurrent(AsDisplay(deviceContext), Surface, Surface, reinterpret_cast<EGLContext>(glContext));
+  if (!eglMakeCurrent(AsDisplay(deviceContext), Surface, Surface, reinterpret_cast<EGLContext>(glContext))) return false;
+  // A new pbuffer holds whatever memory it was made from, and the plugin
+  // never clears colour: what a frame does not draw over would differ from
+  // run to run. It starts black, with the new context's clear colour, once.
+  if (!SurfaceCleared) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    SurfaceCleared = true;
+  }
+  return true;
 }
 
 bool DeleteGLContext(uintptr_t glContext) {

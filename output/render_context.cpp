@@ -145,6 +145,11 @@ void PlacePicture(uint16_t windowWidth, uint16_t windowHeight, bool stretch) {
   if (State.ViWidthReported) UpdateScreenMapping(State.ViWidth);
 }
 
+void PlacePictureAs(uint16_t windowWidth, uint16_t windowHeight, PictureArea picture) {
+  PlacePicture(windowWidth, windowHeight,
+               picture.X == 0 && picture.Y == 0 && picture.Width == windowWidth && picture.Height == windowHeight);
+}
+
 void ResizeRenderContext(uint16_t windowWidth, uint16_t windowHeight, bool stretch) {
   PlacePicture(windowWidth, windowHeight, stretch);
   if (ContextIsLive()) ShowWholePicture();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dlist/plugin_state.h"
+
 bool CreateRenderContext();
 void DestroyRenderContext();
 void ClearFrameDepth();
@@ -13,6 +15,9 @@ void UpdateScreenMapping(uint32_t viWidth);
 // that fits, centred, or, stretched, the whole window. The mapping of the
 // last reported width follows.
 void PlacePicture(uint16_t windowWidth, uint16_t windowHeight, bool stretch);
+// The placement a window of that size was given by PlacePicture: stretched
+// when the picture is the whole window, else the 4:3 fit.
+void PlacePictureAs(uint16_t windowWidth, uint16_t windowHeight, PictureArea picture);
 // The same for a window whose size changed under a live context: viewport
 // and scissor box start again from the whole picture.
 void ResizeRenderContext(uint16_t windowWidth, uint16_t windowHeight, bool stretch);

@@ -64,6 +64,16 @@ void PresentScreen() {
   PresentFrame();
 }
 
+void ReplayCapturedGame(const CapturedGame* game) {
+  if (!game) return;
+  if (State.HostInfo.RDRAM) State.RdramSize = game->RdramSize < LargestRdramSize ? game->RdramSize : LargestRdramSize;
+  PlacePictureAs(game->WindowWidth, game->WindowHeight,
+                 {game->PictureX, game->PictureY, game->PictureWidth, game->PictureHeight});
+  char host[sizeof game->Host + 1] = {};
+  std::memcpy(host, game->Host, sizeof game->Host);
+  SetCaptureHost(host);
+}
+
 void ReadViWidth() {
   if (!State.HostInfo.VI_WIDTH_REG) return;
   const uint32_t width = *State.HostInfo.VI_WIDTH_REG;

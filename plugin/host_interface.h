@@ -17,3 +17,4 @@ void CloseRom();
 void RunGraphicsTask();
 void PresentScreen();
 void ReadViWidth();
+void ReplayCapturedGame(const CapturedGame* game);

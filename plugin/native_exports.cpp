@@ -15,8 +15,9 @@ PLUGIN_EXPORT void PLUGIN_CALL DllAbout(WindowHandle parent) {
 // The interface gives no size of RDRAM: reads stay inside the console's
 // largest.
 PLUGIN_EXPORT PluginBool PLUGIN_CALL InitiateGFX(GFX_INFO info) {
-  KeepHostPointers({info.hWnd, info.RDRAM, info.DMEM, info.MI_INTR_REG, info.VI_WIDTH_REG, info.CheckInterrupts},
-                   LargestRdramSize);
+  KeepHostPointers(
+      {info.hWnd, info.RDRAM, info.DMEM, info.MI_INTR_REG, info.VI_WIDTH_REG, info.CheckInterrupts, info.HEADER},
+      LargestRdramSize);
   return 1;
 }
 
@@ -40,6 +41,8 @@ PLUGIN_EXPORT void PLUGIN_CALL ViStatusChanged() {}
 PLUGIN_EXPORT void PLUGIN_CALL SetCommandTrace(CommandTrace trace, void* context) {
   SetHostCommandTrace(trace, context);
 }
+
+PLUGIN_EXPORT void PLUGIN_CALL SetCapturedGame(const CapturedGame* game) { ReplayCapturedGame(game); }
 
 PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report) {
   if (report) *report = State.Report;

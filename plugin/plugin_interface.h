@@ -187,6 +187,24 @@ static_assert(sizeof(ExpectedGLState) == 48);
 // Copies it; all zero before the first GL context.
 PLUGIN_EXPORT void PLUGIN_CALL GetExpectedGLState(ExpectedGLState* state);
 
+// Beyond the interface, for the replay tool: the game a capture recorded ran
+// with this much RDRAM, in this window with the picture placed so, under this
+// host. Until InitiateGFX the plugin reads inside that RDRAM; from the next
+// RomOpen it draws into that window; a capture of the replay records the same
+// game. The picture is the window's 4:3 fit or, stretched, the whole window.
+struct CapturedGame {
+  uint32_t RdramSize;
+  uint16_t WindowWidth;
+  uint16_t WindowHeight;
+  uint16_t PictureX;
+  uint16_t PictureY;
+  uint16_t PictureWidth;
+  uint16_t PictureHeight;
+  char Host[32];  // NUL-padded
+};
+static_assert(sizeof(CapturedGame) == 48);
+PLUGIN_EXPORT void PLUGIN_CALL SetCapturedGame(const CapturedGame* game);
+
 // The module entry: the system loader calls it on Windows, the load-time
 // entry on other platforms.
 PluginBool ModuleEntry(uint32_t reason);

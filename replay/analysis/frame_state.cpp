@@ -9,6 +9,7 @@
 #include "host/swapped_memory.h"
 #include "replay/outputs/command_text.h"
 #include "replay/outputs/gbi_names.h"
+#include "replay/playback/picture_readback.h"
 
 namespace {
 // A record's byte and half-word in the console's order, from the swapped
@@ -109,14 +110,14 @@ std::array<uint8_t, 4> ReadWindowPixel(uint32_t x, uint32_t y) {
   std::array<uint8_t, 4> pixel{};
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
-  glReadPixels(static_cast<GLint>(x), static_cast<GLint>(FrameHeightPixels - 1 - y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+  glReadPixels(static_cast<GLint>(x), static_cast<GLint>(PictureHeight() - 1 - y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
                pixel.data());
   return pixel;
 }
 
 float ReadWindowDepth(uint32_t x, uint32_t y) {
   float depth = 0;
-  glReadPixels(static_cast<GLint>(x), static_cast<GLint>(FrameHeightPixels - 1 - y), 1, 1, GL_DEPTH_COMPONENT,
+  glReadPixels(static_cast<GLint>(x), static_cast<GLint>(PictureHeight() - 1 - y), 1, 1, GL_DEPTH_COMPONENT,
                GL_FLOAT, &depth);
   return depth;
 }

@@ -4,18 +4,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/bundled_host.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/playback/picture_readback.h"
 
+// The picture follows the record, room for the largest window a replay
+// draws into; the pages of it that a smaller one leaves are never touched.
 struct PeerShared {
   PeerEvent event;
   uint32_t textLength;
   char text[1 << 16];  // the state asked for, or the child's failure
-  uint8_t picture[FrameWidth * FrameHeightPixels * 4];
+  uint32_t width, height;
+  uint8_t* Picture() { return reinterpret_cast<uint8_t*>(this + 1); }
 };
+constexpr size_t LargestPicture = size_t{8192} * 8192 * 4;
+constexpr size_t SharedSize = sizeof(PeerShared) + LargestPicture;
+
+void PutPicture(PeerShared* shared, const RgbaImage& picture) {
+  shared->width = picture.width;
+  shared->height = picture.height;
+  std::memcpy(shared->Picture(), picture.pixels.data(), std::min(picture.pixels.size(), LargestPicture));
+}
 
 namespace {
 enum Reply : char { Next = 'n', StateWanted = 's' };
@@ -85,7 +97,7 @@ struct Teller {
     if (!chosen(frame)) return;
     if (!sameMoment) {
       ReadPicture(&picture);
-      std::memcpy(teller.shared->picture, picture.pixels.data(), sizeof teller.shared->picture);
+      PutPicture(teller.shared, picture);
     }
     teller.Tell({PeerEventKind::Draw, frame, draw});
   };
@@ -93,7 +105,7 @@ struct Teller {
   hooks.frameWanted = chosen;
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!chosen(frame)) return true;
-    std::memcpy(teller.shared->picture, image.pixels.data(), sizeof teller.shared->picture);
+    PutPicture(teller.shared, image);
     teller.Tell({PeerEventKind::FrameEnd, frame, {}});
     return true;
   };
@@ -108,7 +120,7 @@ struct Teller {
 
 bool StartPeerReplay(const std::string& plugin, const ReplayFunction& replay,
                      const std::function<bool(size_t frame)>& chosen, PeerReplay* peer, std::string* error) {
-  void* memory = mmap(nullptr, sizeof(PeerShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* memory = mmap(nullptr, SharedSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   int up[2], down[2];
   if (memory == MAP_FAILED || pipe(up) != 0 || pipe(down) != 0) {
     *error = std::string("cannot start the second replay: ") + std::strerror(errno);
@@ -145,8 +157,9 @@ const PeerEvent& PeerReplay::Peek() {
 }
 
 RgbaImage PeerReplay::Picture() const {
-  RgbaImage image{FrameWidth, FrameHeightPixels, {}};
-  image.pixels.assign(shared->picture, shared->picture + sizeof shared->picture);
+  RgbaImage image{shared->width, shared->height, {}};
+  const uint8_t* pixels = shared->Picture();
+  image.pixels.assign(pixels, pixels + size_t{shared->width} * shared->height * 4);
   return image;
 }
 
@@ -171,6 +184,6 @@ void FinishPeerReplay(PeerReplay* peer) {
   close(peer->toChild);
   close(peer->fromChild);
   waitpid(peer->child, nullptr, 0);
-  munmap(peer->shared, sizeof(PeerShared));
+  munmap(peer->shared, SharedSize);
   peer->child = -1;
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/bundled_host.h"
+#include "replay/playback/picture_readback.h"
 
 namespace {
 // The depth worked out and the rasteriser's part in the fifth decimal (llvmpipe):
@@ -34,7 +34,7 @@ void PixelQuestion::BatchComes(const Draw& draw, const std::vector<BatchTriangle
   GLint scissor[4];
   glGetIntegerv(GL_SCISSOR_BOX, scissor);
   const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
-  const double px = x + 0.5, py = FrameHeightPixels - y - 0.5;  // GL's window y counts up
+  const double px = x + 0.5, py = PictureHeight() - y - 0.5;  // GL's window y counts up
   batchStart = candidates.size();
   for (const BatchTriangle& triangle : triangles) {
     // The point of the whole triangle, clipped by nothing, that falls on the

@@ -1,13 +1,17 @@
 #include "replay/inputs/capture_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "host/swapped_memory.h"
-#include "replay/inputs/input_file.h"
 
 namespace {
 const char* RecordName(uint32_t type) {
@@ -24,6 +28,8 @@ const char* RecordName(uint32_t type) {
       return "ProcessDList";
     case UpdateScreenRecord:
       return "UpdateScreen";
+    case GameRecord:
+      return "game";
     default:
       return "RomClosed";
   }
@@ -37,6 +43,8 @@ uint32_t FixedLength(uint32_t type) {
     case ViWidthRecord:
     case ProcessDListRecord:
       return 4;
+    case GameRecord:
+      return GameRecordLayout::Size;
     default:
       return 0;
   }
@@ -48,7 +56,7 @@ std::string Hex(uint64_t value) {
   return text;
 }
 
-std::string Bytes(size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+std::string Bytes(uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
 CarriedState ReadCarriedState(const uint8_t* in) {
   CarriedState state{};
@@ -63,23 +71,64 @@ CarriedState ReadCarriedState(const uint8_t* in) {
   return state;
 }
 
-// The problem with the record at offset, or empty when it is sound.
-std::string CheckRecord(const std::vector<uint8_t>& bytes, size_t offset, size_t index, size_t* problemAt) {
-  const size_t left = bytes.size() - offset;
-  *problemAt = offset;
-  if (left < RecordHeaderSize) return "expected a record header (8 bytes), found " + Bytes(left);
-  const uint32_t type = GetLittle32(&bytes[offset]);
-  const uint32_t length = GetLittle32(&bytes[offset + 4]);
-  if (type == 0 || type > LastCaptureRecord) {
-    return "expected a record type from 1 to " + std::to_string(LastCaptureRecord) + ", found " + std::to_string(type);
+bool ReadAt(const CaptureSource& source, uint64_t offset, size_t length, uint8_t* out) {
+  if (offset > source.size || source.size - offset < length) return false;
+  if (length == 0) return true;
+  if (source.file < 0) {
+    std::memcpy(out, source.bytes.data() + offset, length);
+    return true;
   }
+  for (size_t done = 0; done < length;) {
+    const ssize_t got = pread(source.file, out + done, length - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+struct Record {
+  uint32_t type, length, value;
+};
+
+// The problem with the record at offset, or empty when it is sound; only its
+// header and first word are read.
+// The order of records: the carried state first, then (in version 2) a game
+// record before every RomOpen and a RomOpen after every game record.
+std::string CheckOrder(uint32_t version, uint64_t index, uint32_t previous, uint32_t type) {
+  const bool games = version >= 2;
   if (index == 0 && type != CarriedStateRecord) {
     return std::string("expected the carried-state record first, found a ") + RecordName(type) + " record";
   }
-  if (index == 1 && type != RomOpenRecord) {
+  if (index > 0 && type == CarriedStateRecord) return "expected one carried-state record, found a second";
+  if (games && index == 1 && type != GameRecord) {
+    return std::string("expected a game record after the carried state, found a ") + RecordName(type) + " record";
+  }
+  if (games && previous == GameRecord && type != RomOpenRecord) {
+    return std::string("expected a RomOpen record after the game record, found a ") + RecordName(type) + " record";
+  }
+  if (games && type == RomOpenRecord && previous != GameRecord) return "expected a game record before RomOpen, found none";
+  if (!games && index == 1 && type != RomOpenRecord) {
     return std::string("expected a RomOpen record after the carried state, found a ") + RecordName(type) + " record";
   }
-  if (index > 0 && type == CarriedStateRecord) return "expected one carried-state record, found a second";
+  return {};
+}
+
+std::string CheckRecord(const CaptureSource& source, uint32_t version, uint64_t offset, uint64_t index,
+                        uint32_t previous, Record* record, uint64_t* problemAt) {
+  const uint64_t left = source.size - offset;
+  *problemAt = offset;
+  uint8_t header[RecordHeaderSize + 4];
+  if (left < RecordHeaderSize) return "expected a record header (8 bytes), found " + Bytes(left);
+  if (!ReadAt(source, offset, RecordHeaderSize, header)) return "expected a record header, found the file unreadable";
+  const uint32_t type = GetLittle32(header);
+  const uint32_t length = GetLittle32(header + 4);
+  *record = {type, length, 0};
+  const uint32_t last = version >= 2 ? LastCaptureRecord : LastRecordOfVersion1;
+  if (type == 0 || type > last) {
+    return "expected a record type from 1 to " + std::to_string(last) + ", found " + std::to_string(type);
+  }
+  if (std::string problem = CheckOrder(version, index, previous, type); !problem.empty()) return problem;
   *problemAt = offset + 4;
   if (type == MemoryRecord) {
     if (length < 8 || length % 4 != 0) {
@@ -93,8 +142,14 @@ std::string CheckRecord(const std::vector<uint8_t>& bytes, size_t offset, size_t
   if (left - RecordHeaderSize < length) {
     return "expected the record's " + Bytes(length) + ", found " + Bytes(left - RecordHeaderSize);
   }
+  if (length >= 4) {
+    if (!ReadAt(source, offset + RecordHeaderSize, 4, header + RecordHeaderSize)) {
+      return "expected the record's " + Bytes(length) + ", found the file unreadable";
+    }
+    record->value = GetLittle32(header + RecordHeaderSize);
+  }
   if (type == MemoryRecord) {
-    const uint32_t address = GetLittle32(&bytes[offset + RecordHeaderSize]);
+    const uint32_t address = record->value;
     const uint64_t end = uint64_t{address} + (length - 4);
     if (address % 4 != 0 || end > CapturedRdramSize) {
       return "expected a word-aligned region inside the 8 MiB of RDRAM, found " + Hex(address) + " to " + Hex(end);
@@ -122,64 +177,177 @@ bool IsCaptureFile(const std::string& path) {
   return IsCapture(path, head);
 }
 
-void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* capture) {
-  capture->bytes = std::move(bytes);
-  capture->events.clear();
-  capture->frames = 0;
+CaptureSource::~CaptureSource() {
+  if (file >= 0) close(file);
+}
+
+namespace {
+// Reads the records once, checking each, for the frame count and the end of
+// what may be replayed.
+void ScanCapture(std::shared_ptr<const CaptureSource> held, const std::string& file, Capture* capture) {
+  const CaptureSource& source = *held;
+  capture->source = std::move(held);
+  capture->file = file;
+  capture->frames = capture->tasksAfterLastFrame = 0;
+  capture->records = capture->end = 0;
   capture->damage.clear();
   capture->carried = {};
-  const std::vector<uint8_t>& in = capture->bytes;
-  auto fail = [&](size_t at, const std::string& what) {
+  size_t wholeFrames = 0;
+  uint64_t wholeEnd = 0;
+  auto fail = [&](uint64_t at, const std::string& what) {
     capture->damage = file + ": byte " + std::to_string(at) + ": " + what;
     // No frame from the damaged part: what follows the last whole frame goes.
-    size_t keep = capture->events.size();
-    while (keep > 0 && capture->events[keep - 1].type != UpdateScreenRecord) --keep;
-    capture->events.resize(keep);
+    capture->frames = wholeFrames;
+    capture->tasksAfterLastFrame = 0;
+    capture->end = std::max(wholeEnd, capture->records);
   };
-  if (in.size() < sizeof CaptureMagic || std::memcmp(in.data(), CaptureMagic, sizeof CaptureMagic) != 0) {
+  uint8_t header[CaptureHeaderSize];
+  const size_t headerRead = static_cast<size_t>(std::min<uint64_t>(source.size, CaptureHeaderSize));
+  if (!ReadAt(source, 0, headerRead, header)) return fail(0, "expected a capture, found the file unreadable");
+  if (headerRead < sizeof CaptureMagic || std::memcmp(header, CaptureMagic, sizeof CaptureMagic) != 0) {
+    const std::vector<uint8_t> head(header, header + headerRead);
     return fail(0, "expected a capture, which starts with the 8 bytes 56 58 43 41 50 0D 0A 1A (\"VXCAP\"), found " +
-                       (in.size() < sizeof CaptureMagic && StartsLikeCapture(in) ? "only " + Bytes(in.size())
-                                                                                 : std::string("other bytes")));
+                       (headerRead < sizeof CaptureMagic && StartsLikeCapture(head) ? "only " + Bytes(headerRead)
+                                                                                   : std::string("other bytes")));
   }
-  if (in.size() < CaptureHeaderSize)
-    return fail(8, "expected the format version (4 bytes), found " + Bytes(in.size() - 8));
-  if (const uint32_t version = GetLittle32(&in[8]); version != CaptureVersion) {
-    return fail(8, "expected format version " + std::to_string(CaptureVersion) + ", found " + std::to_string(version));
+  if (headerRead < CaptureHeaderSize)
+    return fail(8, "expected the format version (4 bytes), found " + Bytes(headerRead - 8));
+  const uint32_t version = GetLittle32(&header[8]);
+  if (version < FirstCaptureVersion || version > CaptureVersion) {
+    return fail(8, "expected format version " + std::to_string(FirstCaptureVersion) + " to " +
+                       std::to_string(CaptureVersion) + ", found " + std::to_string(version));
   }
-  size_t offset = CaptureHeaderSize;
-  for (size_t index = 0; offset < in.size() || index < 2; ++index) {
-    size_t problemAt = offset;
-    if (const std::string problem = CheckRecord(in, offset, index, &problemAt); !problem.empty()) {
+  capture->version = version;
+  uint64_t offset = CaptureHeaderSize;
+  uint32_t previous = 0;
+  // A file may end after any whole record but a game record, which needs its RomOpen.
+  for (uint64_t index = 0; offset < source.size || index < 2 || previous == GameRecord; ++index) {
+    uint64_t problemAt = offset;
+    Record record{};
+    if (const std::string problem = CheckRecord(source, version, offset, index, previous, &record, &problemAt);
+        !problem.empty()) {
       return fail(problemAt, problem);
     }
-    const uint32_t type = GetLittle32(&in[offset]);
-    const uint32_t length = GetLittle32(&in[offset + 4]);
-    const size_t payload = offset + RecordHeaderSize;
-    if (type == CarriedStateRecord) {
-      capture->carried = ReadCarriedState(&in[payload]);
-    } else {
-      CaptureEvent event{static_cast<CaptureRecord>(type), 0, 0, 0};
-      if (length >= 4) event.value = GetLittle32(&in[payload]);
-      if (type == MemoryRecord) {
-        event.data = payload + 4;
-        event.length = length - 4;
-      }
-      capture->events.push_back(event);
-      if (type == UpdateScreenRecord) ++capture->frames;
+    previous = record.type;
+    const uint64_t payload = offset + RecordHeaderSize;
+    if (record.type == CarriedStateRecord) {
+      uint8_t state[CarriedStateLayout::Size];
+      if (!ReadAt(source, payload, sizeof state, state)) return fail(payload, "expected the carried state, found the file unreadable");
+      capture->carried = ReadCarriedState(state);
+      capture->records = payload + record.length;
     }
-    offset = payload + length;
+    offset = payload + record.length;
+    if (record.type == ProcessDListRecord) ++capture->tasksAfterLastFrame;
+    if (record.type == UpdateScreenRecord) {
+      capture->tasksAfterLastFrame = 0;
+      ++capture->frames;
+      wholeFrames = capture->frames;
+      wholeEnd = offset;
+    }
   }
+  capture->end = offset;
+}
+}  // namespace
+
+void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* capture) {
+  auto source = std::make_shared<CaptureSource>();
+  source->size = bytes.size();
+  source->bytes = std::move(bytes);
+  ScanCapture(std::move(source), file, capture);
 }
 
 bool LoadCapture(const std::string& path, Capture* capture, std::string* error) {
-  std::string contents;
-  if (!ReadInputFile(path, MaxCaptureFileSize, "a capture of at most 4 GiB", &contents, error)) return false;
+  auto source = std::make_shared<CaptureSource>();
+  source->file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (source->file < 0 || fstat(source->file, &status) != 0) {
+    *error = path + ": cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    *error = path + ": is a folder, not a file";
+    return false;
+  }
+  // Read twice, at offsets: a pipe cannot be.
+  if (!S_ISREG(status.st_mode)) {
+    *error = path + ": expected a capture in a file, found something else (a pipe?): save it to a file first";
+    return false;
+  }
+  source->size = static_cast<uint64_t>(status.st_size);
   capture->name = std::filesystem::path(path).stem().string();
-  ParseCapture({contents.begin(), contents.end()}, path, capture);
+  ScanCapture(std::move(source), path, capture);
   return true;
 }
 
-void ApplyMemory(const Capture& capture, const CaptureEvent& event, uint8_t* rdram) {
-  const uint8_t* words = &capture.bytes[event.data];
-  for (uint32_t i = 0; i < event.length; i += 4) StoreEmulatedWord(rdram, event.value + i, GetBig32(words + i));
+bool VisitCaptureEvents(const Capture& capture, bool withWords, const std::function<bool(const CaptureEvent&)>& visit,
+                        std::string* error) {
+  if (!capture.source) return true;
+  const CaptureSource& source = *capture.source;
+  std::vector<uint8_t> payload;
+  uint32_t previous = CarriedStateRecord;
+  for (uint64_t offset = capture.records, index = 1; offset < capture.end; ++index) {
+    Record record{};
+    uint64_t problemAt = offset;
+    std::string problem = CheckRecord(source, capture.version, offset, index, previous, &record, &problemAt);
+    previous = record.type;
+    CaptureEvent event{static_cast<CaptureRecord>(record.type), record.value, offset,
+                       RecordHeaderSize + uint64_t{record.length}, 0, nullptr};
+    const bool memory = record.type == MemoryRecord;
+    if (problem.empty() && (record.type == GameRecord || (memory && withWords))) {
+      const uint32_t skipped = memory ? 4 : 0;
+      payload.resize(record.length - skipped);
+      if (!ReadAt(source, offset + RecordHeaderSize + skipped, payload.size(), payload.data())) {
+        problem = "expected the record's " + Bytes(record.length) + ", found the file unreadable";
+      }
+      event.payload = payload.data();
+    }
+    if (memory) event.length = record.length - 4;
+    if (!problem.empty()) {
+      *error = capture.file + ": changed while it was read: byte " + std::to_string(problemAt) + ": " + problem;
+      return false;
+    }
+    if (!visit(event)) return true;
+    offset += RecordHeaderSize + record.length;
+  }
+  return true;
+}
+
+bool ReadCaptureBytes(const Capture& capture, uint64_t offset, size_t length, uint8_t* out) {
+  return capture.source && ReadAt(*capture.source, offset, length, out);
+}
+
+std::vector<CaptureEvent> CaptureEvents(const Capture& capture) {
+  std::vector<CaptureEvent> events;
+  std::string error;
+  VisitCaptureEvents(capture, false, [&](const CaptureEvent& event) {
+    events.push_back(event);
+    return true;
+  }, &error);
+  return events;
+}
+
+void ApplyMemory(const CaptureEvent& event, uint8_t* rdram) {
+  for (uint32_t i = 0; i < event.length; i += 4) StoreEmulatedWord(rdram, event.value + i, GetBig32(event.payload + i));
+}
+
+CapturedGameInfo ReadGameRecord(const uint8_t* in) {
+  auto text = [&](size_t at, size_t length) {
+    const char* begin = reinterpret_cast<const char*>(in + at);
+    return std::string(begin, strnlen(begin, length));
+  };
+  CapturedGameInfo game;
+  game.rdramSize = GetLittle32(in + GameRecordLayout::RdramSize);
+  game.windowWidth = GetLittle32(in + GameRecordLayout::WindowWidth);
+  game.windowHeight = GetLittle32(in + GameRecordLayout::WindowHeight);
+  game.pictureX = GetLittle32(in + GameRecordLayout::PictureX);
+  game.pictureY = GetLittle32(in + GameRecordLayout::PictureY);
+  game.pictureWidth = GetLittle32(in + GameRecordLayout::PictureWidth);
+  game.pictureHeight = GetLittle32(in + GameRecordLayout::PictureHeight);
+  game.crc1 = GetBig32(in + GameRecordLayout::Crc1);
+  game.crc2 = GetBig32(in + GameRecordLayout::Crc2);
+  game.name = text(GameRecordLayout::GameName, GameNameLength);
+  game.name.erase(game.name.find_last_not_of(' ') + 1);
+  game.writer = text(GameRecordLayout::Writer, GameTextLength);
+  game.host = text(GameRecordLayout::Host, GameTextLength);
+  return game;
 }

@@ -1,5 +1,7 @@
 #include "replay/inputs/input.h"
 
+#include <sys/stat.h>
+
 #include "replay/inputs/input_file.h"
 #include "replay/inputs/scene_text.h"
 
@@ -31,6 +33,13 @@ std::string ForeignFormat(std::string_view head) {
 bool LoadInput(const std::string& path, Scene* scene, Capture* capture, bool* isCapture,
                std::vector<std::string>* warnings, std::string* error) {
   const std::string file = path == "-" ? "/dev/stdin" : path;
+  // A capture in a file is read as a stream, one record at a time, and never
+  // held; only one that comes through a pipe is read whole first.
+  struct stat status {};
+  if (path != "-" && stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && IsCaptureFile(file)) {
+    *isCapture = true;
+    return LoadCapture(file, capture, error);
+  }
   std::string contents;
   if (!ReadInputFile(file, MaxCaptureFileSize, "a scene file or a capture of at most 4 GiB", &contents, error))
     return false;

@@ -1,6 +1,7 @@
 #include "replay/playback/capture_replay.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dlist/gbi.h"
 #include "host/bundled_host.h"
@@ -41,27 +42,95 @@ void RestoreCarriedState(BundledHost& host, const CarriedState& state) {
   std::fill(rdram + PreparationList, rdram + PreparationEnd, 0);
   if (state.widthReported) host.SetViWidth(state.viWidth);
 }
+using SetCapturedGameExport = void(PLUGIN_CALL*)(const CapturedGame*);
+
+// The ROM header as the game's record gives it: its CRCs and name.
+void StoreRomHeader(BundledHost& host, const uint8_t* game) {
+  uint8_t* header = host.RomHeader().data();
+  for (uint32_t i = 0; i < 2; ++i) StoreEmulatedWord(header, 0x10 + 4 * i, GetBig32(game + GameRecordLayout::Crc1 + 4 * i));
+  for (uint32_t i = 0; i < GameNameLength / 4; ++i) {
+    StoreEmulatedWord(header, 0x20 + 4 * i, GetBig32(game + GameRecordLayout::GameName + 4 * i));
+  }
+}
+
+// The window the game was captured in, or the one asked for with the picture
+// stretched over it or fitted as it was; returns the window's size.
+WindowSize TellCapturedGame(BundledHost& host, const CapturedGameInfo& game, WindowSize asked) {
+  const bool stretched = game.pictureX == 0 && game.pictureY == 0 && game.pictureWidth == game.windowWidth &&
+                         game.pictureHeight == game.windowHeight;
+  const bool resized = asked.width != 0;
+  WindowSize window = resized ? asked : WindowSize{game.windowWidth, game.windowHeight};
+  CapturedGame told{};
+  told.RdramSize = game.rdramSize;
+  told.WindowWidth = static_cast<uint16_t>(window.width);
+  told.WindowHeight = static_cast<uint16_t>(window.height);
+  if (resized) {
+    told.PictureWidth = stretched ? told.WindowWidth : 0;
+    told.PictureHeight = stretched ? told.WindowHeight : 0;
+  } else {
+    told.PictureX = static_cast<uint16_t>(game.pictureX);
+    told.PictureY = static_cast<uint16_t>(game.pictureY);
+    told.PictureWidth = static_cast<uint16_t>(game.pictureWidth);
+    told.PictureHeight = static_cast<uint16_t>(game.pictureHeight);
+  }
+  std::memcpy(told.Host, game.host.data(), std::min(game.host.size(), sizeof told.Host));
+  const auto setCapturedGame = reinterpret_cast<SetCapturedGameExport>(host.Symbol("SetCapturedGame"));
+  if (!setCapturedGame) return {FrameWidth, FrameHeightPixels};
+  setCapturedGame(&told);
+  return window;
+}
+
+CapturedGameInfo Version1Game() {
+  CapturedGameInfo game{};
+  game.rdramSize = CapturedRdramSize;
+  game.windowWidth = game.pictureWidth = FrameWidth;
+  game.windowHeight = game.pictureHeight = FrameHeightPixels;
+  return game;
+}
+
+// A window outside what a replay draws into is taken as 640 x 480.
+CapturedGameInfo Sound(CapturedGameInfo game) {
+  if (!FitsAReplayWindow(game.windowWidth) || !FitsAReplayWindow(game.windowHeight)) {
+    game.windowWidth = game.pictureWidth = FrameWidth;
+    game.windowHeight = game.pictureHeight = FrameHeightPixels;
+    game.pictureX = game.pictureY = 0;
+  }
+  return game;
+}
 }  // namespace
 
 ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std::string& pluginPath,
-                           const ReplayHooks& hooks, std::string* error) {
+                           const ReplayHooks& hooks, std::string* error, WindowSize asked) {
   bool started = false, open = false;
+  WindowSize window{FrameWidth, FrameHeightPixels};
   size_t frame = 0;
   uint32_t viWidth = capture.carried.widthReported ? capture.carried.viWidth : 0;
   ReplayResult result = ReplayResult::Done;
   RgbaImage image;
   TellPluginLoaded(host, hooks);
-  for (const CaptureEvent& event : capture.events) {
+  SetPictureSize(window.width, window.height);
+  const bool read = VisitCaptureEvents(capture, true, [&](const CaptureEvent& event) {
+    const bool opening = event.type == GameRecord || event.type == RomOpenRecord;
+    if (opening && !started) {
+      PLUGIN_INFO info;
+      host.Exports().GetDllInfo(&info);
+      host.Initiate();
+      RestoreCarriedState(host, capture.carried);
+      started = true;
+      if (!TraceCommands(host, hooks, pluginPath, error)) {
+        result = ReplayResult::PluginFailed;
+        return false;
+      }
+    }
     switch (event.type) {
+      case GameRecord:
+        StoreRomHeader(host, event.payload);
+        window = TellCapturedGame(host, Sound(ReadGameRecord(event.payload)), asked);
+        SetPictureSize(window.width, window.height);
+        break;
       case RomOpenRecord:
-        if (!started) {
-          PLUGIN_INFO info;
-          host.Exports().GetDllInfo(&info);
-          host.Initiate();
-          RestoreCarriedState(host, capture.carried);
-          if (!TraceCommands(host, hooks, pluginPath, error)) return ReplayResult::PluginFailed;
-          started = true;
-        }
+        if (capture.version < 2 && asked.width) window = TellCapturedGame(host, Version1Game(), asked);
+        SetPictureSize(window.width, window.height);
         host.Exports().RomOpen();
         open = true;
         if (hooks.framePresented && !PluginMadeContext(error)) result = ReplayResult::PluginFailed;
@@ -71,7 +140,7 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
         viWidth = event.value;
         break;
       case MemoryRecord:
-        ApplyMemory(capture, event, host.Rdram().data());
+        ApplyMemory(event, host.Rdram().data());
         break;
       case ProcessDListRecord:
         if (hooks.taskStarts) hooks.taskStarts(frame, event.value, viWidth);
@@ -100,16 +169,18 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
       default:
         break;
     }
-    if (result != ReplayResult::Done) break;
-  }
+    return result == ReplayResult::Done;
+  }, error);
+  // A file changed under the replay is bad input, as damage found at first.
+  if (!read && result == ReplayResult::Done) result = ReplayResult::Stopped;
   StopTracingCommands(host);
   if (open) host.CloseGame();
   return result;
 }
 
 ReplayResult ReplayCaptureFile(const Capture& capture, const std::string& pluginPath, const ReplayHooks& hooks,
-                               std::string* error) {
+                               std::string* error, WindowSize window) {
   BundledHost host;
   if (!LoadPlugin(host, pluginPath, error)) return ReplayResult::PluginFailed;
-  return ReplayCapture(host, capture, pluginPath, hooks, error);
+  return ReplayCapture(host, capture, pluginPath, hooks, error, window);
 }

@@ -8,9 +8,22 @@
 
 namespace {
 using SetTrace = void(PLUGIN_CALL*)(CommandTrace, void*);
+using CommandHook = std::function<void(uint32_t, uint32_t, uint32_t, uint32_t)>;
+
+// Mesa queues the work of a task until it is flushed, and a task of a million
+// full-screen rectangles queues about 900 MB: the tool waits for the queue
+// every so many commands, between the plugin's own calls, which it leaves as
+// they are. Tasks of games stay far below the count.
+constexpr uint32_t CommandsBetweenFinishes = 65536;
+uint32_t CommandsSinceFinish = 0;
 
 void PLUGIN_CALL ForwardCommand(void* context, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
-  (*static_cast<const std::function<void(uint32_t, uint32_t, uint32_t, uint32_t)>*>(context))(depth, address, w0, w1);
+  if (++CommandsSinceFinish == CommandsBetweenFinishes) {
+    CommandsSinceFinish = 0;
+    glFinish();
+  }
+  const CommandHook& hook = *static_cast<const CommandHook*>(context);
+  if (hook) hook(depth, address, w0, w1);
 }
 }  // namespace
 
@@ -30,7 +43,7 @@ bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::strin
     *error = "the plugin " + pluginPath + " has no SetCommandTrace export, which the listing needs";
     return false;
   }
-  if (setTrace) setTrace(hooks.command ? ForwardCommand : nullptr, const_cast<void*>(static_cast<const void*>(&hooks.command)));
+  if (setTrace) setTrace(ForwardCommand, const_cast<void*>(static_cast<const void*>(&hooks.command)));
   return true;
 }
 
@@ -71,6 +84,7 @@ ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, cons
   }
 
   ReplayResult result = ReplayResult::Done;
+  SetPictureSize(FrameWidth, FrameHeightPixels);
   SceneRunner runner(host);
   RgbaImage image;
   for (size_t i = 0; i < scene.frames.size() && result == ReplayResult::Done; ++i) {

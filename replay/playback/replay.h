@@ -40,9 +40,9 @@ enum class ReplayResult { Done, Stopped, PluginFailed };
 bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* error);
 // Hands the host to hooks.pluginLoaded, when it is set.
 void TellPluginLoaded(BundledHost& host, const ReplayHooks& hooks);
-// Points the plugin's command trace at hooks.command, or at nothing when it
-// is unset; false, with error set, when a listing needs a trace the plugin
-// does not export.
+// Points the plugin's command trace at hooks.command (and at the tool's bound
+// on what the GL driver queues); false, with error set, when a listing needs
+// a trace the plugin does not export.
 bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::string& pluginPath, std::string* error);
 void StopTracingCommands(BundledHost& host);
 // Hands the plugin's report of the task that just ran to hooks.taskEnded,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +14,12 @@
 #include <sstream>
 
 #include "dlist/gbi.h"
+#include "host/bundled_host.h"
 #include "host/display_list_encoder.h"
+#include "host/scene_runner.h"
 #include "replay/inputs/capture_reader.h"
 #include "replay/playback/capture_replay.h"
+#include "replay/outputs/capture_trim.h"
 #include "replay/outputs/command_text.h"
 #include "replay/playback/replay.h"
 #include "replay/inputs/scene_text.h"
@@ -702,7 +706,8 @@ std::string CutAfterATask(const std::string& whole) {
   for (size_t length = whole.size(); length > 0; --length) {
     Capture capture;
     ParseCapture({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)}, "cut", &capture);
-    if (capture.damage.empty() && !capture.events.empty() && capture.events.back().type == ProcessDListRecord) {
+    const std::vector<CaptureEvent> events = CaptureEvents(capture);
+    if (capture.damage.empty() && !events.empty() && events.back().type == ProcessDListRecord) {
       return whole.substr(0, length);
     }
   }
@@ -770,7 +775,11 @@ TEST(Tool, APercentSignInTheInputsNameStaysInTheDefaultOutput) {
 TEST(CaptureTool, ProgressCountsNoFramePastTheLast) {
   const fs::path dir = CapturedTwoFrames("capture_progress");
   WriteFile(dir / "cut.vxcap", CutAfterATask(ReadFile(dir / "two.vxcap")));
-  const std::string command = "cd '" + dir.string() + "' && script -qec \"'" VEXTO_REPLAY_PATH
+  // The sanitized run's preloads are the tool's: script, not built with them,
+  // would report its own leaks.
+  const char* preload = std::getenv("LD_PRELOAD");
+  const std::string command = "cd '" + dir.string() + "' && env -u LD_PRELOAD script -qec \"LD_PRELOAD='" +
+                              (preload ? preload : "") + "' exec '" VEXTO_REPLAY_PATH
                               "' cut.vxcap -o p-%d.png\" /dev/null >terminal.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string terminal = ReadFile(dir / "terminal.txt");
@@ -809,3 +818,238 @@ TEST(CaptureReplay, DrawsEveryLibrarySceneAsTheLiveRunDrewIt) {
   }
 }
 }  // namespace
+
+namespace {
+// Two games in one run, captured: the first fills the whole frame; the second
+// game's first frame fills its left half only, so its right half is whatever
+// the new surface held.
+constexpr char WholeFrameRed[] = R"(
+vi-width 320
+start main
+dl main at 0x1000
+  G_SETSCISSOR 0 0 320 240
+  G_SETFILLCOLOR 31 0 0 1
+  G_FILLRECT 0 0 319 239
+  G_ENDDL
+frame
+)";
+constexpr char LeftHalfGreen[] = R"(
+vi-width 320
+start main
+dl main at 0x1800
+  G_SETSCISSOR 0 0 320 240
+  G_SETFILLCOLOR 0 31 0 1
+  G_FILLRECT 0 0 159 239
+  G_ENDDL
+frame
+frame
+)";
+
+fs::path CapturedTwoGames(const std::string& name) {
+  const fs::path dir = FreshDir(name);
+  const fs::path path = dir / "two-games.vxcap";
+  setenv("VEXTO_CAPTURE", path.c_str(), 1);
+  {
+    BundledHost host;
+    EXPECT_TRUE(host.Load(VEXTO_PLUGIN_PATH)) << host.Error();
+    for (const char* text : {WholeFrameRed, LeftHalfGreen}) {
+      host.StartGame();
+      RunScene(host, Parse(text));
+      host.CloseGame();
+    }
+  }
+  unsetenv("VEXTO_CAPTURE");
+  return dir;
+}
+}  // namespace
+
+// Each replay is a process of its own, as a player's would be: the same
+// picture files, byte for byte, and black where the second game's first frame
+// draws nothing.
+TEST(CaptureTool, ReplaysOfACaptureOfTwoGamesGiveTheSamePicturesEveryTime) {
+  const fs::path dir = CapturedTwoGames("same_pictures");
+  for (int run = 1; run <= 5; ++run) {
+    const ToolRun replay = RunTool(dir, "two-games.vxcap -o 'run" + std::to_string(run) + "-%d.png'");
+    ASSERT_EQ(replay.status, 0) << replay.err;
+  }
+  for (int frame = 1; frame <= 3; ++frame) {
+    const std::string first = ReadFile(dir / ("run1-" + std::to_string(frame) + ".png"));
+    ASSERT_FALSE(first.empty());
+    for (int run = 2; run <= 5; ++run) {
+      EXPECT_TRUE(ReadFile(dir / ("run" + std::to_string(run) + "-" + std::to_string(frame) + ".png")) == first)
+          << "frame " << frame << " of run " << run;
+    }
+  }
+  const RgbaImage secondGame = ReadImage(dir / "run1-2.png");
+  EXPECT_TRUE(Near(Pixel(secondGame, 100, 240), {0, 255, 0})) << Describe(Pixel(secondGame, 100, 240));
+  for (auto [x, y] : {std::pair{320u, 0u}, {639u, 479u}, {500u, 240u}}) {
+    EXPECT_TRUE(Near(Pixel(secondGame, x, y), {0, 0, 0})) << x << "," << y << " " << Describe(Pixel(secondGame, x, y));
+  }
+}
+
+// A replay with capture on writes the capture it replays, byte for byte.
+TEST(CaptureTool, AReplayCapturedWritesTheSameBytesBack) {
+  const fs::path dir = CapturedTwoGames("round_trip");
+  setenv("VEXTO_CAPTURE", "again.vxcap", 1);
+  const ToolRun replay = RunTool(dir, "two-games.vxcap -o 'frame-%d.png'");
+  unsetenv("VEXTO_CAPTURE");
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  const std::string original = ReadFile(dir / "two-games.vxcap");
+  ASSERT_GT(original.size(), 12u);
+  EXPECT_TRUE(ReadFile(dir / "again.vxcap") == original);
+}
+
+// A whole capture followed by 5 GiB of nothing (a sparse file): rejected at
+// the first byte past the capture, its frames replayed; the reader goes
+// through the file one record at a time, so it never holds the rest.
+TEST(CaptureTool, AHugeFileIsRejectedAtTheByteWhereItStopsBeingACapture) {
+  const fs::path dir = CapturedTwoFrames("capture_huge");
+  const uintmax_t size = fs::file_size(dir / "two.vxcap");
+  fs::copy_file(dir / "two.vxcap", dir / "huge.vxcap");
+  fs::resize_file(dir / "huge.vxcap", uintmax_t{5} << 30);
+  const ToolRun run = RunTool(dir, "huge.vxcap -o 'huge-%d.png'");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "vexto-replay: huge.vxcap: byte " + std::to_string(size) +
+                         ": expected a record type from 1 to 8, found 0\n");
+  EXPECT_TRUE(fs::exists(dir / "huge-2.png"));
+  fs::remove(dir / "huge.vxcap");
+}
+
+namespace {
+// The capture's game records, each with its window and picture set so.
+void PlaceCapturedGames(const fs::path& path, uint32_t width, uint32_t height, uint32_t x, uint32_t y,
+                        uint32_t pictureWidth, uint32_t pictureHeight) {
+  std::string bytes = ReadFile(path);
+  auto* data = reinterpret_cast<uint8_t*>(bytes.data());
+  for (size_t offset = CaptureHeaderSize; offset < bytes.size();) {
+    uint8_t* payload = data + offset + RecordHeaderSize;
+    if (GetLittle32(data + offset) == GameRecord) {
+      const uint32_t values[] = {width, height, x, y, pictureWidth, pictureHeight};
+      for (size_t i = 0; i < 6; ++i) PutLittle32(payload + GameRecordLayout::WindowWidth + 4 * i, values[i]);
+    }
+    offset += RecordHeaderSize + GetLittle32(data + offset + 4);
+  }
+  WriteFile(path, bytes);
+}
+}  // namespace
+
+// A capture draws in the window it was taken in, the picture where it was:
+// a 4:3 picture between bars in a wide window, or stretched over it; --size
+// puts it in another window, placed the same way.
+TEST(CaptureTool, DrawsInTheCapturedWindowOrTheSizeAsked) {
+  const fs::path dir = CapturedTwoFrames("capture_window");
+  struct Case {
+    const char* what;
+    std::array<uint32_t, 6> placement;  // window, then the picture
+    std::string size;
+    uint32_t width, height;
+    std::vector<std::pair<uint32_t, uint32_t>> red, black;  // frame 1's pixels, y from the top
+  };
+  const Case cases[] = {
+      {"fitted", {1920, 1080, 240, 0, 1440, 1080}, "", 1920, 1080, {{240, 0}, {1679, 1079}, {960, 540}},
+       {{239, 540}, {1680, 540}, {0, 0}}},
+      {"stretched", {1920, 1080, 0, 0, 1920, 1080}, "", 1920, 1080, {{0, 0}, {1919, 1079}}, {}},
+      {"fitted, resized", {1920, 1080, 240, 0, 1440, 1080}, "--size 800x480", 800, 480, {{80, 0}, {719, 479}},
+       {{79, 240}, {720, 240}}},
+      {"stretched, resized", {1920, 1080, 0, 0, 1920, 1080}, "--size 800x480", 800, 480, {{0, 0}, {799, 479}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::copy_file(dir / "two.vxcap", dir / "placed.vxcap", fs::copy_options::overwrite_existing);
+    const auto& p = c.placement;
+    PlaceCapturedGames(dir / "placed.vxcap", p[0], p[1], p[2], p[3], p[4], p[5]);
+    const ToolRun run = RunTool(dir, "placed.vxcap -o 'placed-%d.png' " + c.size);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const RgbaImage frame = ReadImage(dir / "placed-1.png");
+    ASSERT_EQ(frame.width, c.width);
+    ASSERT_EQ(frame.height, c.height);
+    for (auto [x, y] : c.red) EXPECT_TRUE(Near(Pixel(frame, x, y), {255, 0, 0})) << x << "," << y;
+    for (auto [x, y] : c.black) EXPECT_TRUE(Near(Pixel(frame, x, y), {0, 0, 0})) << x << "," << y;
+  }
+  EXPECT_EQ(RunTool(dir, "two.vxcap --size 0x480").status, 2);
+  EXPECT_EQ(RunTool(dir, "two.vxcap --size 9000x480").status, 2);
+  EXPECT_EQ(RunTool(dir, "two.scene --size 800x600").status, 2);
+}
+
+// --info tells the games, where they ran and who wrote the capture, its
+// frames, tasks and commands, and its bytes per frame.
+TEST(CaptureTool, InfoTellsWhatACaptureHolds) {
+  const fs::path dir = CapturedTwoGames("capture_info");
+  const ToolRun run = RunTool(dir, "--info two-games.vxcap");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(fs::file_size(dir / "two-games.vxcap"), 1172u);
+  const std::string game =
+      "  RDRAM 8 MiB, window 640 x 480, picture 640 x 480 at 0,0 (the whole window)\n"
+      "  written by " + std::string(PluginName) + " in replay_tool_tests\n";
+  // Frame 1: its game record, RomOpen, VI width, memory, task and UpdateScreen;
+  // frame 2 the same after RomClosed; frame 3 its task and UpdateScreen.
+  EXPECT_EQ(run.out, "two-games.vxcap: capture of format version 2, 1,172 bytes replayed\n"
+                     "game 1: \"\", CRCs 00000000 00000000\n" + game +
+                     "game 2: \"\", CRCs 00000000 00000000\n" + game +
+                     "frames 3, tasks 3, commands 12\n"
+                     "bytes per frame: smallest 20, median 212, largest 220\n");
+  EXPECT_EQ(PngFiles(dir), 0u);
+}
+
+namespace {
+std::vector<RgbaImage> ReplayedFrames(const Capture& capture) {
+  std::vector<RgbaImage> frames;
+  ReplayHooks hooks;
+  hooks.framePresented = [&](size_t, const RgbaImage& image) {
+    frames.push_back(image);
+    return true;
+  };
+  std::string error;
+  EXPECT_EQ(ReplayCaptureFile(capture, VEXTO_PLUGIN_PATH, hooks, &error), ReplayResult::Done) << error;
+  return frames;
+}
+
+Capture Loaded(const fs::path& path) {
+  Capture capture;
+  std::string error;
+  EXPECT_TRUE(LoadCapture(path.string(), &capture, &error)) << error;
+  EXPECT_EQ(capture.damage, "");
+  return capture;
+}
+}  // namespace
+
+// Two games of game-shaped frames, captured: every frame cut out alone draws
+// what it drew in the whole capture, and so does a range cut out by the tool.
+TEST(CaptureTool, ATrimmedCaptureDrawsWhatItsFramesDrewInTheOriginal) {
+  const fs::path dir = FreshDir("trimmed");
+  const fs::path path = dir / "games.vxcap";
+  setenv("VEXTO_CAPTURE", path.c_str(), 1);
+  {
+    BundledHost host;
+    ASSERT_TRUE(host.Load(VEXTO_PLUGIN_PATH)) << host.Error();
+    for (unsigned frames : {4u, 3u}) {
+      host.StartGame();
+      RunScene(host, GameFrameScene(frames));
+      host.CloseGame();
+    }
+  }
+  unsetenv("VEXTO_CAPTURE");
+  const Capture capture = Loaded(path);
+  const std::vector<RgbaImage> original = ReplayedFrames(capture);
+  ASSERT_EQ(original.size(), 7u);
+  for (size_t frame = 1; frame <= original.size(); ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const fs::path cut = dir / "cut.vxcap";
+    std::string error;
+    ASSERT_TRUE(WriteTrimmedCapture(capture, frame, frame, cut.string(), &error)) << error;
+    const Capture trimmed = Loaded(cut);
+    EXPECT_EQ(trimmed.frames, 1u);
+    const std::vector<RgbaImage> frames = ReplayedFrames(trimmed);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0].pixels == original[frame - 1].pixels);
+  }
+
+  const ToolRun run = RunTool(dir, "games.vxcap --frames 3-6 --write-capture out/range.vxcap");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(PngFiles(dir), 0u);
+  const std::vector<RgbaImage> range = ReplayedFrames(Loaded(dir / "out/range.vxcap"));
+  ASSERT_EQ(range.size(), 4u);
+  for (size_t i = 0; i < range.size(); ++i) EXPECT_TRUE(range[i].pixels == original[2 + i].pixels) << "frame " << i + 1;
+  EXPECT_EQ(RunTool(dir, "games.vxcap --frames 1,3 --write-capture two.vxcap").status, 2);
+  EXPECT_EQ(RunTool(dir, "games.vxcap --frames 6-8 --write-capture two.vxcap").status, 2);
+}

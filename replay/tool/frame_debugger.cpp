@@ -17,6 +17,7 @@
 #include "replay/analysis/frame_state.h"
 #include "replay/outputs/command_text.h"
 #include "replay/outputs/record_text.h"
+#include "replay/playback/capture_replay.h"
 #include "replay/playback/picture_readback.h"
 
 namespace {
@@ -52,6 +53,13 @@ struct Parting {
 // Marks the pixels that differ by more than tolerance in a channel; true
 // when one of them was not marked before.
 bool MarkDifferences(const RgbaImage& ours, const RgbaImage& theirs, int tolerance, std::vector<bool>* marked) {
+  // Pictures of other sizes (or none, from a replay that failed) differ
+  // everywhere.
+  if (ours.pixels.size() != theirs.pixels.size()) {
+    const bool added = std::find(marked->begin(), marked->end(), false) != marked->end() || marked->empty();
+    marked->assign(ours.pixels.size() / 4, true);
+    return added;
+  }
   bool added = false;
   marked->resize(ours.pixels.size() / 4);
   for (size_t pixel = 0; pixel < marked->size(); ++pixel) {
@@ -143,7 +151,7 @@ struct Debugger {
       }
       if (options.pixel) {
         const auto [x, y] = *options.pixel;
-        triangle.hit = HitAt(transform, triangle.positions, x + 0.5, FrameHeightPixels - y - 0.5);
+        triangle.hit = HitAt(transform, triangle.positions, x + 0.5, PictureHeight() - y - 0.5);
       }
       batch.push_back(std::move(triangle));
     }
@@ -393,8 +401,8 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
     if (!failure->empty()) return true;
     unsigned x = 0, y = 0;
     char end = 0;
-    if (std::sscanf(text.c_str(), "%u,%u%c", &x, &y, &end) != 2 || x >= FrameWidth || y >= FrameHeightPixels) {
-      *failure = "option " + arg + " expects X,Y inside the 640 x 480 picture, found '" + text + "'";
+    if (std::sscanf(text.c_str(), "%u,%u%c", &x, &y, &end) != 2 || !FitsAReplayWindow(x + 1) || !FitsAReplayWindow(y + 1)) {
+      *failure = "option " + arg + " expects X,Y, a pixel of the picture from its top left, found '" + text + "'";
     } else {
       (arg == "--pixel" ? options->pixel : options->why) = std::array<uint32_t, 2>{x, y};
     }

@@ -24,6 +24,9 @@
 #include "replay/outputs/task_warnings.h"
 #include "replay/tool/frame_debugger.h"
 #include "replay/inputs/input.h"
+#include "replay/inputs/capture_info.h"
+#include "replay/outputs/capture_trim.h"
+#include "replay/outputs/command_text.h"
 
 namespace {
 // As comparison tools give them: 1 for a difference, 2 for input that cannot
@@ -68,6 +71,16 @@ Options:
                             that wrote the differing pixels, the three that
                             wrote most
   -t, --tolerance N         how far a colour channel may differ (default 0)
+      --size WxH            draw a capture in a window of this size, such as
+                            1920x1080, with the picture placed as it was
+                            (default: the window each game was captured in;
+                            up to 8192 a side)
+      --write-capture OUT   write the frames --frames names, one range such as
+                            100-200, as a capture of their own, whose frame 1
+                            draws what the first of them drew; runs no frame
+      --info                print what a capture holds: its games, where they
+                            ran and what wrote it, its frames, tasks and
+                            commands, and its bytes per frame; writes nothing
       --records             with --list, print under each command the records it
                             read: each vertex, a matrix as 4 x 4 decimals (row i
                             holds elements 4i to 4i + 3), a light's colour and
@@ -128,8 +141,12 @@ struct Options {
   std::string plugin;
   std::string expect;
   std::optional<uint32_t> tolerance;
+  std::string size;
+  std::string writeCapture;
+  WindowSize window;
   bool list = false;
   FrameDebugOptions debug;
+  bool info = false;
 };
 
 int Fail(int code, const std::string& message) {
@@ -178,6 +195,19 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
       *help = true;
     } else if (arg == "--version") {
       *version = true;
+    } else if (arg == "--write-capture") {
+      failure = take(&options->writeCapture);
+    } else if (arg == "--info") {
+      options->info = true;
+    } else if (arg == "--size") {
+      failure = take(&options->size);
+      const size_t x = options->size.find('x');
+      const uint32_t width = ParseNumber(options->size.substr(0, x)).value_or(0);
+      const uint32_t height = x == std::string::npos ? 0 : ParseNumber(options->size.substr(x + 1)).value_or(0);
+      if (failure.empty() && !(FitsAReplayWindow(width) && FitsAReplayWindow(height))) {
+        failure = "expected --size as WIDTHxHEIGHT, each from 1 to 8192, such as 1920x1080, found '" + options->size + "'";
+      }
+      options->window = {width, height};
     } else if (arg == "-l" || arg == "--list") {
       options->list = true;
     } else if (arg == "-o" || arg == "--output") {
@@ -335,15 +365,6 @@ bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string
   return true;
 }
 
-// True when tasks follow the capture's last UpdateScreen: a run cut between
-// a frame's tasks and its showing.
-bool EndsInsideFrame(const Capture& capture) {
-  for (auto event = capture.events.rbegin(); event != capture.events.rend() && event->type != UpdateScreenRecord;
-       ++event)
-    if (event->type == ProcessDListRecord) return true;
-  return false;
-}
-
 // This program's folder, with its slash; empty if unknown.
 std::string ProgramFolder() {
   char path[4096];
@@ -384,6 +405,10 @@ int main(int argc, char** argv) {
     return Success;
   }
 
+  const char* captureOption = options.info                   ? "--info"
+                              : !options.size.empty()         ? "--size"
+                              : !options.writeCapture.empty() ? "--write-capture"
+                                                              : nullptr;
   Scene scene;
   Capture capture;
   std::string error, warning;
@@ -393,10 +418,27 @@ int main(int argc, char** argv) {
                           ? LoadInput(options.input, &scene, &capture, &isCapture, &sceneWarnings, &error)
                           : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error, &warning);
   if (!loaded) return Fail(BadInput, error);
+  if (captureOption && !isCapture) {
+    return Fail(BadInput, std::string(captureOption) + " belongs to a capture, and " +
+                              (options.raw.empty() ? options.input : options.raw) + " is none");
+  }
   if (!warning.empty()) std::fprintf(stderr, "vexto-replay: warning: %s\n", warning.c_str());
   for (const std::string& line : sceneWarnings) std::fprintf(stderr, "vexto-replay: %s\n", line.c_str());
   const size_t frameCount = isCapture ? capture.frames : scene.frames.size();
   const std::string& name = isCapture ? capture.name : scene.name;
+
+  if (options.info) {
+    const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+    uint64_t commands = 0;
+    ReplayHooks hooks;
+    hooks.taskEnded = [&](size_t, const TaskReport& report) { commands += report.CommandsRun; };
+    if (ReplayCaptureFile(capture, plugin, hooks, &error) == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
+    std::string text;
+    if (!DescribeCapture(capture, commands, &text, &error)) return Fail(BadInput, error);
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return capture.damage.empty() ? int{Success} : Fail(BadInput, capture.damage);
+  }
 
   std::vector<bool> selected;
   if (std::string failure = SelectFrames(options.frames, frameCount, &selected); !failure.empty()) {
@@ -413,6 +455,20 @@ int main(int argc, char** argv) {
     selected[*frame - 1] = true;
   }
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
+  if (!options.writeCapture.empty()) {
+    const size_t first = static_cast<size_t>(std::find(selected.begin(), selected.end(), true) - selected.begin());
+    if (std::find(selected.begin() + static_cast<std::ptrdiff_t>(first), selected.end(), false) <
+        selected.begin() + static_cast<std::ptrdiff_t>(first + selectedCount)) {
+      return Fail(BadInput, "--write-capture takes one range of frames, such as 100-200, found '" + options.frames + "'");
+    }
+    if (std::string failure; !PrepareFolderOf(options.writeCapture, &failure)) {
+      return Fail(OutputFailure, "cannot write " + options.writeCapture + ": " + failure);
+    }
+    if (selectedCount > 0 && !WriteTrimmedCapture(capture, first + 1, first + selectedCount, options.writeCapture, &error)) {
+      return Fail(error.rfind("cannot write", 0) == 0 ? OutputFailure : BadInput, error);
+    }
+    return capture.damage.empty() ? int{Success} : Fail(BadInput, capture.damage);
+  }
   const bool writeFrames = !(options.list || options.debug.state || options.debug.hash) || !options.output.empty();
   Pattern pattern, expected;
   const std::string output = options.output.empty() ? EscapePercent(name) + "-%03d.png" : options.output;
@@ -449,7 +505,7 @@ int main(int argc, char** argv) {
 
   const bool progress = isatty(STDERR_FILENO);
   bool anyDiffers = false;
-  std::vector<RgbaImage> sheetFrames;
+  ContactSheet sheet = StartContactSheet(options.contactSheet.empty() ? 0 : selectedCount);
   std::string outputError;
   ReplayHooks hooks;
   // A capture may run tasks after its last whole frame: they are listed
@@ -472,7 +528,7 @@ int main(int argc, char** argv) {
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!selected[frame]) return true;
     if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
-    if (!options.contactSheet.empty()) sheetFrames.push_back(image);
+    AddToContactSheet(&sheet, image);
     if (!options.expect.empty() && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1),
                                                         FramePath(pattern, frame + 1), options.tolerance.value_or(0),
                                                         &anyDiffers, &outputError)) {
@@ -482,7 +538,8 @@ int main(int argc, char** argv) {
   };
 
   auto replay = [&](const std::string& plugin, const ReplayHooks& with, std::string* failure) {
-    return isCapture ? ReplayCaptureFile(capture, plugin, with, failure) : ReplayScene(scene, plugin, with, failure);
+    return isCapture ? ReplayCaptureFile(capture, plugin, with, failure, options.window)
+                     : ReplayScene(scene, plugin, with, failure);
   };
   FrameDebugResult debugResult;
   AttachFrameDebugger(&hooks, options.debug,
@@ -502,15 +559,18 @@ int main(int argc, char** argv) {
   if (!debugResult.pluginError.empty()) return Fail(PluginFailure, debugResult.pluginError);
   if (!debugResult.outputError.empty()) return Fail(OutputFailure, debugResult.outputError);
   if (!debugResult.inputError.empty()) return Fail(BadInput, debugResult.inputError);
+  // Stopped with no output error and no error: the frame debugger had what
+  // it asked for; with an error, the capture changed while it was replayed.
   if (result == ReplayResult::Stopped && !outputError.empty()) return Fail(OutputFailure, outputError);
+  if (result == ReplayResult::Stopped && !error.empty()) return Fail(BadInput, error);
   if (!options.contactSheet.empty()) {
     std::string failure;
-    if (!WritePng(options.contactSheet, ComposeContactSheet(sheetFrames), &failure)) {
+    if (!WritePng(options.contactSheet, sheet.picture, &failure)) {
       return Fail(OutputFailure, "cannot write " + options.contactSheet + ": " + failure);
     }
   }
   if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
-  if (isCapture && EndsInsideFrame(capture)) {
+  if (isCapture && capture.tasksAfterLastFrame > 0) {
     std::fprintf(stderr, "vexto-replay: the capture ends inside frame %zu: its tasks ran, but the frame was never shown\n",
                  capture.frames + 1);
   }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "host/scene_runner.h"
@@ -26,10 +28,8 @@ const std::vector<uint8_t>& WholeCapture() {
       host.CloseGame();
       unsetenv("VEXTO_CAPTURE");
     }
-    Capture capture;
-    std::string error;
-    EXPECT_TRUE(LoadCapture(path, &capture, &error)) << error;
-    return capture.bytes;
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
   }();
   return bytes;
 }
@@ -70,7 +70,8 @@ TEST(DamagedCapture, CutAtAnyByteKeepsTheWholeFramesBeforeTheCut) {
       EXPECT_GE(cut, CaptureHeaderSize + RecordHeaderSize + CarriedStateLayout::Size + RecordHeaderSize);
     } else {
       EXPECT_LE(NamedOffset(capture.damage), cut);
-      ASSERT_FALSE(!capture.events.empty() && capture.events.back().type != UpdateScreenRecord) << "cut at " << cut;
+      const std::vector<CaptureEvent> events = CaptureEvents(capture);
+      ASSERT_FALSE(!events.empty() && events.back().type != UpdateScreenRecord) << "cut at " << cut;
     }
     const size_t whole_frames =
         static_cast<size_t>(std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= cut; }));
@@ -110,9 +111,11 @@ TEST(DamagedCapture, AnySingleByteChangedIsReadSafely) {
       bytes[at] ^= change;
       const Capture capture = Parsed(bytes);
       if (!capture.damage.empty()) EXPECT_LE(NamedOffset(capture.damage), bytes.size()) << "byte " << at;
-      for (const CaptureEvent& event : capture.events) {
-        if (event.type == MemoryRecord) ApplyMemory(capture, event, rdram.data());
-      }
+      std::string error;
+      EXPECT_TRUE(VisitCaptureEvents(capture, true, [&](const CaptureEvent& event) {
+        if (event.type == MemoryRecord) ApplyMemory(event, rdram.data());
+        return true;
+      }, &error)) << error;
     }
   }
 }
@@ -120,7 +123,8 @@ TEST(DamagedCapture, AnySingleByteChangedIsReadSafely) {
 // A capture written by hand, record by record.
 struct CaptureBytes {
   std::vector<uint8_t> bytes{CaptureMagic, CaptureMagic + sizeof CaptureMagic};
-  CaptureBytes() { Word(CaptureVersion); }
+  explicit CaptureBytes(uint32_t version = CaptureVersion) : version(version) { Word(version); }
+  uint32_t version;
   CaptureBytes& Word(uint32_t value) {
     bytes.resize(bytes.size() + 4);
     PutLittle32(&bytes[bytes.size() - 4], value);
@@ -131,8 +135,12 @@ struct CaptureBytes {
     for (uint32_t value : payload) Word(value);
     return *this;
   }
+  CaptureBytes& Game() { return Record(GameRecord, std::vector<uint32_t>(GameRecordLayout::Size / 4)); }
+  // The carried state, then (from version 2) the game record, and RomOpen.
   CaptureBytes& Opened() {
-    return Record(CarriedStateRecord, std::vector<uint32_t>(CarriedStateLayout::Size / 4)).Record(RomOpenRecord, {});
+    Record(CarriedStateRecord, std::vector<uint32_t>(CarriedStateLayout::Size / 4));
+    if (version >= 2) Game();
+    return Record(RomOpenRecord, {});
   }
 };
 
@@ -143,26 +151,41 @@ struct BadCapture {
 };
 
 std::vector<BadCapture> BadCaptures() {
-  const size_t opened = CaptureBytes().Opened().bytes.size();  // 720
+  const size_t opened = CaptureBytes().Opened().bytes.size();  // 848
+  const size_t carried = CaptureHeaderSize + RecordHeaderSize + CarriedStateLayout::Size;  // 712
   auto at = [](size_t offset, const std::string& what) {
     return "game.vxcap: byte " + std::to_string(offset) + ": expected " + what;
   };
   CaptureBytes version;
-  version.bytes[8] = 2;
+  version.bytes[8] = 3;
   return {
       {"foreign",
        {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0},
        at(0, "a capture, which starts with the 8 bytes 56 58 43 41 50 0D 0A 1A (\"VXCAP\"), found other bytes")},
       {"magic alone", {CaptureMagic, CaptureMagic + 8}, at(8, "the format version (4 bytes), found 0 bytes")},
-      {"other version", version.Opened().bytes, at(8, "format version 1, found 2")},
+      {"other version", version.Opened().bytes, at(8, "format version 1 to 2, found 3")},
       {"no records", CaptureBytes().bytes, at(12, "a record header (8 bytes), found 0 bytes")},
       {"no carried state", CaptureBytes().Record(RomOpenRecord, {}).bytes,
        at(12, "the carried-state record first, found a RomOpen record")},
       {"task before RomOpen",
-       CaptureBytes().Record(CarriedStateRecord, std::vector<uint32_t>(173)).Record(ProcessDListRecord, {0x1000}).bytes,
-       at(712, "a RomOpen record after the carried state, found a ProcessDList record")},
-      {"type 0", CaptureBytes().Opened().Record(0, {}).bytes, at(opened, "a record type from 1 to 7, found 0")},
-      {"type 8", CaptureBytes().Opened().Record(8, {}).bytes, at(opened, "a record type from 1 to 7, found 8")},
+       CaptureBytes(1).Record(CarriedStateRecord, std::vector<uint32_t>(173)).Record(ProcessDListRecord, {0x1000}).bytes,
+       at(carried, "a RomOpen record after the carried state, found a ProcessDList record")},
+      {"RomOpen before a game record",
+       CaptureBytes().Record(CarriedStateRecord, std::vector<uint32_t>(173)).Record(RomOpenRecord, {}).bytes,
+       at(carried, "a game record after the carried state, found a RomOpen record")},
+      {"second game's RomOpen alone", CaptureBytes().Opened().Record(RomClosedRecord, {}).Record(RomOpenRecord, {}).bytes,
+       at(opened + 8, "a game record before RomOpen, found none")},
+      {"game record and no RomOpen",
+       CaptureBytes().Record(CarriedStateRecord, std::vector<uint32_t>(173)).Game().Record(ProcessDListRecord, {0}).bytes,
+       at(carried + 8 + GameRecordLayout::Size, "a RomOpen record after the game record, found a ProcessDList record")},
+      {"file ends after a game record", CaptureBytes().Opened().Record(RomClosedRecord, {}).Game().bytes,
+       at(opened + 16 + GameRecordLayout::Size, "a record header (8 bytes), found 0 bytes")},
+      {"game record of 4 bytes", CaptureBytes().Record(CarriedStateRecord, std::vector<uint32_t>(173)).Record(GameRecord, {0}).bytes,
+       at(carried + 4, "a length of 120 for a game record, found 4")},
+      {"type 0", CaptureBytes().Opened().Record(0, {}).bytes, at(opened, "a record type from 1 to 8, found 0")},
+      {"type 9", CaptureBytes().Opened().Record(9, {}).bytes, at(opened, "a record type from 1 to 8, found 9")},
+      {"type 8 in version 1", CaptureBytes(1).Opened().Record(8, {}).bytes,
+       at(carried + 8, "a record type from 1 to 7, found 8")},
       {"second carried state", CaptureBytes().Opened().Record(CarriedStateRecord, std::vector<uint32_t>(173)).bytes,
        at(opened, "one carried-state record, found a second")},
       {"width of 8 bytes", CaptureBytes().Opened().Record(ViWidthRecord, {320, 0}).bytes,
@@ -196,12 +219,14 @@ TEST(DamagedCapture, AFrameBeforeTheDamageIsKeptAndTheTaskAfterItGoes) {
                                      .bytes);
   EXPECT_NE(capture.damage, "");
   EXPECT_EQ(capture.frames, 1u);
-  ASSERT_EQ(capture.events.size(), 3u);
-  EXPECT_EQ(capture.events.back().type, UpdateScreenRecord);
+  const std::vector<CaptureEvent> events = CaptureEvents(capture);
+  ASSERT_EQ(events.size(), 4u);  // the game record, RomOpen, the task, UpdateScreen
+  EXPECT_EQ(events.back().type, UpdateScreenRecord);
 }
 
 TEST(Capture, IsKnownByItsMagicOrItsExtension) {
-  const std::string folder = ::testing::TempDir();
+  // Names of this process's own: other builds run this test at the same time.
+  const std::string folder = ::testing::TempDir() + "capture_kind_" + std::to_string(getpid()) + "_";
   auto file = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = folder + name;
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -213,5 +238,6 @@ TEST(Capture, IsKnownByItsMagicOrItsExtension) {
   EXPECT_TRUE(IsCaptureFile(file("cut.bin", {'V', 'X', 'C', 'A', 'P'})));
   EXPECT_TRUE(IsCaptureFile(file("foreign.vxcap", {'{', '}'})));
   EXPECT_FALSE(IsCaptureFile(file("my.scene", {'v', 'i', '-', 'w', 'i', 'd', 't', 'h', ' ', '3', '2', '0'})));
+  for (const char* name : {"run.bin", "cut.bin", "foreign.vxcap", "my.scene"}) std::remove((folder + name).c_str());
 }
 }  // namespace

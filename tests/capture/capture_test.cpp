@@ -5,10 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "dlist/gbi.h"
 #include "host/display_list_encoder.h"
 #include "host/scene_runner.h"
+#include "host/swapped_memory.h"
 #include "recording_plugin.h"
 #include "replay/playback/capture_replay.h"
 #include "scenes/scenes.h"
@@ -63,8 +66,9 @@ std::vector<GLCall> Replayed(const Capture& capture) {
 }
 
 size_t Count(const Capture& capture, CaptureRecord type) {
-  return static_cast<size_t>(std::count_if(capture.events.begin(), capture.events.end(),
-                                           [&](const CaptureEvent& event) { return event.type == type; }));
+  const std::vector<CaptureEvent> events = CaptureEvents(capture);
+  return static_cast<size_t>(
+      std::count_if(events.begin(), events.end(), [&](const CaptureEvent& event) { return event.type == type; }));
 }
 
 TEST(CaptureReplay, MakesTheLiveRunsGLCallsForEveryLibraryScene) {
@@ -149,7 +153,7 @@ struct Region {
 // The memory each task came with, task by task.
 std::vector<std::vector<Region>> MemoryPerTask(const Capture& capture) {
   std::vector<std::vector<Region>> tasks(1);
-  for (const CaptureEvent& event : capture.events) {
+  for (const CaptureEvent& event : CaptureEvents(capture)) {
     if (event.type == MemoryRecord) tasks.back().push_back({event.value, event.length});
     if (event.type == ProcessDListRecord) tasks.emplace_back();
   }
@@ -335,3 +339,116 @@ TEST(CaptureReplay, MakesTheLiveRunsGLCallsForRandomLists) {
   EXPECT_EQ(FirstDifference(live, Replayed(LoadedCapture(path))), "");
 }
 }  // namespace
+
+namespace {
+// The capture as version 1 wrote it: no game records.
+std::vector<uint8_t> AsVersion1(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> old(bytes.begin(), bytes.begin() + CaptureHeaderSize);
+  PutLittle32(&old[8], 1);
+  for (size_t offset = CaptureHeaderSize; offset < bytes.size();) {
+    const size_t end = offset + RecordHeaderSize + GetLittle32(&bytes[offset + 4]);
+    if (GetLittle32(&bytes[offset]) != GameRecord) old.insert(old.end(), bytes.begin() + offset, bytes.begin() + end);
+    offset = end;
+  }
+  return old;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+}  // namespace
+
+// A capture of version 1 replays as it did: in 640 x 480, with 8 MiB of RDRAM.
+TEST(CaptureReplay, ReadsCapturesOfVersion1) {
+  const std::string path = TemporaryPath("version1.vxcap");
+  const std::vector<GLCall> live = RunCaptured(MixedFrameScene(2), path);
+  Capture capture;
+  ParseCapture(AsVersion1(FileBytes(path)), "version1.vxcap", &capture);
+  ASSERT_EQ(capture.damage, "");
+  EXPECT_EQ(capture.version, 1u);
+  EXPECT_EQ(capture.frames, 2u);
+  EXPECT_EQ(FirstDifference(live, Replayed(capture)), "");
+}
+
+// The game record says where the game ran: the ROM header's CRCs and name,
+// the RDRAM size, the window and the picture in it, the writer and the host.
+TEST(Capture, RecordsWhereEachGameRan) {
+  const std::string path = TemporaryPath("game.vxcap");
+  {
+    BundledHost host;
+    LoadRecordingPlugin(host);
+    uint8_t* header = host.RomHeader().data();
+    StoreEmulatedWord(header, 0x10, 0x635A2BFF);
+    StoreEmulatedWord(header, 0x14, 0x8B022326);
+    const char name[] = "SUPER MARIO 64      ";
+    for (uint32_t i = 0; i < 20; i += 4) StoreEmulatedWord(header, 0x20 + i, GetBig32(reinterpret_cast<const uint8_t*>(name) + i));
+    CaptureVariable variable(path);
+    host.StartGame();
+    RunFrames(host, MixedFrameScene(1));
+    host.CloseGame();
+  }
+  const Capture capture = LoadedCapture(path);
+  std::vector<CapturedGameInfo> games;
+  std::string error;
+  ASSERT_TRUE(VisitCaptureEvents(capture, false, [&](const CaptureEvent& event) {
+    if (event.type == GameRecord) games.push_back(ReadGameRecord(event.payload));
+    return true;
+  }, &error)) << error;
+  ASSERT_EQ(games.size(), 1u);
+  const CapturedGameInfo& game = games[0];
+  EXPECT_EQ(game.name, "SUPER MARIO 64");
+  EXPECT_EQ(game.crc1, 0x635A2BFFu);
+  EXPECT_EQ(game.crc2, 0x8B022326u);
+  EXPECT_EQ(game.rdramSize, 8u << 20);
+  EXPECT_EQ(std::vector<uint32_t>({game.windowWidth, game.windowHeight, game.pictureX, game.pictureY,
+                                   game.pictureWidth, game.pictureHeight}),
+            std::vector<uint32_t>({640, 480, 0, 0, 640, 480}));
+  EXPECT_EQ(game.writer, PluginName);
+  EXPECT_EQ(game.host, program_invocation_short_name);
+}
+
+namespace {
+// The first game record's RDRAM size set to size.
+std::vector<uint8_t> WithRdramSize(std::vector<uint8_t> bytes, uint32_t size) {
+  for (size_t offset = CaptureHeaderSize; offset < bytes.size();) {
+    if (GetLittle32(&bytes[offset]) == GameRecord) {
+      PutLittle32(&bytes[offset + RecordHeaderSize + GameRecordLayout::RdramSize], size);
+      break;
+    }
+    offset += RecordHeaderSize + GetLittle32(&bytes[offset + 4]);
+  }
+  return bytes;
+}
+
+// The records each task skipped as lying outside RDRAM.
+std::vector<uint32_t> SkippedPerTask(const Capture& capture) {
+  std::vector<uint32_t> skipped;
+  ReplayHooks hooks;
+  hooks.taskEnded = [&](size_t, const TaskReport& report) { skipped.push_back(report.SkippedRecords); };
+  std::string error;
+  EXPECT_EQ(ReplayCaptureFile(capture, VEXTO_RECORDING_PLUGIN, hooks, &error), ReplayResult::Done) << error;
+  return skipped;
+}
+}  // namespace
+
+// Two vertices that straddle the end of 4 MiB, read live with 8 MiB: a replay
+// told the game had 4 MiB skips them, as the live run would have.
+TEST(CaptureReplay, ReadsInsideTheCapturedRdramSize) {
+  std::vector<uint32_t> list;
+  for (const GbiCommand& command : {gbi_vtx(0, 2, 0x3FFFF0), gbi_enddl()}) {
+    list.push_back(command.w0);
+    list.push_back(command.w1);
+  }
+  const std::vector<uint32_t> vertices(8, 0x00010002);
+  const Scene scene{"straddling", {{320, 0x1000, {{0x1000, list}, {0x3FFFF0, vertices}}, {}}}};
+  const std::string path = TemporaryPath("straddling.vxcap");
+  RunCaptured(scene, path);
+  const std::vector<uint8_t> bytes = FileBytes(path);
+  Capture eight, four;
+  ParseCapture(bytes, "eight.vxcap", &eight);
+  ParseCapture(WithRdramSize(bytes, 4u << 20), "four.vxcap", &four);
+  ASSERT_EQ(four.damage, "");
+  EXPECT_EQ(SkippedPerTask(eight), std::vector<uint32_t>{0});
+  EXPECT_EQ(SkippedPerTask(four), std::vector<uint32_t>{1});
+}

@@ -564,9 +564,9 @@ TEST_F(Mupen64plusAdapter, WritesItsSectionWithDefaultsAndHelpOnFirstStart) {
   EXPECT_TRUE(Core.messages.empty());
   const Section& own = Core.sections["Video-Vexto"];
   EXPECT_EQ(own.order, (std::vector<std::string>{"Version", "AspectRatio", "MultiSampling", "ShowFPS",
-                                                 "ShowFPSInScreenshots", "CaptureFile"}));
+                                                 "ShowFPSInScreenshots", "CaptureFile", "CaptureSeconds"}));
   EXPECT_EQ(own.parameters.at("Version").type, M64TYPE_FLOAT);
-  EXPECT_EQ(own.parameters.at("Version").real, 1.2f);
+  EXPECT_EQ(own.parameters.at("Version").real, 1.3f);
   EXPECT_EQ(own.parameters.at("CaptureFile").type, M64TYPE_STRING);
   EXPECT_EQ(own.parameters.at("CaptureFile").text, "");
   const std::map<std::string, std::tuple<m64p_type, int, std::string>> ownDefaults = {
@@ -613,16 +613,16 @@ TEST_F(Mupen64plusAdapter, KeepsAPlayersSettingsAndRewritesASectionOfAnotherVers
     const char* logged;   // empty for nothing
   };
   const Case cases[] = {
-      {"same version", true, 1.2f, false, true, true, ""},
+      {"same version", true, 1.3f, false, true, true, ""},
       {"a later minor version", true, 1.5f, false, true, true, ""},
       {"version 1.1 with Stretch", true, 1.1f, true, true, false,
-       "Updating parameter set version in 'Video-Vexto' config section to 1.20"},
+       "Updating parameter set version in 'Video-Vexto' config section to 1.30"},
       {"no version, Stretch from --set", false, 0, true, true, false, ""},
       {"no version", false, 0, false, true, false, ""},
       {"major version 2", true, 2.0f, true, false, false,
-       "Incompatible version 2.00 in 'Video-Vexto' config section: current is 1.20. Setting defaults."},
+       "Incompatible version 2.00 in 'Video-Vexto' config section: current is 1.30. Setting defaults."},
       {"major version 0", true, 0.5f, false, false, false,
-       "Incompatible version 0.50 in 'Video-Vexto' config section: current is 1.20. Setting defaults."}};
+       "Incompatible version 0.50 in 'Video-Vexto' config section: current is 1.30. Setting defaults."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();
@@ -648,7 +648,7 @@ TEST_F(Mupen64plusAdapter, KeepsAPlayersSettingsAndRewritesASectionOfAnotherVers
     EXPECT_EQ(own.parameters.count("Obsolete"), c.obsoleteKept ? 1u : 0u);
     EXPECT_EQ(own.parameters.count("Stretch"), 0u);
     if (!c.obsoleteKept) EXPECT_EQ(own.order.front(), "Version");
-    if (c.version < 1.2f || !c.kept) EXPECT_EQ(own.parameters.at("Version").real, 1.2f);
+    if (c.version < 1.2f || !c.kept) EXPECT_EQ(own.parameters.at("Version").real, 1.3f);
     EXPECT_EQ(Core.sections["Video-General"].parameters.at("ScreenWidth").integer, 1920);
     if (*c.logged) {
       ASSERT_EQ(Core.messages.size(), 1u);

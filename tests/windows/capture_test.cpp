@@ -1,7 +1,9 @@
 // Capture in the DLL: with VEXTO_CAPTURE set by the test run, the library's
-// scenes are recorded as one game, for the Linux side to replay
-// (tests/wine/windows_capture_calls.cpp); a file that cannot be written is
-// told in one message box owned by the host's window.
+// scenes (the game-shaped frames among them) are recorded as one game, and
+// the frames read back from the window are written beside the capture, for
+// the Linux side to replay and compare (tests/wine/windows_capture_calls.cpp);
+// a file that cannot be written is told in one message box owned by the
+// host's window.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,15 @@ TEST_F(WindowsCapture, RecordsTheLibraryScenesWhereVextoCaptureSays) {
   std::remove(path);
   ASSERT_FALSE(std::ifstream(path)) << path << " could not be removed";
   host.StartGame(Window());
-  for (const Scene& scene : LibraryScenes()) RunScene(host, scene);
+  // RGBA, 640 x 480, top row first, one frame after another.
+  std::ofstream frames(std::string(path) + ".frames", std::ios::binary);
+  for (const Scene& scene : LibraryScenes()) {
+    for (const RgbaImage& image : RunScene(host, scene)) {
+      frames.write(reinterpret_cast<const char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
+    }
+  }
+  frames.close();
+  EXPECT_TRUE(frames.good());
   host.CloseGame();
   std::ifstream file(path, std::ios::binary);
   char magic[sizeof CaptureMagic] = {};

@@ -12,7 +12,7 @@ namespace {
 const std::vector<std::string> InterfaceExports = {
     "CaptureScreen", "ChangeWindow", "CloseDLL",        "DllAbout",    "DllConfig",      "DllTest",   "DrawScreen",
     "GetDisplayListState", "GetDllInfo",    "GetExpectedGLState", "GetTaskReport", "InitiateGFX",  "MoveScreen",      "ProcessDList", "ProcessRDPList", "RomClosed", "RomOpen",
-    "SetCommandTrace", "ShowCFB",    "UpdateScreen",    "ViStatusChanged", "ViWidthChanged"};
+    "SetCapturedGame", "SetCommandTrace", "ShowCFB",    "UpdateScreen",    "ViStatusChanged", "ViWidthChanged"};
 
 struct ImageView {
   explicit ImageView(HMODULE module) : base(reinterpret_cast<const uint8_t*>(module)) {
@@ -115,6 +115,7 @@ TEST_F(WindowsDllImage, ExportsTakingArgumentsLeaveThemToTheCaller) {
       {"GetTaskReport", {0}},
       {"GetExpectedGLState", {0}},
       {"GetDisplayListState", {0}},
+      {"SetCapturedGame", {0}},
   };
   for (const Case& call : cases) {
     EXPECT_EQ(BytesPoppedByCallee(GetProcAddress(LoadedPlugin(), call.name), call.words), 0u) << call.name;

@@ -3,11 +3,7 @@
 // (VEXTO_LINUX_FRAMES names their folder), equals them but for a few pixels.
 // The plugin gives GL the same calls with the same float arguments on both
 // (SSE arithmetic rounds each product once), and both draw with Mesa's
-// llvmpipe; but Mesa's own C code on i386 is built for x87, whose extended
-// precision moves clipped vertices and interpolated colours by the last
-// bits. So a pixel may differ by 1 in a channel (a colour rounded the other
-// way) or take the colour of one of its neighbours (an edge moved across its
-// centre), and no more than one pixel in a thousand may differ at all.
+// llvmpipe; frame_difference.h says how far Mesa on i386 may stray.
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,46 +11,10 @@
 #include "host/gl_state_watch.h"
 #include "host/scene_runner.h"
 #include "scenes/scenes.h"
+#include "frame_difference.h"
 #include "windows_plugin_fixture.h"
 
 namespace {
-struct FrameDifference {
-  size_t pixels = 0;       // pixels that differ at all
-  size_t unexplained = 0;  // differing neither by 1 nor as a neighbour does
-  std::string first;       // where the first unexplained one lies
-};
-
-bool Near(const uint8_t* a, const uint8_t* b) {
-  for (int c = 0; c < 4; ++c) {
-    if (std::abs(int{a[c]} - int{b[c]}) > 1) return false;
-  }
-  return true;
-}
-
-FrameDifference Compare(const RgbaImage& windows, const std::vector<uint8_t>& linux) {
-  FrameDifference difference;
-  const int width = static_cast<int>(windows.width), height = static_cast<int>(windows.height);
-  auto at = [&](const std::vector<uint8_t>& pixels, int x, int y) { return &pixels[(size_t(y) * width + x) * 4]; };
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* drawn = at(windows.pixels, x, y);
-      if (std::equal(drawn, drawn + 4, at(linux, x, y))) continue;
-      ++difference.pixels;
-      bool explained = false;
-      for (int dy = -1; dy <= 1 && !explained; ++dy) {
-        for (int dx = -1; dx <= 1 && !explained; ++dx) {
-          const int nx = x + dx, ny = y + dy;
-          explained = nx >= 0 && ny >= 0 && nx < width && ny < height && Near(drawn, at(linux, nx, ny));
-        }
-      }
-      if (!explained && !difference.unexplained++) {
-        difference.first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-      }
-    }
-  }
-  return difference;
-}
-
 using WindowsScenes = WindowsPluginTest;
 
 TEST_F(WindowsScenes, PassTheirProbesAndEqualTheLinuxFrames) {
@@ -73,7 +33,7 @@ TEST_F(WindowsScenes, PassTheirProbesAndEqualTheLinuxFrames) {
       ASSERT_TRUE(file) << "no Linux frame for " << frame;
       const std::vector<uint8_t> linux((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
       ASSERT_EQ(linux.size(), frames[f].pixels.size()) << frame;
-      const FrameDifference difference = Compare(frames[f], linux);
+      const FrameDifference difference = CompareAcrossPlatforms(frames[f].pixels, linux, static_cast<int>(frames[f].width), static_cast<int>(frames[f].height));
       EXPECT_EQ(difference.unexplained, 0u) << frame << ", first at " << difference.first;
       EXPECT_LE(difference.pixels, frames[f].pixels.size() / 4 / 1000) << frame;
     }

@@ -1,0 +1,65 @@
+#include "replay/inputs/capture_info.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+// 1234567 as "1,234,567".
+std::string Grouped(uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+std::string Size(uint32_t bytes) {
+  if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return Grouped(bytes) + " bytes";
+}
+
+std::string DescribeGame(size_t number, const CapturedGameInfo& game) {
+  char crcs[32];
+  std::snprintf(crcs, sizeof crcs, "%08X %08X", game.crc1, game.crc2);
+  const bool stretched = game.pictureX == 0 && game.pictureY == 0 && game.pictureWidth == game.windowWidth &&
+                         game.pictureHeight == game.windowHeight;
+  return "game " + std::to_string(number) + ": \"" + game.name + "\", CRCs " + crcs + "\n  RDRAM " +
+         Size(game.rdramSize) + ", window " + std::to_string(game.windowWidth) + " x " +
+         std::to_string(game.windowHeight) + ", picture " + std::to_string(game.pictureWidth) + " x " +
+         std::to_string(game.pictureHeight) + " at " + std::to_string(game.pictureX) + "," +
+         std::to_string(game.pictureY) + (stretched ? " (the whole window)" : "") + "\n  written by " +
+         (game.writer.empty() ? "(unnamed)" : game.writer) + " in " + (game.host.empty() ? "(unnamed)" : game.host) +
+         "\n";
+}
+}  // namespace
+
+bool DescribeCapture(const Capture& capture, uint64_t commands, std::string* text, std::string* error) {
+  std::string games;
+  size_t gameCount = 0, tasks = 0;
+  std::vector<uint64_t> frameBytes;
+  uint64_t frameStart = capture.records;
+  const bool read = VisitCaptureEvents(capture, false, [&](const CaptureEvent& event) {
+    if (event.type == GameRecord) games += DescribeGame(++gameCount, ReadGameRecord(event.payload));
+    if (event.type == ProcessDListRecord) ++tasks;
+    if (event.type == UpdateScreenRecord) {
+      const uint64_t end = event.offset + RecordHeaderSize;
+      frameBytes.push_back(end - frameStart);
+      frameStart = end;
+    }
+    return true;
+  }, error);
+  if (!read) return false;
+  *text = capture.file + ": capture of format version " + std::to_string(capture.version) + ", " +
+          Grouped(capture.end) + " bytes replayed\n";
+  if (capture.version < 2) {
+    *text += "games: their RDRAM (8 MiB taken), window (640 x 480 taken) and host are not recorded in version 1\n";
+  }
+  *text += games;
+  *text += "frames " + Grouped(capture.frames) + ", tasks " + Grouped(tasks) + ", commands " + Grouped(commands) + "\n";
+  if (!frameBytes.empty()) {
+    std::sort(frameBytes.begin(), frameBytes.end());
+    // The lower middle of an even count.
+    *text += "bytes per frame: smallest " + Grouped(frameBytes.front()) + ", median " +
+             Grouped(frameBytes[(frameBytes.size() - 1) / 2]) + ", largest " + Grouped(frameBytes.back()) + "\n";
+  }
+  return true;
+}
