@@ -769,9 +769,11 @@ TEST(Tool, APercentSignInTheInputsNameStaysInTheDefaultOutput) {
 TEST(CaptureTool, ProgressCountsNoFramePastTheLast) {
   const fs::path dir = CapturedTwoFrames("capture_progress");
   WriteFile(dir / "cut.vxcap", CutAfterATask(ReadFile(dir / "two.vxcap")));
-  // script and its shell are not this project's to check for leaks, as the
-  // sanitized run's preloaded runtime would.
-  const std::string command = "cd '" + dir.string() + "' && ASAN_OPTIONS=detect_leaks=0 script -qec \"'" VEXTO_REPLAY_PATH
+  // The sanitized run's preloads are the tool's: script, not built with them,
+  // would report its own leaks.
+  const char* preload = std::getenv("LD_PRELOAD");
+  const std::string command = "cd '" + dir.string() + "' && env -u LD_PRELOAD script -qec \"LD_PRELOAD='" +
+                              (preload ? preload : "") + "' exec '" VEXTO_REPLAY_PATH
                               "' cut.vxcap -o p-%d.png\" /dev/null >terminal.txt 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string terminal = ReadFile(dir / "terminal.txt");
