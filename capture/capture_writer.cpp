@@ -358,6 +358,12 @@ void CaptureTask(uint32_t start) {
   }
   if (runStart != NoWord) AppendMemory(runStart, 64 * (previous + 1));
   AppendValueRecord(ProcessDListRecord, start);
+  // A frame of many large tasks turns the ring between them, so that a half
+  // never holds more than its bound and one task.
+  if (Ring.on && Writer.pending.size() + Ring.records[Ring.current].size() > RingHalfRecordBytes) {
+    WritePending();
+    TurnRing();
+  }
 }
 
 void CaptureUpdateScreen() {

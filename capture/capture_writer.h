@@ -25,7 +25,7 @@ void CaptureRomClosed();
 void SetHostCommandTrace(CommandTrace trace, void* context);
 // The capture file named by the host's settings; null or empty for none.
 void SetCaptureFileSetting(const char* path);
-// Keeps the last frames of each game in memory (at most 2 x 16 MiB of
+// Keeps the last frames of each game in memory (at most 2 x 32 MiB of
 // records and two starts of at most 16 MiB each), from the next RomOpen on,
 // when no capture file is asked for; 0 turns it off.
 void SetCaptureRing(uint32_t frames);

@@ -17,6 +17,33 @@ std::string Size(uint32_t bytes) {
   return Grouped(bytes) + " bytes";
 }
 
+// Bytes per frame, counted so that memory stays bounded whatever the file
+// holds: each size below 64 KiB in a bucket of its own, the larger ones (at
+// most one for every 64 KiB of the file) as they are.
+struct FrameSizes {
+  static constexpr uint64_t Buckets = 1 << 16;
+  std::vector<uint64_t> counts = std::vector<uint64_t>(Buckets);
+  std::vector<uint64_t> large;
+  uint64_t total = 0;
+  void Add(uint64_t size) {
+    ++total;
+    if (size < Buckets) {
+      ++counts[size];
+    } else {
+      large.push_back(size);
+    }
+  }
+  // The n-th smallest, from 0.
+  uint64_t Nth(uint64_t n) {
+    for (uint64_t size = 0; size < Buckets; ++size) {
+      if (n < counts[size]) return size;
+      n -= counts[size];
+    }
+    std::nth_element(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(n), large.end());
+    return large[n];
+  }
+};
+
 std::string DescribeGame(size_t number, const CapturedGameInfo& game) {
   char crcs[32];
   std::snprintf(crcs, sizeof crcs, "%08X %08X", game.crc1, game.crc2);
@@ -35,14 +62,14 @@ std::string DescribeGame(size_t number, const CapturedGameInfo& game) {
 bool DescribeCapture(const Capture& capture, uint64_t commands, std::string* text, std::string* error) {
   std::string games;
   size_t gameCount = 0, tasks = 0;
-  std::vector<uint64_t> frameBytes;
+  FrameSizes frameBytes;
   uint64_t frameStart = capture.records;
   const bool read = VisitCaptureEvents(capture, false, [&](const CaptureEvent& event) {
     if (event.type == GameRecord) games += DescribeGame(++gameCount, ReadGameRecord(event.payload));
     if (event.type == ProcessDListRecord) ++tasks;
     if (event.type == UpdateScreenRecord) {
       const uint64_t end = event.offset + RecordHeaderSize;
-      frameBytes.push_back(end - frameStart);
+      frameBytes.Add(end - frameStart);
       frameStart = end;
     }
     return true;
@@ -55,11 +82,11 @@ bool DescribeCapture(const Capture& capture, uint64_t commands, std::string* tex
   }
   *text += games;
   *text += "frames " + Grouped(capture.frames) + ", tasks " + Grouped(tasks) + ", commands " + Grouped(commands) + "\n";
-  if (!frameBytes.empty()) {
-    std::sort(frameBytes.begin(), frameBytes.end());
+  if (const uint64_t frames = frameBytes.total) {
     // The lower middle of an even count.
-    *text += "bytes per frame: smallest " + Grouped(frameBytes.front()) + ", median " +
-             Grouped(frameBytes[(frameBytes.size() - 1) / 2]) + ", largest " + Grouped(frameBytes.back()) + "\n";
+    const uint64_t smallest = frameBytes.Nth(0), median = frameBytes.Nth((frames - 1) / 2);
+    *text += "bytes per frame: smallest " + Grouped(smallest) + ", median " + Grouped(median) + ", largest " +
+             Grouped(frameBytes.Nth(frames - 1)) + "\n";
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "host/scene_runner.h"
+#include "replay/inputs/capture_info.h"
 #include "recording_plugin.h"
 #include "scenes/scenes.h"
 
@@ -241,3 +242,20 @@ TEST(Capture, IsKnownByItsMagicOrItsExtension) {
   for (const char* name : {"run.bin", "cut.bin", "foreign.vxcap", "my.scene"}) std::remove((folder + name).c_str());
 }
 }  // namespace
+
+// Frame sizes above 64 KiB are counted as they are, beside the small ones.
+TEST(CaptureInfo, GivesTheSmallestMedianAndLargestFrame) {
+  CaptureBytes bytes;
+  bytes.Opened().Record(ProcessDListRecord, {0x1000}).Record(UpdateScreenRecord, {});  // 156 bytes with its game
+  std::vector<uint32_t> memory(1 + 20000, 0);
+  memory[0] = 0x1000;
+  bytes.Record(MemoryRecord, memory).Record(ProcessDListRecord, {0x1000}).Record(UpdateScreenRecord, {});  // 80,032
+  for (int i = 0; i < 3; ++i) bytes.Record(ProcessDListRecord, {0x1000}).Record(UpdateScreenRecord, {});  // 20
+  const Capture capture = Parsed(bytes.bytes);
+  ASSERT_EQ(capture.damage, "");
+  std::string text, error;
+  ASSERT_TRUE(DescribeCapture(capture, 0, &text, &error)) << error;
+  EXPECT_NE(text.find("frames 5, tasks 5, commands 0\nbytes per frame: smallest 20, median 20, largest 80,032\n"),
+            std::string::npos)
+      << text;
+}
