@@ -7,6 +7,7 @@ build=${BUILD_DIR:-build}
 scripts/install-deps.sh
 scripts/install-windows-deps.sh
 scripts/install-mupen64plus.sh "$build"
+scripts/install-browser-test-deps.sh
 # Every part asked for by name: one whose tools are missing stops the
 # configure instead of being left out.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

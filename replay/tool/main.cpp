@@ -21,6 +21,7 @@
 #include "replay/inputs/scene_text.h"
 #include "replay/outputs/task_warnings.h"
 #include "replay/tool/frame_debugger.h"
+#include "replay/report/report.h"
 
 namespace {
 // As comparison tools give them: 1 for a difference, 2 for input that cannot
@@ -81,6 +82,12 @@ Options:
                             both pictures and their difference there
                             (NAME-001-draw-004.png, ...-against.png,
                             ...-diff.png) and print the state of both
+      --report DIR          write DIR/index.html, a page of the frames written:
+                            each with its picture, its listing with the picture
+                            after each draw, and the state after each command
+                            on a click; with --expect, the reference and where
+                            the frame differs; pictures go to DIR/frames, and
+                            frames are written elsewhere only with --output
   -h, --help                show this text
       --version             show the version
 
@@ -102,6 +109,7 @@ struct Options {
   std::string contactSheet;
   std::string plugin;
   std::string expect;
+  std::string report;
   std::optional<uint32_t> tolerance;
   bool list = false;
   FrameDebugOptions debug;
@@ -167,6 +175,8 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
       failure = take(&options->expect);
     } else if (arg == "-t" || arg == "--tolerance") {
       failure = takeNumber(&options->tolerance);
+    } else if (arg == "--report") {
+      failure = take(&options->report);
     } else if (arg == "--raw") {
       failure = take(&options->raw);
     } else if (arg == "--start") {
@@ -192,6 +202,9 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
   }
   if (options->tolerance && options->expect.empty() && options->debug.against.empty()) {
     return "--tolerance belongs to --expect and --against";
+  }
+  if (!options->report.empty() && (options->debug.until || options->debug.state || options->debug.steps)) {
+    return "--report shows every draw and the state after every command itself: leave out --steps, --until and --state";
   }
   if (!options->raw.empty() && (!options->start || !options->viWidth)) {
     return "--raw needs --start ADDRESS and --vi-width WIDTH";
@@ -352,7 +365,7 @@ int main(int argc, char** argv) {
     selected[*frame - 1] = true;
   }
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
-  const bool writeFrames = !(options.list || options.debug.state) || !options.output.empty();
+  const bool writeFrames = !(options.list || options.debug.state || !options.report.empty()) || !options.output.empty();
   Pattern pattern, expected;
   const std::string output = options.output.empty() ? name + "-%03d.png" : options.output;
   if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
@@ -432,6 +445,17 @@ int main(int argc, char** argv) {
                        static_cast<int>(options.tolerance.value_or(0))},
                       &debugResult);
 
+  std::shared_ptr<ReportBuilder> report;
+  if (!options.report.empty()) {
+    ReportOptions reportOptions{options.report, name, options.raw.empty() ? options.input : options.raw,
+                                listed, nullptr, static_cast<int>(options.tolerance.value_or(0))};
+    if (!options.expect.empty()) {
+      reportOptions.reference = [&](size_t frame) { return FramePath(expected, frame + 1); };
+    }
+    report = AttachReport(&hooks, reportOptions, &outputError);
+    if (!outputError.empty()) return Fail(OutputFailure, outputError);
+  }
+
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
   const ReplayResult result = debugResult.pluginError.empty() ? replay(plugin, hooks, &error) : ReplayResult::Done;
   if (progress) std::fputs("\r\033[K", stderr);
@@ -447,6 +471,7 @@ int main(int argc, char** argv) {
       return Fail(OutputFailure, "cannot write " + options.contactSheet + ": " + failure);
     }
   }
+  if (report && !FinishReport(*report, &error)) return Fail(OutputFailure, error);
   if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
   return anyDiffers || debugResult.framesDiffer ? int{FramesDiffer} : int{Success};
 }

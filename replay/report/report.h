@@ -1,0 +1,31 @@
+// vexto-replay --report DIR: one HTML page of the replay, DIR/index.html,
+// with its pictures and each frame's listing beside it in DIR/frames/. Per
+// frame it keeps the picture after every draw and, after every command, the
+// state as --state gives it, so that the page shows both on a click.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "replay/playback/replay.h"
+
+struct ReportOptions {
+  std::string folder;
+  std::string title;  // the input's name
+  std::string input;  // its path, as given
+  std::function<bool(size_t frame)> chosen;  // from 0
+  // The --expect picture of a frame; empty without --expect.
+  std::function<std::string(size_t frame)> reference;
+  int tolerance = 0;
+};
+
+struct ReportBuilder;
+
+// Sets the hooks that gather the report, then calls those that were there.
+// error is set when a picture or a frame's file cannot be written; the
+// replay then stops.
+std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOptions& options, std::string* error);
+// Writes DIR/index.html; false, with error set, when it cannot.
+bool FinishReport(ReportBuilder& report, std::string* error);

@@ -1,0 +1,39 @@
+// The report's page: DIR/index.html, with its style and script inlined,
+// holding the overview of the frames; each frame's listing is in a script
+// file of its own beside it, loaded when the frame is opened.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// How a frame compares with its --expect picture.
+struct ReferenceSummary {
+  bool read = false;          // the picture could be read
+  bool sizesDiffer = false;
+  size_t differing = 0;       // pixels beyond the tolerance
+  double share = 0;           // of all pixels
+  int worstChannel = 0;       // the largest difference in a colour channel
+  std::string reference, heatMap;  // pictures, relative to the page
+};
+
+struct FrameSummary {
+  size_t number;  // from 1
+  std::string picture, thumbnail, data;  // relative to the page
+  size_t commands = 0, draws = 0, warnings = 0;
+  bool compared = false;
+  ReferenceSummary expect;
+};
+
+struct PageSummary {
+  std::string title, input, tolerance;
+  std::vector<FrameSummary> frames;
+};
+
+// As a JSON string, safe inside a script: quotes, backslashes, control
+// characters and "</" escaped.
+std::string JsonString(const std::string& text);
+// What --expect found for a frame, as JSON.
+std::string ReferenceJson(const ReferenceSummary& expect);
+
+std::string ReportPage(const PageSummary& page);
