@@ -505,7 +505,7 @@ void TextureAndModes(ListWriter& list, uint32_t texture, uint32_t seed) {
       .Skipped(gbi_other(G_RDPTILESYNC, 0, 0))
       .Skipped(gbi_other(G_SETCOMBINE, 0xFFFFFF & (0x127E24 + seed), 0xFFFFF9FC))
       .Skipped(gbi_other(G_SETOTHERMODE_H, 0x001402, 0x00000000))    // one cycle
-      .Skipped(gbi_other(G_SETOTHERMODE_L, 0x000302, 0x00552078))    // a render mode
+      .Skipped(gbi_other(G_SETOTHERMODE_L, 0x00031D, 0x00552078))    // a render mode
       .Skipped(gbi_other(G_TEXTURE, 0x000001, 0x80008000))
       .Skipped(gbi_other(G_SETENVCOLOR, 0, 0xFFFFFF00 | seed))
       .Skipped(gbi_other(G_RDPHALF_1, 0, 0))

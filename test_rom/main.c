@@ -237,7 +237,7 @@ static void TextureAndModes(void) {
   Emit(gbi_other(G_RDPTILESYNC, 0, 0));
   Emit(gbi_other(G_SETCOMBINE, 0x127E24, 0xFFFFF9FC));
   Emit(gbi_other(G_SETOTHERMODE_H, 0x001402, 0x00000000));
-  Emit(gbi_other(G_SETOTHERMODE_L, 0x000302, 0x00552078));
+  Emit(gbi_other(G_SETOTHERMODE_L, 0x00031D, 0x00552078));
   Emit(gbi_other(G_TEXTURE, 0x000001, 0x80008000));
   Emit(gbi_other(G_SETENVCOLOR, 0, 0xFFFFFF80));
   Emit(gbi_other(G_RDPHALF_1, 0, 0));

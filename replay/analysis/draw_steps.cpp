@@ -25,14 +25,12 @@ struct Follower {
   // The commands before the one about to run (or all, at the task's end)
   // have run.
   void Boundary() {
+    if (last && steps.commandRan) steps.commandRan(frame, *last, lastMade ? &*lastMade : nullptr);
     for (size_t i = 0; i < drawn.size(); ++i) {
       if (steps.drawStands) steps.drawStands(frame, drawn[i], i > 0);
     }
     drawn.clear();
-    if (last) {
-      if (steps.commandRan) steps.commandRan(frame, *last, lastMade ? &*lastMade : nullptr);
-      if (steps.stateStands) steps.stateStands(frame, last->number);
-    }
+    if (last && steps.stateStands) steps.stateStands(frame, last->number);
   }
 
   // The open batch is drawn now, made by the command last traced.

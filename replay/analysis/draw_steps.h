@@ -30,6 +30,8 @@ struct TracedCommand {
   uint32_t depth, address, w0, w1;
 };
 
+// At each moment the command that has run is told first, then the draws
+// whose picture stands, then the state.
 struct DrawStepHooks {
   // A command has run; made is the draw it made, or null. Called in order,
   // once whether the command ended a batch is known: when the next command

@@ -107,18 +107,57 @@ FrameState ReadFrameState(DisplayListStateReader reader, const SentRecords& sent
   glGetIntegerv(GL_SCISSOR_BOX, state.scissor);
   state.sent = sent;
   for (size_t i = 0; i < state.vertices.size(); ++i) {
-    const uint8_t* record = state.plugin.Vertices[i];
     VertexState& vertex = state.vertices[i];
-    vertex.x = static_cast<int16_t>(RecordHalf(record, 0));
-    vertex.y = static_cast<int16_t>(RecordHalf(record, 2));
-    vertex.z = static_cast<int16_t>(RecordHalf(record, 4));
-    vertex.flag = RecordHalf(record, 6);
-    vertex.s = static_cast<int16_t>(RecordHalf(record, 8));
-    vertex.t = static_cast<int16_t>(RecordHalf(record, 10));
-    for (uint32_t c = 0; c < 4; ++c) vertex.colorOrNormal[c] = RecordByte(record, 12 + c);
+    vertex = DecodeVertex(state.plugin.Vertices[i]);
     vertex.window = WindowPosition(vertex.x, vertex.y, vertex.z);
   }
   return state;
+}
+
+std::array<uint8_t, 4> ReadWindowPixel(uint32_t x, uint32_t y) {
+  std::array<uint8_t, 4> pixel{};
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(static_cast<GLint>(x), static_cast<GLint>(FrameHeightPixels - 1 - y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixel.data());
+  return pixel;
+}
+
+float ReadWindowDepth(uint32_t x, uint32_t y) {
+  float depth = 0;
+  glReadPixels(static_cast<GLint>(x), static_cast<GLint>(FrameHeightPixels - 1 - y), 1, 1, GL_DEPTH_COMPONENT,
+               GL_FLOAT, &depth);
+  return depth;
+}
+
+VertexState DecodeVertex(const uint8_t record[16]) {
+  VertexState vertex{};
+  vertex.x = static_cast<int16_t>(RecordHalf(record, 0));
+  vertex.y = static_cast<int16_t>(RecordHalf(record, 2));
+  vertex.z = static_cast<int16_t>(RecordHalf(record, 4));
+  vertex.flag = RecordHalf(record, 6);
+  vertex.s = static_cast<int16_t>(RecordHalf(record, 8));
+  vertex.t = static_cast<int16_t>(RecordHalf(record, 10));
+  for (uint32_t c = 0; c < 4; ++c) vertex.colorOrNormal[c] = RecordByte(record, 12 + c);
+  return vertex;
+}
+
+std::vector<std::array<float, 3>> WindowPolygon(const VertexState& a, const VertexState& b, const VertexState& c) {
+  // A triangle clipped by all six planes keeps at most nine corners.
+  GLfloat feedback[2 + 9 * 3] = {};
+  glFeedbackBuffer(sizeof feedback / sizeof feedback[0], GL_3D, feedback);
+  glRenderMode(GL_FEEDBACK);
+  glBegin(GL_TRIANGLES);
+  for (const VertexState* vertex : {&a, &b, &c}) glVertex3f(vertex->x, vertex->y, vertex->z);
+  glEnd();
+  const GLint values = glRenderMode(GL_RENDER);
+  std::vector<std::array<float, 3>> corners;
+  if (values < 2 || feedback[0] != GL_POLYGON_TOKEN) return corners;
+  const int count = static_cast<int>(feedback[1]);
+  for (int i = 0; i < count && 2 + 3 * i + 2 < values; ++i) {
+    corners.push_back({feedback[2 + 3 * i], feedback[3 + 3 * i], feedback[4 + 3 * i]});
+  }
+  return corners;
 }
 
 void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, BundledHost& host,

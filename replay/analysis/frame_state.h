@@ -43,6 +43,21 @@ struct FrameState {
 using DisplayListStateReader = void(PLUGIN_CALL*)(DisplayListState*);
 DisplayListStateReader FindDisplayListStateReader(const BundledHost& host);
 
+// A vertex record of the buffer, decoded; window left unset.
+VertexState DecodeVertex(const uint8_t record[16]);
+
+// Where GL puts a triangle through the current matrices and viewport, by
+// feedback mode (nothing is drawn): the corners of what is left of it after
+// clipping, each window x, y (up from the bottom) and depth; empty when
+// nothing is.
+std::vector<std::array<float, 3>> WindowPolygon(const VertexState& a, const VertexState& b, const VertexState& c);
+
+// One pixel of what stands drawn, x and y counted from the window's top
+// left as in a frame's picture: its colour, and its depth in the depth
+// buffer.
+std::array<uint8_t, 4> ReadWindowPixel(uint32_t x, uint32_t y);
+float ReadWindowDepth(uint32_t x, uint32_t y);
+
 // Reads GL's matrix stacks by popping and puts them back as they were.
 FrameState ReadFrameState(DisplayListStateReader reader, const SentRecords& sent);
 

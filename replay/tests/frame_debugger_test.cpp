@@ -5,8 +5,10 @@
 // demo scene.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +17,7 @@
 #include "dlist/gbi.h"
 #include "host/png_image.h"
 #include "replay/playback/replay.h"
+#include "scenes/scene_writer.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -73,12 +76,39 @@ std::vector<Listed> ParseListing(const std::string& listing) {
 
 uint32_t Opcode(const Listed& command) { return command.w0 >> 24; }
 
+std::string Printed(const char* format, auto... values) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+// The frame's memory as an RDRAM image; the tool's arguments that replay it.
+std::string WriteRawImage(const SceneFrame& frame, const fs::path& path, std::vector<uint8_t>* kept = nullptr) {
+  std::vector<uint8_t> image(8u << 20, 0);
+  for (const MemoryBlock& block : frame.blocks) {
+    for (size_t i = 0; i < block.words.size(); ++i) {
+      for (int byte = 0; byte < 4; ++byte) {
+        image[block.address + 4 * i + byte] = static_cast<uint8_t>(block.words[i] >> (24 - 8 * byte));
+      }
+    }
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  if (kept) *kept = std::move(image);
+  char arguments[160];
+  std::snprintf(arguments, sizeof arguments, "--raw '%s' --start 0x%X --vi-width %u", path.c_str(), frame.taskStart,
+                frame.viWidth);
+  return arguments;
+}
+
 // The game-shaped frames as the debugger's inputs: a capture of three frames
 // and frame 2 alone as an RDRAM image (its lists at the second address).
 class FrameDebugger : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::path(testing::TempDir()) / "vexto_frame_debugger";
+    // CTest runs each test in a process of its own, side by side: each has
+    // its own folder.
+    dir_ = fs::path(testing::TempDir()) / ("vexto_frame_debugger_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     const Scene game = GameFrameScene(3);
@@ -89,20 +119,10 @@ class FrameDebugger : public testing::Test {
     ASSERT_EQ(result, ReplayResult::Done) << error;
 
     const SceneFrame& frame = game.frames[1];
-    image_.assign(8u << 20, 0);
-    for (const MemoryBlock& block : frame.blocks) {
-      for (size_t i = 0; i < block.words.size(); ++i) {
-        for (int byte = 0; byte < 4; ++byte) {
-          image_[block.address + 4 * i + byte] = static_cast<uint8_t>(block.words[i] >> (24 - 8 * byte));
-        }
-      }
-    }
-    std::ofstream(dir_ / "game.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image_.data()), static_cast<std::streamsize>(image_.size()));
-    char raw[96];
-    std::snprintf(raw, sizeof raw, "--raw game.bin --start 0x%X --vi-width %u", frame.taskStart, frame.viWidth);
-    rawArguments_ = raw;
+    rawArguments_ = WriteRawImage(frame, dir_ / "game.bin", &image_);
   }
+
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   // The image's word at an RDRAM address.
   static uint32_t ImageWord(uint32_t address) {
@@ -236,5 +256,267 @@ TEST_F(FrameDebugger, AgainstABuildWithOneHandlerAlteredNamesItsFirstDraw) {
   const ToolRun broken = RunTool(dir_, "game.vxcap --against /nowhere/plugin.so -o '" + out.string() + "/b-%d.png'");
   EXPECT_EQ(broken.status, 4);
   EXPECT_NE(broken.err.find("/nowhere/plugin.so"), std::string::npos) << broken.err;
+}
+}  // namespace
+
+namespace {
+uint8_t ImageByte(const std::vector<uint8_t>& image, uint32_t address) { return image[address]; }
+
+
+// The 4 x 4 printed under a heading, row after row.
+std::vector<double> PrintedMatrix(const std::string& text, const std::string& heading) {
+  std::vector<double> values;
+  const size_t at = text.find(heading + "\n");
+  if (at == std::string::npos) return values;
+  std::istringstream rows(text.substr(at + heading.size() + 1));
+  for (int i = 0; i < 16; ++i) {
+    double value;
+    rows >> value;
+    values.push_back(value);
+  }
+  return values;
+}
+
+// The state at the first triangle of the frame is what the frame's records
+// and commands loaded, as the RDRAM image holds them.
+TEST_F(FrameDebugger, StateAtACommandIsWhatTheFrameLoaded) {
+  const ToolRun listing = RunTool(dir_, rawArguments_ + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  const std::vector<Listed> commands = ParseListing(listing.out);
+  std::vector<const Listed*> lights;
+  const Listed *vertices = nullptr, *viewport = nullptr, *projection = nullptr, *modelView = nullptr;
+  uint32_t geometryMode = 0, lightCount = 0, firstTriangle = 0;
+  for (const Listed& command : commands) {
+    const uint32_t index = command.w0 >> 16 & 0xFF;
+    switch (Opcode(command)) {
+      case G_MOVEMEM:
+        if (index == G_MV_VIEWPORT) viewport = &command;
+        if (index >= G_MV_L0 && index <= G_MV_L7) lights.push_back(&command);
+        break;
+      case G_MTX:
+        (index & G_MTX_PROJECTION ? projection : modelView) = &command;
+        break;
+      case G_VTX: vertices = &command; break;
+      case G_SETGEOMETRYMODE: geometryMode |= command.w1; break;
+      case G_CLEARGEOMETRYMODE: geometryMode &= ~command.w1; break;
+      case G_MOVEWORD:
+        if ((command.w0 & 0xFF) == G_MW_NUMLIGHT) lightCount = (command.w1 >> 5 & 0x1F) - 1;
+        break;
+      default: break;
+    }
+    if (Opcode(command) == G_TRI1) {
+      firstTriangle = command.number;
+      break;
+    }
+  }
+  ASSERT_TRUE(firstTriangle && vertices && viewport && projection && modelView && lights.size() >= 2);
+  // Segment 0 is 0 in this frame: the listed addresses are RDRAM's.
+  const ToolRun run = RunTool(dir_, rawArguments_ + " --state 1:" + std::to_string(firstTriangle));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string& text = run.out;
+  EXPECT_EQ(text.rfind("# state after command " + std::to_string(firstTriangle) + " of frame 1\n", 0), 0u);
+  EXPECT_NE(text.find(Printed("lights: %u directional", lightCount)), std::string::npos);
+  EXPECT_NE(text.find(Printed("geometry mode: 0x%08X", geometryMode)), std::string::npos) << text;
+  for (const Listed* light : lights) {
+    const uint32_t at = light->w1, slot = ((light->w0 >> 16 & 0xFF) - G_MV_L0) / 2;
+    EXPECT_NE(text.find(Printed("  light %u: colour %u %u %u, direction %d %d %d\n", slot + 1, ImageByte(image_, at),
+                                ImageByte(image_, at + 1), ImageByte(image_, at + 2),
+                                static_cast<int8_t>(ImageByte(image_, at + 8)),
+                                static_cast<int8_t>(ImageByte(image_, at + 9)),
+                                static_cast<int8_t>(ImageByte(image_, at + 10)))),
+              std::string::npos)
+        << slot;
+  }
+  auto half = [&](uint32_t address) { return static_cast<int16_t>(ImageWord(address & ~3u) >> (address & 2 ? 0 : 16)); };
+  EXPECT_NE(text.find(Printed("viewport: scale %g %g %g, translation %g %g %g", half(viewport->w1) / 4.0,
+                              half(viewport->w1 + 2) / 4.0, half(viewport->w1 + 4) / 4.0, half(viewport->w1 + 8) / 4.0,
+                              half(viewport->w1 + 10) / 4.0, half(viewport->w1 + 12) / 4.0)),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("segments: 0=0x000000 "), std::string::npos);
+
+  const uint32_t first = vertices->w0 >> 16 & 0xF, count = (vertices->w0 >> 20 & 0xF) + 1;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = vertices->w1 + 16 * i;
+    const std::string line = Printed("\n  %2u: %6d %6d %6d, %6d %6d, 0x%04X, %3u %3u %3u %3u -> ", first + i, half(at),
+                                     half(at + 2), half(at + 4), static_cast<uint16_t>(half(at + 6)), half(at + 8),
+                                     half(at + 10), ImageByte(image_, at + 12), ImageByte(image_, at + 13),
+                                     ImageByte(image_, at + 14), ImageByte(image_, at + 15));
+    const size_t found = text.find(line);
+    ASSERT_NE(found, std::string::npos) << line;
+    // The object is in view: GL puts each of its corners inside the window.
+    float x = -1, y = -1, depth = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + found + line.size(), "%f %f, %f", &x, &y, &depth), 3) << line;
+    EXPECT_TRUE(x >= 0 && x <= 640 && y >= 0 && y <= 480 && depth >= 0 && depth <= 1) << line;
+  }
+
+  // The matrices GL holds are the records loaded, in 16.16 fixed point.
+  for (const auto& [heading, command] : {std::pair{"projection, current (level 1):", projection},
+                                         std::pair{"model-view, current (level 1):", modelView}}) {
+    const std::vector<double> printed = PrintedMatrix(text, heading);
+    ASSERT_EQ(printed.size(), 16u) << heading;
+    for (uint32_t row = 0; row < 4; ++row) {
+      for (uint32_t column = 0; column < 4; ++column) {
+        const uint32_t k = 4 * column + row;
+        const double value = half(command->w1 + 2 * k) + static_cast<uint16_t>(half(command->w1 + 32 + 2 * k)) / 65536.0;
+        EXPECT_NEAR(printed[4 * row + column], value, 1e-5 * std::max(1.0, std::abs(value))) << heading << k;
+      }
+    }
+  }
+
+  const ToolRun json = RunTool(dir_, rawArguments_ + " --state 1:" + std::to_string(firstTriangle) + " --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("{\"frame\": 1, \"command\": " + std::to_string(firstTriangle) + ", \"state\": {", 0), 0u);
+  EXPECT_NE(json.out.find(Printed("\"lightCount\": %u, ", lightCount)), std::string::npos);
+  EXPECT_NE(json.out.find(Printed("\"geometryMode\": %u, ", geometryMode)), std::string::npos);
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '{'), std::count(json.out.begin(), json.out.end(), '}'));
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '['), std::count(json.out.begin(), json.out.end(), ']'));
+}
+}  // namespace
+
+namespace {
+// A reference changed on purpose in pixels that the frame's first triangle
+// batch drew last: --expect names that batch as the writer of all of them.
+TEST_F(FrameDebugger, ExpectNamesTheDrawsThatWroteTheDifferingPixels) {
+  const fs::path out = dir_ / "expect";
+  fs::create_directories(out);
+  const ToolRun listing = RunTool(dir_, "game.vxcap --frames 1 --list");
+  uint32_t firstBatch = 0, batchDraw = 0, draws = 0;
+  for (const Listed& command : ParseListing(listing.out)) {
+    if (!command.draw) continue;
+    draws = command.draw;
+    if (Opcode(command) == G_TRI1 && !firstBatch) {
+      firstBatch = command.number;
+      batchDraw = command.draw;
+    }
+  }
+  ASSERT_NE(firstBatch, 0u);
+  ASSERT_EQ(RunTool(dir_, "game.vxcap --frames 1 --steps -o '" + out.string() + "/f-%d.png'").status, 0);
+  std::vector<RgbaImage> steps(1);
+  for (uint32_t draw = 1; draw <= draws; ++draw) {
+    steps.push_back(ReadImage(out.string() + Printed("/f-1-draw-%03u.png", draw)));
+  }
+  const RgbaImage &before = steps[batchDraw - 1], &after = steps[batchDraw];
+  RgbaImage reference = ReadImage(out / "f-1.png");
+  // Pixels the batch changed that keep its colour to the frame's end.
+  size_t changed = 0;
+  for (size_t pixel = 0; pixel < reference.pixels.size() / 4 && changed < 10; ++pixel) {
+    bool kept = std::memcmp(&before.pixels[4 * pixel], &after.pixels[4 * pixel], 3) != 0;
+    for (uint32_t later = batchDraw + 1; kept && later <= draws; ++later) {
+      kept = std::memcmp(&steps[later].pixels[4 * pixel], &after.pixels[4 * pixel], 3) == 0;
+    }
+    if (!kept) continue;
+    reference.pixels[4 * pixel] ^= 0x80;
+    ++changed;
+  }
+  ASSERT_EQ(changed, 10u);
+  ASSERT_TRUE(WritePng((out / "ref.png").string(), reference));
+  const ToolRun run = RunTool(dir_, "game.vxcap --frames 1 -o '" + out.string() + "/g.png' --expect '" +
+                                        out.string() + "/ref.png'");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find(Printed("frame 1: the differing pixels were written by draw %u (triangle batch, command %u: ",
+                                 batchDraw, firstBatch)),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("): 10\n"), std::string::npos) << run.out;
+}
+}  // namespace
+
+namespace {
+// A game-shaped frame whose middle pixel three lit triangles write, each in
+// a batch of its own, each nearer than the one before, with a sync and a
+// combiner command between them.
+Scene ThreeBatchesOverOnePixel() {
+  SceneWriter scene("three_batches");
+  FrameWriter frame(320);
+  const PlacedMatrix projection =
+      frame.PlaceMatrix({0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 1});
+  const PlacedMatrix identity = frame.PlaceMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
+  const PlacedLight sun = frame.PlaceLight({220, 200, 160, 0, 0, 127});
+  const PlacedLight ambient = frame.PlaceLight({30, 30, 40, 0, 0, 0});
+  std::vector<Vertex> corners;
+  const int8_t normals[3][3] = {{0, 0, 127}, {90, 0, 90}, {0, 40, 120}};
+  for (int i = 0; i < 3; ++i) {
+    const int16_t z = static_cast<int16_t>(50 - 50 * i);
+    const int8_t* n = normals[i];
+    corners.push_back(LitVertex(-80, -60, z, n[0], n[1], n[2]));
+    corners.push_back(LitVertex(80, -60, z, n[0], n[1], n[2]));
+    corners.push_back(LitVertex(static_cast<int16_t>(-20 + 20 * i), 80, z, n[0], n[1], n[2]));
+  }
+  const PlacedVertices block = frame.PlaceVertices(corners);
+  ListWriter list;
+  list.Segment(0, 0)
+      .SetGeometryMode(G_ZBUFFER | G_SHADE | G_LIGHTING)
+      .NumLights(1)
+      .Light(0, sun)
+      .Light(1, ambient)
+      .SetScissor(0, 0, 320, 240)
+      .Viewport(full)
+      .SetFillColor(gbi_rgba5551(2, 4, 8, 1))
+      .FillRect(0, 0, 319, 239)
+      .Matrix(G_MTX_PROJECTION | G_MTX_LOAD, projection)
+      .Matrix(G_MTX_MODELVIEW | G_MTX_LOAD, identity);
+  for (uint32_t i = 0; i < 3; ++i) {
+    list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
+        .Skipped(gbi_other(G_SETCOMBINE, 0xFFFFFF, 0xFFFE793C))
+        .Vertices(0, block, 3 * i, 3)
+        .Triangle(0, 1, 2);
+  }
+  list.End();
+  const PlacedList start = frame.PlaceList(list);
+  scene.AddFrame(std::move(frame), start);
+  return scene.Finish();
+}
+
+// Its history lists the fill rectangle and the three batches with the
+// colours the steps show; each batch names its own triangle, which lies
+// over the pixel.
+TEST_F(FrameDebugger, PixelHistoryOfAPixelThreeBatchesWrote) {
+  const fs::path out = dir_ / "pixel";
+  fs::create_directories(out);
+  const std::string raw = WriteRawImage(ThreeBatchesOverOnePixel().frames[0], out / "three.bin");
+  const uint32_t x = 320, y = 240;
+  const ToolRun listing = RunTool(out, raw + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  std::map<uint32_t, Listed> drawnBy;  // by draw
+  for (const Listed& command : ParseListing(listing.out)) {
+    if (command.draw) drawnBy[command.draw] = command;
+  }
+  ASSERT_EQ(drawnBy.size(), 4u);  // the fill rectangle and the three batches
+  ASSERT_EQ(RunTool(out, raw + " --steps -o f.png").status, 0);
+  auto colour = [&](uint32_t draw) {
+    const RgbaImage step = ReadImage(out / Printed("f-draw-%03u.png", draw));
+    const uint8_t* p = &step.pixels[4 * (y * 640 + x)];
+    return Printed("%u %u %u", p[0], p[1], p[2]);
+  };
+
+  const ToolRun run = RunTool(out, raw + Printed(" --pixel %u,%u", x, y));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind(Printed("# pixel %u,%u of frame 1: ", x, y), 0), 0u) << line;
+  for (uint32_t draw = 2; draw <= 5; ++draw) {
+    SCOPED_TRACE(draw);
+    ASSERT_TRUE(std::getline(lines, line)) << run.out << listing.out;
+    EXPECT_EQ(line.rfind(Printed("draw %u (", draw), 0), 0u) << line;
+    EXPECT_NE(line.find("): " + colour(draw - 1) + " -> " + colour(draw)), std::string::npos) << line;
+    if (draw == 2) continue;
+    const uint32_t command = drawnBy[draw].number;
+    EXPECT_NE(line.find(Printed(", by the triangle of command %u, vertices 0 1 2, at ", command)), std::string::npos)
+        << line;
+    // The pixel's centre lies among its corners (y up from the bottom).
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    std::istringstream corners(line.substr(line.find(" at (") + 4));
+    for (std::string corner; std::getline(corners, corner, ')');) {
+      float cx, cy, depth;
+      if (std::sscanf(corner.c_str(), " (%f %f %f", &cx, &cy, &depth) != 3) break;
+      minX = std::min(minX, cx), maxX = std::max(maxX, cx), minY = std::min(minY, cy), maxY = std::max(maxY, cy);
+    }
+    const float centreX = x + 0.5f, centreY = 480 - y - 0.5f;
+    EXPECT_TRUE(centreX >= minX && centreX <= maxX && centreY >= minY && centreY <= maxY) << line;
+  }
+  EXPECT_FALSE(std::getline(lines, line)) << line;
 }
 }  // namespace

@@ -78,9 +78,11 @@ std::string Describe(const uint8_t* pixel) {
   return "(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) + ")";
 }
 
-// The demo's background and panel come from its own commands: the first fill
-// colour is the background's, the scissor box that is not the whole frame is
-// the panel's, and the fill colour after it is the panel's.
+// The demo's background and panel come from its own commands: the colour of
+// the last fill rectangle over the whole frame before the panel is the
+// background's (the depth image is cleared the same way before it), the
+// scissor box that is not the whole frame is the panel's, and the fill colour
+// after it is the panel's.
 TEST(Demo, DrawsTheBackgroundAndTheScissoredPanelWhereItsCommandsSay) {
   Scene scene;
   std::string error;
@@ -92,12 +94,15 @@ TEST(Demo, DrawsTheBackgroundAndTheScissoredPanelWhereItsCommandsSay) {
   for (size_t f = 0; f < scene.frames.size(); ++f) {
     SCOPED_TRACE("frame " + std::to_string(f + 1));
     const uint32_t vi = scene.frames[f].viWidth, scale = 640 / vi;
-    std::optional<Rgb> background, panel;
+    std::optional<Rgb> background, panel, fill;
     std::optional<Command> box;
     for (const Command& command : replayed.commands[f]) {
       const uint32_t opcode = command.w0 >> 24;
-      if (opcode == G_SETFILLCOLOR && !background) background = FillColorAsDrawn(command.w1 & 0xFFFF);
-      if (opcode == G_SETFILLCOLOR && box && !panel) panel = FillColorAsDrawn(command.w1 & 0xFFFF);
+      if (opcode == G_SETFILLCOLOR) fill = FillColorAsDrawn(command.w1 & 0xFFFF);
+      const bool coversFrame = opcode == G_FILLRECT && command.w1 == gbi_screen_pair(0, 0) &&
+                               (command.w0 & 0xFFFFFF) == gbi_screen_pair((vi - 1) * 4, (vi * 3 / 4 - 1) * 4);
+      if (coversFrame && !box) background = fill;
+      if (opcode == G_SETFILLCOLOR && box && !panel) panel = fill;
       const bool wholeFrame = command.w0 == (G_SETSCISSOR << 24 | gbi_screen_pair(0, 0)) &&
                               command.w1 == gbi_screen_pair(vi * 4, vi * 3);
       if (opcode == G_SETSCISSOR && !wholeFrame && !box) box = command;
@@ -259,10 +264,27 @@ ToolRun RunTool(const fs::path& dir, const std::string& arguments, const std::st
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
 }
 
+// A folder of this process's own: two runs of the suite on one machine (a
+// plain build and a sanitized one, two checkouts) must not share one. The
+// folders go when the tests are done.
+std::vector<fs::path>& MadeFolders() {
+  static std::vector<fs::path> folders;
+  return folders;
+}
+
+class FolderRemoval : public testing::Environment {
+ public:
+  void TearDown() override {
+    for (const fs::path& folder : MadeFolders()) fs::remove_all(folder);
+  }
+};
+testing::Environment* const folderRemoval = testing::AddGlobalTestEnvironment(new FolderRemoval);
+
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("vexto_replay_" + name);
+  const fs::path dir = fs::path(testing::TempDir()) / ("vexto_replay_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  MadeFolders().push_back(dir);
   return dir;
 }
 
@@ -613,7 +635,9 @@ TEST(CaptureTool, ExpectFindsAReferenceChangedOnPurpose) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out,
             "frame 1: 0 pixels differ from live-1.png\n"
-            "frame 2: 10 pixels differ from live-2.png, shown in replay-2-diff.png\n");
+            "frame 2: 10 pixels differ from live-2.png, shown in replay-2-diff.png\n"
+            "frame 2: the differing pixels were written by draw 2 (fill rectangle, command 5: G_FILLRECT 0 0 319 "
+            "239): 10\n");
   const RgbaImage difference = ReadImage(dir / "replay-2-diff.png");
   size_t red = 0;
   for (size_t i = 0; i < difference.pixels.size(); i += 4) {

@@ -1,5 +1,6 @@
 #include "replay/tool/frame_debugger.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -8,6 +9,8 @@
 #include "host/png_image.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
+#include "replay/analysis/pixel_changes.h"
+#include "replay/analysis/pixel_history.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/outputs/command_text.h"
 
@@ -24,6 +27,18 @@ std::optional<CommandPoint> ParseCommandPoint(const std::string& text) {
     return std::nullopt;
   }
   return point;
+}
+
+std::string Printed(const char* format, size_t value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string Printed3(const char* format, unsigned a, unsigned b, unsigned c) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
 }
 
 RgbaImage ReadPicture(const BundledHost& host) {
@@ -88,10 +103,89 @@ struct Debugger {
   std::optional<Parting> parting;  // in the frame that runs
   std::vector<TracedCommand> commands;  // of the frame that runs, with --against
   std::vector<bool> differing;          // the pixels in which the builds' pictures differ
+  PixelChanges changes;                 // of the frame that runs, with --expect
+  std::array<uint8_t, 4> pixelBefore{};  // with --pixel
+  std::vector<BatchTriangle> batch;      // the last batch, where GL puts its triangles
 
   ~Debugger() { FinishPeerReplay(&peer); }
 
   bool Against(size_t frame) const { return !options.against.empty() && context.chosen(frame); }
+  bool Expecting(size_t frame) const { return context.expectPath && context.chosen(frame); }
+  bool Following(size_t frame) const { return options.pixel && context.chosen(frame); }
+  bool Recording(size_t frame) const { return Against(frame) || Expecting(frame) || Following(frame); }
+
+  // The batch the command ended is about to be drawn, with the vertices and
+  // matrices that stand: where GL puts each of its triangles.
+  void PlaceBatch(const Draw& made) {
+    batch.clear();
+    if (!readState || made.command < made.triangles || made.command > commands.size()) return;
+    DisplayListState plugin;
+    readState(&plugin);
+    for (uint32_t number = made.command - made.triangles + 1; number <= made.command; ++number) {
+      const uint32_t w1 = commands[number - 1].w1;
+      BatchTriangle triangle{number, {(w1 >> 16 & 0xFF) / 10, (w1 >> 8 & 0xFF) / 10, (w1 & 0xFF) / 10}, {}};
+      VertexState corners[3];
+      for (int i = 0; i < 3; ++i) corners[i] = DecodeVertex(plugin.Vertices[triangle.vertices[i] % 32]);
+      triangle.window = WindowPolygon(corners[0], corners[1], corners[2]);
+      batch.push_back(std::move(triangle));
+    }
+  }
+
+  // The pixel followed, after a draw: a line when the draw changed it.
+  void FollowPixel(size_t frame, const Draw& draw) {
+    const auto [x, y] = *options.pixel;
+    const std::array<uint8_t, 4> now = ReadWindowPixel(x, y);
+    auto colour = [](const std::array<uint8_t, 4>& c) { return Printed3("%u %u %u", c[0], c[1], c[2]); };
+    if (draw.number == 1) {
+      std::printf("# pixel %u,%u of frame %zu: %s as the frame starts\n", x, y, frame + 1, colour(now).c_str());
+    } else if (now != pixelBefore) {
+      std::printf("%s: %s -> %s", DrawText(draw).c_str(), colour(pixelBefore).c_str(), colour(now).c_str());
+      if (draw.kind == DrawKind::TriangleBatch) {
+        const float depth = ReadWindowDepth(x, y);
+        const std::optional<size_t> found = TriangleAt(batch, x + 0.5f, FrameHeightPixels - y - 0.5f, depth);
+        if (found) {
+          const BatchTriangle& triangle = batch[*found];
+          std::printf(", by the triangle of command %u, vertices %u %u %u, at", triangle.command,
+                      triangle.vertices[0], triangle.vertices[1], triangle.vertices[2]);
+          for (const auto& corner : triangle.window) std::printf(" (%.3f %.3f %.6f)", corner[0], corner[1], corner[2]);
+          std::printf("; depth there %.6f", depth);
+        }
+      }
+      std::puts("");
+    }
+    pixelBefore = now;
+  }
+
+  // "draw 4 (triangle batch, command 46: G_TRI1 12 14 15)"
+  std::string DrawText(const Draw& draw) const {
+    std::string text = "draw " + std::to_string(draw.number) + " (" + DrawKindName(draw.kind);
+    if (draw.command && draw.command <= commands.size()) {
+      const TracedCommand& command = commands[draw.command - 1];
+      text += ", command " + std::to_string(draw.command) + ": " + DescribeCommand(command.w0, command.w1);
+    }
+    return text + ")";
+  }
+
+  // After the frame's comparison with its picture: the draws that wrote the
+  // pixels that differ last, the three that wrote most of them.
+  void NameWriters(size_t frame, const RgbaImage& image) {
+    RgbaImage reference;
+    std::string failure;
+    if (!ReadPng(context.expectPath(frame), &reference, &failure) || reference.width != image.width ||
+        reference.height != image.height) {
+      return;
+    }
+    std::vector<bool> pixels;
+    MarkDifferences(image, reference, context.tolerance, &pixels);
+    if (std::find(pixels.begin(), pixels.end(), true) == pixels.end()) return;
+    const std::vector<std::pair<Draw, size_t>> writers = changes.Writers(pixels);
+    std::printf("frame %zu: the differing pixels were written by ", frame + 1);
+    if (writers.empty()) std::printf("no draw of the frame");
+    for (size_t i = 0; i < std::min<size_t>(writers.size(), 3); ++i) {
+      std::printf("%s%s: %zu", i ? "; " : "", DrawText(writers[i].first).c_str(), writers[i].second);
+    }
+    std::printf("%s\n", writers.size() > 3 ? Printed("; and %zu draws more", writers.size() - 3).c_str() : "");
+  }
 
   std::string State() const { return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string(); }
 
@@ -130,7 +224,6 @@ struct Debugger {
     peer.Release();
     if (whole.differing) ReportParting(frame, whole.differing);
     parting.reset();
-    commands.clear();
   }
 
   void ReportParting(size_t frame, size_t differing) {
@@ -141,12 +234,8 @@ struct Debugger {
       return;
     }
     const Draw& draw = parting->draw;
-    std::printf("; they part at draw %u (%s", draw.number, DrawKindName(draw.kind));
-    if (draw.command && draw.command <= commands.size()) {
-      const TracedCommand& command = commands[draw.command - 1];
-      std::printf(", command %u: %s", draw.command, DescribeCommand(command.w0, command.w1).c_str());
-    }
-    std::printf(")%s\n", parting->theirsMissing ? ", which the other build does not make" : "");
+    std::printf("; they part at %s%s\n", DrawText(draw).c_str(),
+                parting->theirsMissing ? ", which the other build does not make" : "");
     const std::string ours = StepPath(context.framePath(frame), draw.number);
     const std::string theirs = AgainstPath(ours);
     const std::string difference = DifferencePath(ours);
@@ -169,7 +258,8 @@ struct Debugger {
 
   void CommandRan(size_t frame, const TracedCommand& command, const Draw* made) {
     lastMade = made ? &(lastMadeCopy = *made) : nullptr;
-    if (Against(frame)) commands.push_back(command);
+    if (Recording(frame)) commands.push_back(command);
+    if (Following(frame) && made && made->kind == DrawKind::TriangleBatch) PlaceBatch(*made);
     if (!context.list) return;
     // Every command, listed or not, tells the listing of the segments.
     std::string line = ListingLine(listing, command.depth, command.address, command.w0, command.w1);
@@ -179,7 +269,9 @@ struct Debugger {
     std::string note = std::to_string(command.number);
     if (made) {
       note += ", draw " + std::to_string(made->number);
-      if (made->kind == DrawKind::TriangleBatch) note += ": " + std::to_string(made->triangles) + " triangles";
+      if (made->kind == DrawKind::TriangleBatch) {
+        note += ": " + std::to_string(made->triangles) + (made->triangles == 1 ? " triangle" : " triangles");
+      }
     }
     const size_t notes = line.find("  # ");
     if (notes == std::string::npos) {
@@ -196,9 +288,15 @@ struct Debugger {
     }
     const bool step = options.steps && context.chosen(frame);
     const bool until = At(options.until, frame) && untilDraw == draw.number;
-    if (!step && !until && !Against(frame)) return;
+    if (draw.number == 1) {
+      commands.clear();
+      changes.Clear();
+    }
+    if (Following(frame)) FollowPixel(frame, draw);
+    if (!step && !until && !Against(frame) && !Expecting(frame)) return;
     if (!sameMoment) picture = ReadPicture(*host);
     if (until) untilPicture = picture;
+    if (Expecting(frame)) changes.Add(draw, picture);
     if (Against(frame)) CompareDraw(draw, frame);
     if (!step || !result->outputError.empty()) return;
     const std::string path = StepPath(context.framePath(frame), draw.number);
@@ -252,6 +350,17 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
     options->steps = true;
   } else if (arg == "--json") {
     options->json = true;
+  } else if (arg == "--pixel") {
+    std::string text;
+    *failure = take(&text);
+    if (!failure->empty()) return true;
+    unsigned x = 0, y = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%u,%u%c", &x, &y, &end) != 2 || x >= FrameWidth || y >= FrameHeightPixels) {
+      *failure = "option --pixel expects X,Y inside the 640 x 480 picture, found '" + text + "'";
+    } else {
+      options->pixel = std::array<uint32_t, 2>{x, y};
+    }
   } else if (arg == "--against") {
     *failure = take(&options->against);
   } else if (arg == "--until" || arg == "--state") {
@@ -301,7 +410,10 @@ std::string StepPath(const std::string& framePath, uint32_t draw) {
 
 void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, const FrameDebugContext& context,
                          FrameDebugResult* result) {
-  if (!options.steps && !options.until && !options.state && !context.list && options.against.empty()) return;
+  if (!options.steps && !options.until && !options.state && !context.list && options.against.empty() &&
+      !context.expectPath && !options.pixel) {
+    return;
+  }
   auto debugger = std::make_shared<Debugger>();
   debugger->options = options;
   debugger->context = context;
@@ -315,7 +427,7 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
     debugger->readState = FindDisplayListStateReader(host);
     if (next) next(host);
   };
-  if (options.state || !options.against.empty()) {
+  if (options.state || !options.against.empty() || options.pixel) {
     // What the command about to run sends; the state after the one before
     // has been read by then.
     hooks->command = [debugger](uint32_t, uint32_t, uint32_t w0, uint32_t w1) {
@@ -336,7 +448,11 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   FollowDraws(hooks, std::move(steps));
   hooks->framePresented = [debugger, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
     if (debugger->Against(frame)) debugger->CompareFrame(frame, image);
-    if (!debugger->FrameEnds(frame)) return next(frame, image);
+    if (!debugger->FrameEnds(frame)) {
+      const bool goOn = next(frame, image);
+      if (debugger->Expecting(frame)) debugger->NameWriters(frame, image);
+      return goOn;
+    }
     if (debugger->untilPicture) next(frame, *debugger->untilPicture);
     return false;
   };

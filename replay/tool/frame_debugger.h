@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,6 +23,7 @@ struct FrameDebugOptions {
   std::optional<CommandPoint> until, state;
   bool json = false;
   std::string against;  // a second plugin, compared draw by draw
+  std::optional<std::array<uint32_t, 2>> pixel;  // x, y from the picture's top left
 };
 
 // True when arg is one of these options; a value is taken through take,
@@ -39,6 +41,7 @@ struct FrameDebugContext {
   std::function<std::string(size_t frame)> framePath;    // from 0
   ReplayFunction replay;                                 // the input, with a plugin
   int tolerance = 0;
+  std::function<std::string(size_t frame)> expectPath;   // with --expect
 };
 
 struct FrameDebugResult {

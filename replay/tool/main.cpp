@@ -62,7 +62,9 @@ Options:
                             picture PATTERN names, numbered as --output numbers
                             frames; print how many pixels differ and, where any
                             do, write a difference picture beside the frame's
-                            output path (NAME-001-diff.png)
+                            output path (NAME-001-diff.png) and name the draws
+                            that wrote the differing pixels, the three that
+                            wrote most
   -t, --tolerance N         how far a colour channel may differ (default 0)
       --steps               also write the picture after each draw of each
                             frame written (the depth clear, each fill rectangle,
@@ -76,6 +78,12 @@ Options:
                             scissor, segments and every vertex of the buffer
                             with where it lands in the window
       --json                print --state as JSON
+      --pixel X,Y           list, for each frame chosen, every draw that changed
+                            the pixel at X,Y (from the picture's top left), with
+                            its colour before and after, and for a triangle
+                            batch the triangle that drew it: its command,
+                            vertices, window corners (y up, as GL counts) and
+                            the depth there
       --against PLUGIN      replay with PLUGIN too, in step; for each frame
                             that differs beyond --tolerance, name the first draw
                             after which the two builds' pictures differ, write
@@ -442,7 +450,9 @@ int main(int argc, char** argv) {
   FrameDebugResult debugResult;
   AttachFrameDebugger(&hooks, options.debug,
                       {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
-                       static_cast<int>(options.tolerance.value_or(0))},
+                       static_cast<int>(options.tolerance.value_or(0)),
+                       options.expect.empty() ? std::function<std::string(size_t)>()
+                                              : [&](size_t frame) { return FramePath(expected, frame + 1); }},
                       &debugResult);
 
   std::shared_ptr<ReportBuilder> report;

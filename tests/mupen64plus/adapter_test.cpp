@@ -649,6 +649,26 @@ TEST_F(Mupen64plusAdapter, ThePictureKeepsItsShapeBetweenBlackBarsOrStretches) {
   }
 }
 
+// The black bars are cleared at each task's start under scissor boxes of
+// their own; GL's attribute stack gives back the box and the scissor test
+// that the display list left, which the next frame relies on.
+TEST_F(Mupen64plusAdapter, ClearingTheBarsLeavesTheListsScissorBox) {
+  ConfigureWindow(1920, 1080);
+  ASSERT_EQ(StartGame(), 1);
+  Export<ptr_ViWidthChanged>("ViWidthChanged")();
+  StartList(0x1000);
+  RunList(0x1000, {gbi_setscissor(40, 30, 280, 210), gbi_enddl()});
+  GLint before[4];
+  glGetIntegerv(GL_SCISSOR_BOX, before);
+  RunList(0x1000, {gbi_enddl()});
+  GLint after[4];
+  glGetIntegerv(GL_SCISSOR_BOX, after);
+  EXPECT_EQ(std::vector<GLint>(after, after + 4), std::vector<GLint>(before, before + 4));
+  // 240 + 4.5 x 40, 4.5 x 30, 4.5 x 240 by 4.5 x 180.
+  EXPECT_EQ(std::vector<GLint>(after, after + 4), std::vector<GLint>({420, 135, 1080, 810}));
+  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
 // The user drags the window to a new size: the core resizes its window and
 // the next frame fills the picture placed in it; full screen has no window
 // to resize.
