@@ -19,8 +19,10 @@ int WorstChannelDifference(const RgbaImage& frame, const RgbaImage& reference) {
   return worst;
 }
 
-RgbaImage DifferenceHeatMap(const RgbaImage& frame, const RgbaImage& reference, int tolerance) {
+RgbaImage DifferenceHeatMap(const RgbaImage& frame, const RgbaImage& reference, int tolerance,
+                            std::vector<bool>* differing) {
   RgbaImage map = frame;
+  differing->assign(frame.pixels.size() / 4, false);
   for (size_t i = 0; i < frame.pixels.size(); i += 4) {
     const uint8_t* pixel = &frame.pixels[i];
     const int difference = PixelDifference(pixel, &reference.pixels[i]);
@@ -29,6 +31,7 @@ RgbaImage DifferenceHeatMap(const RgbaImage& frame, const RgbaImage& reference, 
       const int grey = (pixel[0] * 3 + pixel[1] * 6 + pixel[2]) / 40;
       shown[0] = shown[1] = shown[2] = static_cast<uint8_t>(grey);
     } else {
+      (*differing)[i / 4] = true;
       // Three ramps of 85 steps: red rises, then green, then blue.
       const int heat = 3 * difference;
       shown[0] = static_cast<uint8_t>(std::min(255, 96 + heat));

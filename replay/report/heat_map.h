@@ -2,11 +2,14 @@
 // colour channel, and a heat map of how far each pixel is off.
 #pragma once
 
+#include <vector>
+
 #include "host/rgba_image.h"
 
 // The frames are the same size.
 int WorstChannelDifference(const RgbaImage& frame, const RgbaImage& reference);
 // Pixels within the tolerance show the frame dimmed to grey; the others go
 // from dark red through orange and yellow to white as their largest channel
-// difference grows.
-RgbaImage DifferenceHeatMap(const RgbaImage& frame, const RgbaImage& reference, int tolerance);
+// difference grows. differing marks the latter.
+RgbaImage DifferenceHeatMap(const RgbaImage& frame, const RgbaImage& reference, int tolerance,
+                            std::vector<bool>* differing);

@@ -10,6 +10,7 @@
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/analysis/frame_state.h"
+#include "replay/analysis/pixel_changes.h"
 #include "replay/outputs/command_text.h"
 #include "replay/outputs/task_warnings.h"
 #include "replay/report/heat_map.h"
@@ -88,6 +89,7 @@ struct ReportBuilder {
   SentRecords sent;
   ListingContext listing;
   FrameRecord frame;
+  PixelChanges changes;  // of the frame, with --expect
   size_t frameIndex = SIZE_MAX;
   PageSummary page;
 
@@ -105,6 +107,7 @@ struct ReportBuilder {
     if (index != frameIndex) {
       frameIndex = index;
       frame = FrameRecord{};
+      changes.Clear();
     }
     if (Chosen(index)) frame.tasks.push_back({start, viWidth, static_cast<uint32_t>(frame.commands.size()) + 1, {}});
   }
@@ -145,10 +148,13 @@ struct ReportBuilder {
     if (draw.kind == DrawKind::DepthClear) entry.after = static_cast<uint32_t>(frame.commands.size());
     if (sameMoment && draw.number > 1) {
       entry.picture = frame.draws[draw.number - 2].picture;
+      // The draws of one moment share their changes; the first is named.
       return;
     }
     entry.picture = Numbered("frames/frame-%03zu-draw-%03u.png", index + 1, draw.number);
-    Write(entry.picture, ImageFromGLFrame(host->ReadFrame(), FrameWidth, FrameHeightPixels));
+    const RgbaImage picture = ImageFromGLFrame(host->ReadFrame(), FrameWidth, FrameHeightPixels);
+    Write(entry.picture, picture);
+    if (options.reference) changes.Add(draw, picture);
   }
 
   // A batch's picture stands one command after its last G_TRI1, yet it is
@@ -205,7 +211,10 @@ struct ReportBuilder {
     expect->worstChannel = WorstChannelDifference(image, reference);
     if (!comparison.differing) return true;
     expect->heatMap = Numbered("frames/frame-%03zu-heat.png", index + 1);
-    return Write(expect->heatMap, DifferenceHeatMap(image, reference, options.tolerance));
+    std::vector<bool> differing;
+    const RgbaImage heatMap = DifferenceHeatMap(image, reference, options.tolerance, &differing);
+    expect->writers = changes.Writers(differing);
+    return Write(expect->heatMap, heatMap);
   }
 
   // frames/frame-001.js: the frame's listing, draws, states and warnings,

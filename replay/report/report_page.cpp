@@ -88,12 +88,17 @@ std::string JsonString(const std::string& text) {
 std::string ReferenceJson(const ReferenceSummary& expect) {
   char share[32];
   std::snprintf(share, sizeof share, "%.9g", expect.share);
+  std::string writers;
+  for (const auto& [draw, pixels] : expect.writers) {
+    writers += (writers.empty() ? "" : ", ") + ("{\"draw\": " + std::to_string(draw.number)) + ", \"pixels\": " +
+               std::to_string(pixels) + "}";
+  }
   return std::string("{\"read\": ") + (expect.read ? "true" : "false") +
          ", \"sizesDiffer\": " + (expect.sizesDiffer ? "true" : "false") +
          ", \"differing\": " + std::to_string(expect.differing) + ", \"share\": " + share +
          ", \"worstChannel\": " + std::to_string(expect.worstChannel) + ", \"reference\": " +
          JsonString(expect.reference) + ", \"heatMap\": " + JsonString(expect.heatMap) + ", \"text\": " +
-         JsonString(ReferenceText(expect)) + "}";
+         JsonString(ReferenceText(expect)) + ", \"writers\": [" + writers + "]}";
 }
 
 std::string ReportPage(const PageSummary& page) {

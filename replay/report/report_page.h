@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "replay/analysis/draw_steps.h"
 
 // How a frame compares with its --expect picture.
 struct ReferenceSummary {
@@ -15,6 +18,8 @@ struct ReferenceSummary {
   double share = 0;           // of all pixels
   int worstChannel = 0;       // the largest difference in a colour channel
   std::string reference, heatMap;  // pictures, relative to the page
+  // The draws that last wrote the differing pixels, most first.
+  std::vector<std::pair<Draw, size_t>> writers;
 };
 
 struct FrameSummary {

@@ -114,6 +114,7 @@ function showFrame(data) {
     pictures.classList.add("several");
   }
   section.appendChild(pictures);
+  if (expect && expect.writers.length) section.appendChild(writersList(data, expect.writers));
 
   section.appendChild(element("h3", { text: "Tasks" }));
   var tasks = element("ul", { class: "tasks" });
@@ -136,11 +137,27 @@ function showFrame(data) {
   section.appendChild(debuggerView);
 }
 
+// The draws that last wrote the pixels that differ, each linked to its command.
+function writersList(data, writers) {
+  var list = element("ul", { class: "writers" });
+  writers.forEach(function (writer) {
+    var draw = data.draws[writer.draw - 1];
+    var item = element("li", { text: writer.pixels + " pixels by " + drawText(draw).toLowerCase() });
+    if (draw.command) {
+      item.appendChild(document.createTextNode(", made by "));
+      item.appendChild(element("a", { href: "#frame-" + data.frame + "-command-" + draw.command,
+        text: "command " + draw.command }));
+    }
+    list.appendChild(item);
+  });
+  return element("div", {}, [element("h3", { text: "The draws that last wrote the differing pixels" }), list]);
+}
+
 function listing(data) {
   var table = element("table", { class: "listing" }, [
     element("caption", { text: "The commands of frame " + data.frame + " in the order they ran; choose one to see the frame and the state after it." }),
-    element("thead", {}, [element("tr", {}, ["#", "Draw", "Address", "Command", "Notes"].map(function (name) {
-      return element("th", { scope: "col", class: name === "Notes" ? "notes" : "", text: name });
+    element("thead", {}, [element("tr", {}, ["#", "Draw", "Address", "Command"].map(function (name) {
+      return element("th", { scope: "col", text: name });
     }))])]);
   var body = element("tbody");
   var task = 0;
@@ -150,8 +167,7 @@ function listing(data) {
       ++task;
     }
     var made = command.made ? data.draws[command.made - 1] : null;
-    var button = element("button", { type: "button", "data-command": command.number,
-      style: "padding-left: " + (0.3 + command.depth) + "rem", text: command.text });
+    var button = element("button", { type: "button", "data-command": command.number, text: command.text });
     button.addEventListener("click", function () {
       history.replaceState(null, "", "#frame-" + data.frame + "-command-" + command.number);
       chooseCommand(data, command.number);
@@ -160,8 +176,8 @@ function listing(data) {
       element("td", { class: "number", text: command.number }),
       element("td", { class: "draw" }, [made && made.picture ? picture(made.picture, drawText(made), { width: 80, height: 60 }) : null]),
       element("td", { class: "mono", text: command.address }),
-      element("td", {}, [button]),
-      element("td", { class: "notes", text: command.notes })]));
+      element("td", { style: "padding-left: " + (0.4 + command.depth) + "rem" }, [button,
+        command.notes ? element("div", { class: "notes", text: command.notes }) : null])]));
   });
   table.appendChild(body);
   return table;
@@ -170,7 +186,7 @@ function listing(data) {
 // A task's row, with the depth clear it starts with.
 function taskRow(data, task) {
   var clear = data.draws.filter(function (draw) { return draw.command === 0; })[data.tasks.indexOf(task)];
-  var cell = element("th", { colspan: 5, scope: "rowgroup", text: "Task at " + task.start + ", VI width " +
+  var cell = element("th", { colspan: 4, scope: "rowgroup", text: "Task at " + task.start + ", VI width " +
     task.viWidth + (clear ? "; " + drawText(clear) : "") });
   return element("tr", { class: "task" }, [cell]);
 }

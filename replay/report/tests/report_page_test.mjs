@@ -103,7 +103,7 @@ try {
   await page.waitForSelector("#frame:not([hidden]) table.listing tbody tr");
   check(await page.$eval("#overview", (overview) => overview.hidden), "opening a frame leaves the overview");
   const headers = await page.$$eval("table.listing thead th", (cells) => cells.map((cell) => cell.scope + ":" + cell.textContent));
-  check(headers.join() === "col:#,col:Draw,col:Address,col:Command,col:Notes", `the listing is a table with column headers (${headers})`);
+  check(headers.join() === "col:#,col:Draw,col:Address,col:Command", `the listing is a table with column headers (${headers})`);
 
   // The last command that made a batch of triangles, by the thumbnail beside it.
   const chosen = await page.$$eval("table.listing tbody tr", (rows) => {
