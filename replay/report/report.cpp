@@ -14,6 +14,7 @@
 #include "replay/outputs/command_text.h"
 #include "replay/outputs/task_warnings.h"
 #include "replay/report/heat_map.h"
+#include "replay/report/report_against.h"
 #include "replay/report/report_page.h"
 
 namespace {
@@ -90,6 +91,8 @@ struct ReportBuilder {
   ListingContext listing;
   FrameRecord frame;
   PixelChanges changes;  // of the frame, with --expect
+  std::unique_ptr<ReportAgainst> against;
+  RgbaImage picture;  // after the last draw that stands
   size_t frameIndex = SIZE_MAX;
   PageSummary page;
 
@@ -132,6 +135,10 @@ struct ReportBuilder {
     frame.commands.push_back(std::move(entry));
   }
 
+  std::string StateText() const {
+    return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string("The plugin exports no state.\n");
+  }
+
   void StateStands(size_t index, uint32_t) {
     if (!Chosen(index) || frame.commands.empty() || !readState) return;
     std::string json = FrameStateJson(ReadFrameState(readState, sent));
@@ -148,13 +155,14 @@ struct ReportBuilder {
     if (draw.kind == DrawKind::DepthClear) entry.after = static_cast<uint32_t>(frame.commands.size());
     if (sameMoment && draw.number > 1) {
       entry.picture = frame.draws[draw.number - 2].picture;
+    } else {
+      entry.picture = Numbered("frames/frame-%03zu-draw-%03u.png", index + 1, draw.number);
+      picture = ImageFromGLFrame(host->ReadFrame(), FrameWidth, FrameHeightPixels);
+      Write(entry.picture, picture);
       // The draws of one moment share their changes; the first is named.
-      return;
+      if (options.reference) changes.Add(draw, picture);
     }
-    entry.picture = Numbered("frames/frame-%03zu-draw-%03u.png", index + 1, draw.number);
-    const RgbaImage picture = ImageFromGLFrame(host->ReadFrame(), FrameWidth, FrameHeightPixels);
-    Write(entry.picture, picture);
-    if (options.reference) changes.Add(draw, picture);
+    if (against) against->Draw(index, draw, picture, [&] { return StateText(); });
   }
 
   // A batch's picture stands one command after its last G_TRI1, yet it is
@@ -191,6 +199,15 @@ struct ReportBuilder {
     if (options.reference) {
       summary.compared = true;
       if (!CompareWithReference(index, image, &summary.expect)) return false;
+    }
+    if (against) {
+      summary.againstCompared = true;
+      auto write = [&](const char* name, const RgbaImage& picture) {
+        const std::string path = Numbered("frames/frame-%03zu-", index + 1) + name + ".png";
+        Write(path, picture);
+        return path;
+      };
+      if (!against->FrameEnds(index, image, &summary.against, write, error)) return false;
     }
     if (!WriteFrameData(summary)) return false;
     page.frames.push_back(std::move(summary));
@@ -251,7 +268,9 @@ struct ReportBuilder {
     }
     text += "],\n\"states\": [";
     for (size_t i = 0; i < frame.states.size(); ++i) text += (i ? ",\n" : "\n") + frame.states[i];
-    text += "],\n\"expect\": " + (summary.compared ? ReferenceJson(summary.expect) : std::string("null")) + "});\n";
+    text += "],\n\"expect\": " + (summary.compared ? ReferenceJson(summary.expect) : std::string("null")) +
+            ",\n\"against\": " + (summary.againstCompared ? AgainstJson(summary.against) : std::string("null")) +
+            "});\n";
     const std::string path = options.folder + "/" + summary.data;
     std::string failure;
     const bool written = WriteWholeFile(
@@ -269,6 +288,13 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
   report->page.title = options.title;
   report->page.input = options.input;
   report->page.tolerance = std::to_string(options.tolerance);
+  report->page.against = options.against;
+  if (!options.against.empty()) {
+    report->against = std::make_unique<ReportAgainst>();
+    report->against->plugin = options.against;
+    report->against->tolerance = options.tolerance;
+    if (!report->against->Start(options.replay, options.chosen, error)) return report;
+  }
   if (std::string failure; !PrepareFolderOf(options.folder + "/frames/index", &failure)) {
     *error = "cannot write " + options.folder + "/frames: " + failure;
   }

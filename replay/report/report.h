@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "replay/analysis/peer_replay.h"
 #include "replay/playback/replay.h"
 
 struct ReportOptions {
@@ -19,13 +20,18 @@ struct ReportOptions {
   // The --expect picture of a frame; empty without --expect.
   std::function<std::string(size_t frame)> reference;
   int tolerance = 0;
+  // The --against build, and the replay of the input with a plugin that it
+  // runs in a child process; empty without --against.
+  std::string against;
+  ReplayFunction replay;
 };
 
 struct ReportBuilder;
 
-// Sets the hooks that gather the report, then calls those that were there.
-// error is set when a picture or a frame's file cannot be written; the
-// replay then stops.
+// Sets the hooks that gather the report, then calls those that were there;
+// with --against, starts the other build's replay, so call it before the
+// replay loads its plugin. error is set when a picture or a frame's file
+// cannot be written, or the other build fails; the replay then stops.
 std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOptions& options, std::string* error);
 // Writes DIR/index.html; false, with error set, when it cannot.
 bool FinishReport(ReportBuilder& report, std::string* error);

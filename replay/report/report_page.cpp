@@ -30,7 +30,24 @@ std::string Percent(double share) {
 }
 
 bool Differs(const FrameSummary& frame) {
-  return frame.compared && (!frame.expect.read || frame.expect.differing > 0);
+  return (frame.compared && (!frame.expect.read || frame.expect.differing > 0)) ||
+         (frame.againstCompared && frame.against.differing > 0);
+}
+
+std::string DifferenceText(size_t differing, double share, int worstChannel) {
+  return std::to_string(differing) + " pixels differ (" + Percent(share) + "), worst channel by " +
+         std::to_string(worstChannel);
+}
+
+// How the frame compares with the other build's, in words.
+std::string AgainstText(const AgainstSummary& against) {
+  if (!against.differing) return "the other build draws the same";
+  std::string text = "the other build's: " + DifferenceText(against.differing, against.share, against.worstChannel);
+  if (against.parted) {
+    text += "; they part at draw " + std::to_string(against.draw.number) +
+            (against.draw.command ? " (command " + std::to_string(against.draw.command) + ")" : std::string());
+  }
+  return text;
 }
 
 // What --expect found, in words.
@@ -38,8 +55,7 @@ std::string ReferenceText(const ReferenceSummary& expect) {
   if (!expect.read) return "its reference picture cannot be read";
   if (expect.sizesDiffer) return "its reference picture is of another size";
   if (!expect.differing) return "matches its reference";
-  return std::to_string(expect.differing) + " pixels differ (" + Percent(expect.share) + "), worst channel by " +
-         std::to_string(expect.worstChannel);
+  return DifferenceText(expect.differing, expect.share, expect.worstChannel);
 }
 
 std::string FrameCard(const FrameSummary& frame) {
@@ -52,6 +68,7 @@ std::string FrameCard(const FrameSummary& frame) {
   if (frame.warnings) card += ", " + std::to_string(frame.warnings) + (frame.warnings == 1 ? " warning" : " warnings");
   card += "</span>";
   if (frame.compared) card += "<span class=\"compared\">" + Html(ReferenceText(frame.expect)) + "</span>";
+  if (frame.againstCompared) card += "<span class=\"compared\">Against " + Html(AgainstText(frame.against)) + "</span>";
   return card + "</a></li>\n";
 }
 
@@ -101,18 +118,34 @@ std::string ReferenceJson(const ReferenceSummary& expect) {
          JsonString(ReferenceText(expect)) + ", \"writers\": [" + writers + "]}";
 }
 
+std::string AgainstJson(const AgainstSummary& against) {
+  char share[32];
+  std::snprintf(share, sizeof share, "%.9g", against.share);
+  std::string json = "{\"differing\": " + std::to_string(against.differing) + ", \"share\": " + share +
+                     ", \"worstChannel\": " + std::to_string(against.worstChannel) + ", \"theirs\": " +
+                     JsonString(against.theirs) + ", \"heatMap\": " + JsonString(against.heatMap) +
+                     ", \"text\": " + JsonString(AgainstText(against)) + ", \"parting\": ";
+  if (!against.parted) return json + "null}";
+  return json + "{\"draw\": " + std::to_string(against.draw.number) + ", \"theirsMissing\": " +
+         (against.theirsMissing ? "true" : "false") + ", \"ours\": " + JsonString(against.oursThere) +
+         ", \"theirs\": " + JsonString(against.theirsThere) + ", \"heatMap\": " + JsonString(against.heatMapThere) +
+         ", \"ourState\": " + JsonString(against.ourState) + ", \"theirState\": " + JsonString(against.theirState) +
+         "}}";
+}
+
 std::string ReportPage(const PageSummary& page) {
   size_t differing = 0;
   bool compared = false;
   for (const FrameSummary& frame : page.frames) {
-    compared = compared || frame.compared;
+    compared = compared || frame.compared || frame.againstCompared;
     if (Differs(frame)) ++differing;
   }
   std::string summary = std::to_string(page.frames.size()) + (page.frames.size() == 1 ? " frame" : " frames") +
                         " of " + Html(page.input) + ", replayed by vexto-replay " VEXTO_VERSION ".";
   if (compared) {
-    summary += " " + std::to_string(differing) + " differ from their reference pictures by more than " +
-               page.tolerance + " in a colour channel.";
+    summary += " " + std::to_string(differing) + " differ from " +
+               (page.against.empty() ? std::string("their reference pictures") : "the frames of " + Html(page.against)) +
+               " by more than " + page.tolerance + " in a colour channel.";
   }
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"

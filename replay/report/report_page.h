@@ -22,16 +22,33 @@ struct ReferenceSummary {
   std::vector<std::pair<Draw, size_t>> writers;
 };
 
+// How a frame compares with the --against build's.
+struct AgainstSummary {
+  size_t differing = 0;  // pixels beyond the tolerance
+  double share = 0;
+  int worstChannel = 0;
+  std::string theirs, heatMap;  // the whole frame: the other build's, where they differ
+  // The first draw after which they part: both pictures there and the
+  // difference, both states; none when every difference stands from the start.
+  bool parted = false;
+  Draw draw{};
+  bool theirsMissing = false;
+  std::string oursThere, theirsThere, heatMapThere;
+  std::string ourState, theirState;
+};
+
 struct FrameSummary {
   size_t number;  // from 1
   std::string picture, thumbnail, data;  // relative to the page
   size_t commands = 0, draws = 0, warnings = 0;
   bool compared = false;
   ReferenceSummary expect;
+  bool againstCompared = false;
+  AgainstSummary against;
 };
 
 struct PageSummary {
-  std::string title, input, tolerance;
+  std::string title, input, tolerance, against;
   std::vector<FrameSummary> frames;
 };
 
@@ -40,5 +57,6 @@ struct PageSummary {
 std::string JsonString(const std::string& text);
 // What --expect found for a frame, as JSON.
 std::string ReferenceJson(const ReferenceSummary& expect);
+std::string AgainstJson(const AgainstSummary& against);
 
 std::string ReportPage(const PageSummary& page);

@@ -375,7 +375,10 @@ int main(int argc, char** argv) {
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
   const bool writeFrames = !(options.list || options.debug.state || !options.report.empty()) || !options.output.empty();
   Pattern pattern, expected;
-  const std::string output = options.output.empty() ? name + "-%03d.png" : options.output;
+  // With --report, what other options write beside the frames goes into its folder.
+  const std::string output = !options.output.empty() ? options.output
+                             : options.report.empty() ? name + "-%03d.png"
+                                                      : options.report + "/frames/" + name + "-%03d.png";
   if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
   // A pattern without a number names one file, which serves one frame only.
   auto oneFileForFrames = [&](const std::string& what, const Pattern& named) {
@@ -458,7 +461,8 @@ int main(int argc, char** argv) {
   std::shared_ptr<ReportBuilder> report;
   if (!options.report.empty()) {
     ReportOptions reportOptions{options.report, name, options.raw.empty() ? options.input : options.raw,
-                                listed, nullptr, static_cast<int>(options.tolerance.value_or(0))};
+                                listed, nullptr, static_cast<int>(options.tolerance.value_or(0)),
+                                options.debug.against, replay};
     if (!options.expect.empty()) {
       reportOptions.reference = [&](size_t frame) { return FramePath(expected, frame + 1); };
     }

@@ -113,8 +113,20 @@ function showFrame(data) {
     }
     pictures.classList.add("several");
   }
+  var against = data.against;
+  if (against) {
+    section.appendChild(element("p", { class: against.differing ? "differs-text" : "",
+      text: "Against " + against.text + "." }));
+    pictures.appendChild(figure(against.theirs, "Frame " + data.frame + " as the other build draws it", "The other build"));
+    if (against.heatMap) {
+      pictures.appendChild(figure(against.heatMap, "Where the builds' frames " + data.frame + " differ",
+        "Difference: dark red for a small one, yellow to white for a large one"));
+    }
+    pictures.classList.add("several");
+  }
   section.appendChild(pictures);
   if (expect && expect.writers.length) section.appendChild(writersList(data, expect.writers));
+  if (against && against.parting) section.appendChild(partingView(data, against.parting));
 
   section.appendChild(element("h3", { text: "Tasks" }));
   var tasks = element("ul", { class: "tasks" });
@@ -151,6 +163,38 @@ function writersList(data, writers) {
     list.appendChild(item);
   });
   return element("div", {}, [element("h3", { text: "The draws that last wrote the differing pixels" }), list]);
+}
+
+// Both builds side by side at the first draw after which they differ.
+function partingView(data, parting) {
+  var draw = data.draws[parting.draw - 1];
+  var where = draw ? drawText(draw).toLowerCase() + (draw.command ? ", made by command " + draw.command : "") :
+    "draw " + parting.draw;
+  var view = element("div", { class: "parting", id: "parting" }, [
+    element("h3", { text: "Where the builds part: after " + where +
+      (parting.theirsMissing ? ", which the other build does not make" : "") }),
+    element("div", { class: "pictures several" }, [
+      figure(parting.ours, "This build after " + where, "This build"),
+      figure(parting.theirs, "The other build after " + where, "The other build"),
+      figure(parting.heatMap, "Where the builds differ after " + where, "Difference")]),
+    element("div", { class: "states" }, [
+      element("div", {}, [element("h4", { text: "The state there with this build" }),
+        stateLines(parting.ourState, parting.theirState)]),
+      element("div", {}, [element("h4", { text: "The state there with the other build" }),
+        stateLines(parting.theirState, parting.ourState)])])]);
+  if (draw && draw.command) {
+    view.appendChild(element("a", { href: "#frame-" + data.frame + "-command-" + draw.command,
+      text: "Choose command " + draw.command + " in the listing" }));
+  }
+  return view;
+}
+
+// A state's text, its lines that the other build's lacks marked.
+function stateLines(text, other) {
+  var others = (other || "").split("\n");
+  return element("pre", { class: "json" }, (text || "not read").split("\n").map(function (line, index) {
+    return line === others[index] ? document.createTextNode(line + "\n") : element("mark", { text: line + "\n" });
+  }));
 }
 
 function listing(data) {
