@@ -63,12 +63,12 @@ std::string FrameCard(const FrameSummary& frame) {
   std::string card = "<li class=\"card" + std::string(Differs(frame) ? " differs" : "") +
                      "\"><a href=\"#frame-" + number + "\" data-file=\"" + Html(frame.data) + "\"><img src=\"" +
                      Html(frame.thumbnail) + "\" width=\"160\" height=\"120\" loading=\"lazy\" alt=\"Frame " + number +
-                     "\"><span class=\"name\">Frame " + number + "</span><span class=\"facts\">" +
+                     "\"> <span class=\"name\">Frame " + number + "</span> <span class=\"facts\">" +
                      std::to_string(frame.commands) + " commands, " + std::to_string(frame.draws) + " draws";
   if (frame.warnings) card += ", " + std::to_string(frame.warnings) + (frame.warnings == 1 ? " warning" : " warnings");
   card += "</span>";
-  if (frame.compared) card += "<span class=\"compared\">" + Html(ReferenceText(frame.expect)) + "</span>";
-  if (frame.againstCompared) card += "<span class=\"compared\">Against " + Html(AgainstText(frame.against)) + "</span>";
+  if (frame.compared) card += " <span class=\"compared\">" + Html(ReferenceText(frame.expect)) + "</span>";
+  if (frame.againstCompared) card += " <span class=\"compared\">Against " + Html(AgainstText(frame.against)) + "</span>";
   return card + "</a></li>\n";
 }
 

@@ -109,7 +109,7 @@ function showFrame(data) {
     }
     if (expect.heatMap) {
       pictures.appendChild(figure(expect.heatMap, "Where frame " + data.frame + " differs from its reference",
-        "Difference: dark red for a small one, yellow to white for a large one"));
+        "Difference from the reference: dark red for a small one, yellow to white for a large one"));
     }
     pictures.classList.add("several");
   }
@@ -120,7 +120,7 @@ function showFrame(data) {
     pictures.appendChild(figure(against.theirs, "Frame " + data.frame + " as the other build draws it", "The other build"));
     if (against.heatMap) {
       pictures.appendChild(figure(against.heatMap, "Where the builds' frames " + data.frame + " differ",
-        "Difference: dark red for a small one, yellow to white for a large one"));
+        "Difference from the other build: dark red for a small one, yellow to white for a large one"));
     }
     pictures.classList.add("several");
   }

@@ -2,8 +2,10 @@
 // game-shaped frames opens from the file system, fetches nothing, opens a
 // frame, shows the picture and the state after a command that is clicked, as
 // --until and --state give them, and draws the frame's own pixels on screen.
+// A second report compares the frames with a build whose G_VTX handler is
+// altered on purpose, as --expect pictures and as an --against build.
 //
-// node report_page_test.mjs WRITE_GAME_CAPTURE VEXTO_REPLAY PLUGIN WORK_DIR
+// node report_page_test.mjs WRITE_GAME_CAPTURE VEXTO_REPLAY PLUGIN ALTERED_PLUGIN WORK_DIR
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -15,7 +17,7 @@ const { default: puppeteer } = await import("puppeteer-core").catch(() => {
   process.exit(1);
 });
 
-const [writeCapture, replay, plugin, work] = process.argv.slice(2);
+const [writeCapture, replay, plugin, altered, work] = process.argv.slice(2);
 const failures = [];
 function check(condition, what) {
   if (!condition) failures.push(what);
@@ -75,6 +77,16 @@ fs.mkdirSync(work, { recursive: true });
 const capture = path.join(work, "game.vxcap");
 const report = path.join(work, "report");
 const run = (program, args) => execFileSync(program, args, { cwd: work, encoding: "utf8" });
+// A run that exits 1, as one whose frames differ does: its output.
+function runDiffering(program, args) {
+  try {
+    execFileSync(program, args, { cwd: work, encoding: "utf8" });
+  } catch (error) {
+    if (error.status === 1) return error.stdout;
+    throw error;
+  }
+  throw new Error(`${args.join(" ")} found no difference`);
+}
 run(writeCapture, [plugin, capture]);
 run(replay, ["--plugin", plugin, capture, "--report", report]);
 run(replay, ["--plugin", plugin, capture, "--frames", "2", "-o", path.join(work, "own-%03d.png")]);
@@ -160,6 +172,40 @@ try {
       .map((node) => node.tagName + "." + node.className).slice(0, 3).join(", "),
   }));
   check(overflow.width <= 390, `on a phone the page fits the screen's width (${overflow.width} px ${overflow.widest})`);
+
+  // The frames against the altered build's: as pictures and as a build.
+  const comparedReport = path.join(work, "compared");
+  run(replay, ["--plugin", altered, capture, "-o", path.join(work, "altered-%03d.png")]);
+  const comparison = runDiffering(replay, ["--plugin", plugin, capture, "--report", comparedReport,
+    "--expect", path.join(work, "altered-%03d.png"), "--against", altered]);
+  const differingThere = Number(/^frame 1: (\d+) pixels differ from .*altered-001\.png/m.exec(comparison)?.[1]);
+  const parting = Number(/^frame 1: \d+ pixels differ from .*\.so; they part at draw (\d+)/m.exec(comparison)?.[1]);
+  await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
+  await page.goto(`file://${comparedReport}/index.html`, { waitUntil: "load" });
+  const card = await page.$eval('#overview a[href="#frame-1"]', (link) =>
+    ({ differs: link.parentElement.classList.contains("differs"), text: link.textContent }));
+  check(card.differs && card.text.includes(`${differingThere} pixels differ (`) && card.text.includes(`they part at draw ${parting}`),
+    `the overview marks frame 1 with what differs (${card.text})`);
+  await page.click('#overview a[href="#frame-1"]');
+  await page.waitForSelector("#frame:not([hidden]) #parting");
+  await page.waitForFunction(() => [...document.querySelectorAll("#frame img")].slice(0, 8).every((image) => image.complete));
+  const compared = await page.evaluate(() => ({
+    pictures: [...document.querySelectorAll("#frame > .pictures figure")].map((figure) =>
+      figure.querySelector("figcaption").textContent + ":" + (figure.querySelector("img").naturalWidth)),
+    writers: document.querySelectorAll(".writers li a").length,
+    parting: document.querySelector("#parting h3").textContent,
+    partingPictures: [...document.querySelectorAll("#parting img")].map((image) => image.getAttribute("src")),
+    marked: document.querySelectorAll("#parting mark").length,
+  }));
+  check(compared.pictures.length === 5 && compared.pictures.every((shown) => shown.endsWith(":640")),
+    `the frame, its reference, the other build's and both differences are shown (${compared.pictures})`);
+  check(compared.writers > 0, `the draws that wrote the differing pixels link to their commands (${compared.writers})`);
+  check(compared.parting.includes(`draw ${parting}:`) && compared.partingPictures.length === 3,
+    `both builds are shown where --against finds they part (${compared.parting})`);
+  check(compared.marked > 0, `the lines where the builds' states differ there are marked (${compared.marked})`);
+  const ours = readPng(path.join(comparedReport, compared.partingPictures[0]));
+  const theirs = readPng(path.join(comparedReport, compared.partingPictures[1]));
+  check(differingPixels(ours, theirs, 0) > 0, "the two builds' pictures there differ");
 
   check(errors.length === 0, `the script runs without errors ${errors.join("; ")}`);
   const fetched = requests.filter((url) => !url.startsWith("file://"));
