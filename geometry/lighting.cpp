@@ -8,31 +8,31 @@
 #include "dlist/gl_api.h"
 #include "dlist/numbers.h"
 
+// GL's depth test and lighting follow the bits present in the mask, whether
+// or not the geometry mode changes.
+static void SwitchCapability(GLenum capability, bool on, uint32_t& expected) {
+  if (on) {
+    glEnable(capability);
+  } else {
+    glDisable(capability);
+  }
+  expected = on;
+}
+
+static void SwitchCapabilities(uint32_t mask, bool on) {
+  if (mask & G_ZBUFFER) SwitchCapability(GL_DEPTH_TEST, on, State.GLExpected.DepthTest);
+  if (mask & G_LIGHTING) SwitchCapability(GL_LIGHTING, on, State.GLExpected.Lighting);
+}
+
 void G_SETGEOMETRYMODE_Handler() {
-  const uint32_t mask = State.w1;
-  State.GeometryMode |= mask;
-  if (mask & G_ZBUFFER) {
-    glEnable(GL_DEPTH_TEST);
-    State.GLExpected.DepthTest = 1;
-  }
-  if (mask & G_LIGHTING) {
-    glEnable(GL_LIGHTING);
-    State.GLExpected.Lighting = 1;
-  }
+  State.GeometryMode |= State.w1;
+  SwitchCapabilities(State.w1, true);
   AdvanceCommand();
 }
 
 void G_CLEARGEOMETRYMODE_Handler() {
-  const uint32_t mask = State.w1;
-  State.GeometryMode &= ~mask;
-  if (mask & G_ZBUFFER) {
-    glDisable(GL_DEPTH_TEST);
-    State.GLExpected.DepthTest = 0;
-  }
-  if (mask & G_LIGHTING) {
-    glDisable(GL_LIGHTING);
-    State.GLExpected.Lighting = 0;
-  }
+  State.GeometryMode &= ~State.w1;
+  SwitchCapabilities(State.w1, false);
   AdvanceCommand();
 }
 

@@ -324,6 +324,30 @@ void GameNoise(ListWriter& list, uint32_t seed) {
       .Skipped(gbi_other(G_RDPPIPESYNC, 0, 0));
 }
 
+// A cube of side 2 x half with flat faces: 24 vertices, lit (normals) or in
+// one colour per face.
+std::vector<Vertex> Cube(int half, bool lit) {
+  const int faces[6][3][3] = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+                              {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                              {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+  const uint8_t colours[6][3] = {{230, 60, 40}, {40, 200, 60}, {50, 80, 230}, {220, 200, 40}, {200, 60, 220}, {40, 210, 210}};
+  std::vector<Vertex> cube;
+  for (int f = 0; f < 6; ++f) {
+    const int* n = faces[f][0];
+    const int* u = faces[f][1];
+    const int* v = faces[f][2];
+    for (auto [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+      const auto x = static_cast<int16_t>(half * (n[0] + a * u[0] + b * v[0]));
+      const auto y = static_cast<int16_t>(half * (n[1] + a * u[1] + b * v[1]));
+      const auto z = static_cast<int16_t>(half * (n[2] + a * u[2] + b * v[2]));
+      cube.push_back(lit ? LitVertex(x, y, z, static_cast<int8_t>(127 * n[0]), static_cast<int8_t>(127 * n[1]),
+                                     static_cast<int8_t>(127 * n[2]))
+                         : ColoredVertex(x, y, z, colours[f][0], colours[f][1], colours[f][2]));
+    }
+  }
+  return cube;
+}
+
 }  // namespace
 
 Scene MixedFrameScene(unsigned frames) {
@@ -333,24 +357,7 @@ Scene MixedFrameScene(unsigned frames) {
     const uint32_t segmentBase = DefaultSceneAddress;  // segments 1, 2 and 3 all start at the frame's data
 
     // A lit cube of side 40 with flat faces: 24 vertices, 12 triangles.
-    std::vector<Vertex> cube;
-    // Each face: its normal, then two axes across it.
-    const int faces[6][3][3] = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
-                                {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                                {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
-    for (const auto& face : faces) {
-      const int* n = face[0];
-      const int* u = face[1];
-      const int* v = face[2];
-      for (auto [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-        cube.push_back(LitVertex(static_cast<int16_t>(20 * (n[0] + a * u[0] + b * v[0])),
-                                 static_cast<int16_t>(20 * (n[1] + a * u[1] + b * v[1])),
-                                 static_cast<int16_t>(20 * (n[2] + a * u[2] + b * v[2])),
-                                 static_cast<int8_t>(127 * n[0]), static_cast<int8_t>(127 * n[1]),
-                                 static_cast<int8_t>(127 * n[2])));
-      }
-    }
-    const PlacedVertices cubeVertices = frame.PlaceVertices(cube);
+    const PlacedVertices cubeVertices = frame.PlaceVertices(Cube(20, true));
     // A vertex-coloured disc of radius 30: a fan of 24 triangles.
     std::vector<Vertex> disc = {ColoredVertex(0, 0, 0, 255, 255, 255)};
     for (int k = 0; k <= 24; ++k) {
@@ -467,30 +474,6 @@ Scene MixedFrameScene(unsigned frames) {
 }
 
 namespace {
-
-// A cube of side 2 x half with flat faces: 24 vertices, lit (normals) or in
-// one colour per face.
-std::vector<Vertex> Cube(int half, bool lit) {
-  const int faces[6][3][3] = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
-                              {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                              {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
-  const uint8_t colours[6][3] = {{230, 60, 40}, {40, 200, 60}, {50, 80, 230}, {220, 200, 40}, {200, 60, 220}, {40, 210, 210}};
-  std::vector<Vertex> cube;
-  for (int f = 0; f < 6; ++f) {
-    const int* n = faces[f][0];
-    const int* u = faces[f][1];
-    const int* v = faces[f][2];
-    for (auto [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-      const auto x = static_cast<int16_t>(half * (n[0] + a * u[0] + b * v[0]));
-      const auto y = static_cast<int16_t>(half * (n[1] + a * u[1] + b * v[1]));
-      const auto z = static_cast<int16_t>(half * (n[2] + a * u[2] + b * v[2]));
-      cube.push_back(lit ? LitVertex(x, y, z, static_cast<int8_t>(127 * n[0]), static_cast<int8_t>(127 * n[1]),
-                                     static_cast<int8_t>(127 * n[2]))
-                         : ColoredVertex(x, y, z, colours[f][0], colours[f][1], colours[f][2]));
-    }
-  }
-  return cube;
-}
 
 // What a game sends before an object's triangles: a texture loaded into the
 // tile memory, the combiner and the other modes set, the texture turned on.
