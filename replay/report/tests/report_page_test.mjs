@@ -5,7 +5,7 @@
 // A second report compares the frames with a build whose G_VTX handler is
 // altered on purpose, as --expect pictures and as an --against build.
 //
-// node report_page_test.mjs WRITE_GAME_CAPTURE VEXTO_REPLAY PLUGIN ALTERED_PLUGIN WORK_DIR
+// node report_page_test.mjs CHROMIUM WRITE_GAME_CAPTURE VEXTO_REPLAY PLUGIN ALTERED_PLUGIN WORK_DIR
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -17,7 +17,7 @@ const { default: puppeteer } = await import("puppeteer-core").catch(() => {
   process.exit(1);
 });
 
-const [writeCapture, replay, plugin, altered, work] = process.argv.slice(2);
+const [chromium, writeCapture, replay, plugin, altered, work] = process.argv.slice(2);
 const failures = [];
 function check(condition, what) {
   if (!condition) failures.push(what);
@@ -95,7 +95,7 @@ const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "vexto-report-chromium
 const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
   "--disable-component-update", "--disable-sync", "--force-color-profile=srgb", `--user-data-dir=${userDataDir}`];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args });
+const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
