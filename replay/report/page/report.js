@@ -80,7 +80,7 @@ function firstCommandShown(data) {
 
 function drawText(draw) {
   var text = "Draw " + draw.number + ": " + draw.kind;
-  if (draw.triangles) text += " of " + draw.triangles + " triangles";
+  if (draw.triangles) text += " of " + draw.triangles + (draw.triangles === 1 ? " triangle" : " triangles");
   return text;
 }
 
