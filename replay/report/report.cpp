@@ -14,6 +14,7 @@
 #include "replay/outputs/command_text.h"
 #include "replay/outputs/task_warnings.h"
 #include "replay/report/heat_map.h"
+#include "replay/report/picture_writer.h"
 #include "replay/report/report_against.h"
 #include "replay/report/report_page.h"
 
@@ -93,17 +94,16 @@ struct ReportBuilder {
   PixelChanges changes;  // of the frame, with --expect
   std::unique_ptr<ReportAgainst> against;
   RgbaImage picture;  // after the last draw that stands
+  PictureWriter pictures;
   size_t frameIndex = SIZE_MAX;
   PageSummary page;
 
   bool Chosen(size_t index) const { return options.chosen(index); }
 
-  bool Write(const std::string& name, const RgbaImage& image) {
-    const std::string path = options.folder + "/" + name;
-    std::string failure;
-    if (WritePng(path, image, &failure)) return true;
-    if (error->empty()) *error = "cannot write " + path + ": " + failure;
-    return false;
+  // Queued; a picture that cannot be written stops the replay at the
+  // frame's end.
+  void Write(const std::string& name, RgbaImage image) {
+    pictures.Write(options.folder + "/" + name, std::move(image));
   }
 
   void TaskStarts(size_t index, uint32_t start, uint32_t viWidth) {
@@ -195,7 +195,8 @@ struct ReportBuilder {
     summary.commands = frame.commands.size();
     summary.draws = frame.draws.size();
     for (const ReportTask& task : frame.tasks) summary.warnings += task.warnings.size();
-    if (!Write(summary.picture, image) || !Write(summary.thumbnail, Thumbnail(image, ThumbnailScale))) return false;
+    Write(summary.picture, image);
+    Write(summary.thumbnail, Thumbnail(image, ThumbnailScale));
     if (options.reference) {
       summary.compared = true;
       if (!CompareWithReference(index, image, &summary.expect)) return false;
@@ -211,7 +212,13 @@ struct ReportBuilder {
     }
     if (!WriteFrameData(summary)) return false;
     page.frames.push_back(std::move(summary));
-    return true;
+    return PicturesWritten();
+  }
+
+  bool PicturesWritten() {
+    std::lock_guard<std::mutex> held(pictures.lock);
+    if (error->empty()) *error = pictures.error;
+    return pictures.error.empty();
   }
 
   bool CompareWithReference(size_t index, const RgbaImage& image, ReferenceSummary* expect) {
@@ -219,7 +226,7 @@ struct ReportBuilder {
     if (!ReadPng(options.reference(index), &reference)) return true;
     expect->read = true;
     expect->reference = Numbered("frames/frame-%03zu-reference.png", index + 1);
-    if (!Write(expect->reference, reference)) return false;
+    Write(expect->reference, reference);
     const FrameComparison comparison = CompareFrames(image, reference, options.tolerance);
     expect->sizesDiffer = comparison.sizesDiffer;
     expect->differing = comparison.differing;
@@ -231,7 +238,8 @@ struct ReportBuilder {
     std::vector<bool> differing;
     const RgbaImage heatMap = DifferenceHeatMap(image, reference, options.tolerance, &differing);
     expect->writers = changes.Writers(differing);
-    return Write(expect->heatMap, heatMap);
+    Write(expect->heatMap, heatMap);
+    return true;
   }
 
   // frames/frame-001.js: the frame's listing, draws, states and warnings,
@@ -338,6 +346,10 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
 }
 
 bool FinishReport(ReportBuilder& report, std::string* error) {
+  if (std::string failure = report.pictures.Wait(); !failure.empty()) {
+    *error = failure;
+    return false;
+  }
   const std::string path = report.options.folder + "/index.html";
   const std::string page = ReportPage(report.page);
   std::string failure;

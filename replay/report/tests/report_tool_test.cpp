@@ -1,0 +1,145 @@
+// vexto-replay --report with the built plugin and real Mesa: what it writes
+// beside the page and the options it refuses; the page's JSON strings and the
+// heat map without a plugin. The page itself is tested in chromium.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "host/png_image.h"
+#include "replay/report/heat_map.h"
+#include "replay/report/report_page.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun RunTool(const fs::path& dir, const std::string& arguments) {
+  const std::string command = "cd '" + dir.string() + "' && '" VEXTO_REPLAY_PATH "' " + arguments +
+                              " >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
+}
+
+// A folder of this process's own, gone when the test is done.
+struct FreshDir {
+  fs::path path;
+  explicit FreshDir(const std::string& name)
+      : path(fs::path(testing::TempDir()) / ("vexto_report_" + name + "_" + std::to_string(getpid()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~FreshDir() { fs::remove_all(path); }
+};
+
+RgbaImage Picture(const fs::path& path) {
+  RgbaImage image;
+  std::string error;
+  EXPECT_TRUE(ReadPng(path.string(), &image, &error)) << path << ": " << error;
+  return image;
+}
+
+TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
+  const FreshDir fresh("demo");
+  const fs::path& dir = fresh.path;
+  const ToolRun run = RunTool(dir, "'" VEXTO_DEMO_SCENE "' --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(RunTool(dir, "'" VEXTO_DEMO_SCENE "' -o 'plain-%03d.png'").status, 0);
+  const std::string page = ReadFile(dir / "report/index.html");
+  EXPECT_FALSE(fs::exists(dir / "demo-001.png")) << "frames go elsewhere only with --output";
+
+  size_t cards = 0;
+  for (size_t at = page.find("<li class=\"card"); at != std::string::npos; at = page.find("<li class=\"card", at + 1)) ++cards;
+  ASSERT_EQ(cards, 6u);
+  for (int frame = 1; frame <= 6; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03d", frame);
+    SCOPED_TRACE(name);
+    std::snprintf(name + 9, sizeof name - 9, ".png");
+    const RgbaImage shown = Picture(dir / "report/frames" / name);
+    char plain[32];
+    std::snprintf(plain, sizeof plain, "plain-%03d.png", frame);
+    EXPECT_EQ(shown.pixels, Picture(dir / plain).pixels);
+
+    // Every draw's picture the listing names is there, the last one the frame.
+    std::snprintf(name + 9, sizeof name - 9, ".js");
+    const std::string data = ReadFile(dir / "report/frames" / name);
+    ASSERT_EQ(data.rfind("vextoFrameLoaded({", 0), 0u);
+    const std::regex drawPicture("\"picture\": \"(frames/frame-[0-9]+-draw-[0-9]+\\.png)\"");
+    std::string last;
+    for (auto match = std::sregex_iterator(data.begin(), data.end(), drawPicture); match != std::sregex_iterator();
+         ++match) {
+      last = (*match)[1];
+      EXPECT_TRUE(fs::exists(dir / "report" / last)) << last;
+    }
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(Picture(dir / "report" / last).pixels, shown.pixels);
+  }
+}
+
+TEST(Report, RefusesWhatItCannotServe) {
+  const FreshDir fresh("refused");
+  const fs::path& dir = fresh.path;
+  std::ofstream(dir / "taken") << "a file where the folder would go";
+  const struct {
+    const char* arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"--report report --steps", 2, "leave out --steps, --until and --state"},
+      {"--report report --until 1:3", 2, "leave out --steps, --until and --state"},
+      {"--report report --state 1:3", 2, "leave out --steps, --until and --state"},
+      {"--report taken", 3, "cannot write taken/frames"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = RunTool(dir, "'" VEXTO_DEMO_SCENE "' " + std::string(c.arguments));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+TEST(ReportPage, JsonStringsStayStringsInsideAScript) {
+  const struct {
+    std::string text, json;
+  } cases[] = {
+      {"G_TRI1 0 1 2", "\"G_TRI1 0 1 2\""},
+      {"say \"hi\" \\ there", "\"say \\\"hi\\\" \\\\ there\""},
+      {"line\nnext\ttab", "\"line\\u000anext\\u0009tab\""},
+      {"</script><script>", "\"<\\/script><script>\""},
+      {"a/b", "\"a/b\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
+}
+
+TEST(ReportHeatMap, GreysWhatIsWithinTheToleranceAndWarmsWithTheDifference) {
+  RgbaImage frame{3, 1, {100, 100, 100, 255, 10, 20, 30, 255, 0, 0, 0, 255}};
+  RgbaImage reference{3, 1, {102, 100, 99, 255, 40, 20, 30, 255, 255, 0, 0, 255}};
+  std::vector<bool> differing;
+  const RgbaImage map = DifferenceHeatMap(frame, reference, 2, &differing);
+  EXPECT_EQ(differing, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(map.pixels[0], map.pixels[1]);  // grey
+  EXPECT_EQ(map.pixels[1], map.pixels[2]);
+  EXPECT_LT(map.pixels[0], 100);  // and dimmed
+  EXPECT_GT(map.pixels[4], map.pixels[5]);  // a small difference is red
+  EXPECT_EQ(map.pixels[8], 255);            // the largest one white
+  EXPECT_EQ(map.pixels[9], 255);
+  EXPECT_EQ(map.pixels[10], 255);
+  EXPECT_EQ(WorstChannelDifference(frame, reference), 255);
+}
+}  // namespace
