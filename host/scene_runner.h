@@ -21,9 +21,11 @@ class SceneRunner {
   RgbaImage Run(const SceneFrame& frame);
   // The same without reading the frame back (for benchmarks).
   void RunWithoutReadBack(const SceneFrame& frame);
+  // The frame's blocks, its VI width and its task, neither read back nor
+  // presented: for a host that reads the frame its own way.
+  void RunTask(const SceneFrame& frame);
 
  private:
-  void RunTask(const SceneFrame& frame);
   BundledHost& host_;
   std::optional<uint32_t> reportedWidth_;  // none reported by this runner yet
 };

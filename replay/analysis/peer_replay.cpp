@@ -8,6 +8,7 @@
 
 #include "host/bundled_host.h"
 #include "replay/analysis/frame_state.h"
+#include "replay/playback/picture_readback.h"
 
 struct PeerShared {
   PeerEvent event;
@@ -63,6 +64,7 @@ struct Teller {
   BundledHost* host = nullptr;
   DisplayListStateReader readState = nullptr;
   SentRecords sent;
+  RgbaImage picture;
   teller.state = [&] { return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string(); };
   ReplayHooks hooks;
   hooks.pluginLoaded = [&](BundledHost& loaded) {
@@ -79,13 +81,13 @@ struct Teller {
   steps.drawStands = [&](size_t frame, const Draw& draw, bool sameMoment) {
     if (!chosen(frame)) return;
     if (!sameMoment) {
-      const std::vector<uint8_t> frameBytes = host->ReadFrame();
-      const RgbaImage image = ImageFromGLFrame(frameBytes, FrameWidth, FrameHeightPixels);
-      std::memcpy(teller.shared->picture, image.pixels.data(), sizeof teller.shared->picture);
+      ReadPicture(&picture);
+      std::memcpy(teller.shared->picture, picture.pixels.data(), sizeof teller.shared->picture);
     }
     teller.Tell({PeerEventKind::Draw, frame, draw});
   };
   FollowDraws(&hooks, std::move(steps));
+  hooks.frameWanted = chosen;
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!chosen(frame)) return true;
     std::memcpy(teller.shared->picture, image.pixels.data(), sizeof teller.shared->picture);

@@ -6,6 +6,7 @@
 #include "host/bundled_host.h"
 #include "host/display_list_encoder.h"
 #include "host/swapped_memory.h"
+#include "replay/playback/picture_readback.h"
 
 namespace {
 constexpr uint32_t PreparationList = 0x1000;
@@ -48,6 +49,7 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
   size_t frame = 0;
   uint32_t viWidth = capture.carried.widthReported ? capture.carried.viWidth : 0;
   ReplayResult result = ReplayResult::Done;
+  RgbaImage image;
   TellPluginLoaded(host, hooks);
   for (const CaptureEvent& event : capture.events) {
     switch (event.type) {
@@ -82,8 +84,8 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
         }
         break;
       case UpdateScreenRecord:
-        if (hooks.framePresented) {
-          const RgbaImage image = ImageFromGLFrame(host.ReadFrame(), FrameWidth, FrameHeightPixels);
+        if (FrameWanted(hooks, frame)) {
+          ReadPicture(&image);
           host.Present();
           if (!hooks.framePresented(frame, image)) result = ReplayResult::Stopped;
         } else {

@@ -4,6 +4,7 @@
 
 #include "host/bundled_host.h"
 #include "host/scene_runner.h"
+#include "replay/playback/picture_readback.h"
 
 namespace {
 using SetTrace = void(PLUGIN_CALL*)(CommandTrace, void*);
@@ -45,6 +46,10 @@ void ReportTaskEnd(BundledHost& host, const ReplayHooks& hooks, size_t frame) {
   hooks.taskEnded(frame, report);
 }
 
+bool FrameWanted(const ReplayHooks& hooks, size_t frame) {
+  return hooks.framePresented && (!hooks.frameWanted || hooks.frameWanted(frame));
+}
+
 bool PluginMadeContext(std::string* error) {
   if (glGetString(GL_VERSION)) return true;
   *error = "the plugin made no GL context current in RomOpen";
@@ -67,15 +72,19 @@ ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, cons
 
   ReplayResult result = ReplayResult::Done;
   SceneRunner runner(host);
+  RgbaImage image;
   for (size_t i = 0; i < scene.frames.size() && result == ReplayResult::Done; ++i) {
     if (hooks.taskStarts) hooks.taskStarts(i, scene.frames[i].taskStart, scene.frames[i].viWidth);
     host.MiInterrupt() = 0;
-    const RgbaImage image = runner.Run(scene.frames[i]);
+    const bool wanted = FrameWanted(hooks, i);
+    runner.RunTask(scene.frames[i]);
+    if (wanted) ReadPicture(&image);
+    host.Present();
     ReportTaskEnd(host, hooks, i);
     if (!(host.MiInterrupt() & MI_INTR_DP)) {
       *error = "the plugin did not raise the display-processor interrupt after frame " + std::to_string(i + 1);
       result = ReplayResult::PluginFailed;
-    } else if (hooks.framePresented && !hooks.framePresented(i, image)) {
+    } else if (wanted && !hooks.framePresented(i, image)) {
       result = ReplayResult::Stopped;
     }
   }

@@ -29,6 +29,9 @@ struct ReplayHooks {
   std::function<void(size_t frame, const TaskReport& report)> taskEnded;
   // Each frame as drawn; false stops the replay.
   std::function<bool(size_t frame, const RgbaImage& image)> framePresented;
+  // Whether a frame is read back and handed to framePresented; all are
+  // when it is unset. A frame left out costs no read-back.
+  std::function<bool(size_t frame)> frameWanted;
 };
 
 enum class ReplayResult { Done, Stopped, PluginFailed };
@@ -45,6 +48,8 @@ void StopTracingCommands(BundledHost& host);
 // Hands the plugin's report of the task that just ran to hooks.taskEnded,
 // when both are there.
 void ReportTaskEnd(BundledHost& host, const ReplayHooks& hooks, size_t frame);
+// Whether frame goes to hooks.framePresented.
+bool FrameWanted(const ReplayHooks& hooks, size_t frame);
 // False, with error set, when no GL context of the plugin's is current, so
 // there is no frame to read back.
 bool PluginMadeContext(std::string* error);

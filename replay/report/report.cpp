@@ -11,10 +11,10 @@
 #include "replay/analysis/frame_compare.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/analysis/pixel_changes.h"
+#include "replay/playback/picture_readback.h"
 #include "replay/outputs/command_text.h"
 #include "replay/outputs/task_warnings.h"
 #include "replay/report/heat_map.h"
-#include "replay/report/picture_writer.h"
 #include "replay/report/report_against.h"
 #include "replay/report/report_page.h"
 
@@ -94,16 +94,16 @@ struct ReportBuilder {
   PixelChanges changes;  // of the frame, with --expect
   std::unique_ptr<ReportAgainst> against;
   RgbaImage picture;  // after the last draw that stands
-  PictureWriter pictures;
+  bool picturesFailed = false;
   size_t frameIndex = SIZE_MAX;
   PageSummary page;
 
   bool Chosen(size_t index) const { return options.chosen(index); }
 
-  // Queued; a picture that cannot be written stops the replay at the
-  // frame's end.
-  void Write(const std::string& name, RgbaImage image) {
-    pictures.Write(options.folder + "/" + name, std::move(image));
+  // Handed to the tool's writer; a picture that cannot be written stops the
+  // replay at the frame's end.
+  void Write(const std::string& name, const RgbaImage& image) {
+    if (!options.pictures->Write(options.folder + "/" + name, image)) picturesFailed = true;
   }
 
   void TaskStarts(size_t index, uint32_t start, uint32_t viWidth) {
@@ -157,7 +157,7 @@ struct ReportBuilder {
       entry.picture = frame.draws[draw.number - 2].picture;
     } else {
       entry.picture = Numbered("frames/frame-%03zu-draw-%03u.png", index + 1, draw.number);
-      picture = ImageFromGLFrame(host->ReadFrame(), FrameWidth, FrameHeightPixels);
+      ReadPicture(&picture);
       Write(entry.picture, picture);
       // The draws of one moment share their changes; the first is named.
       if (options.reference) changes.Add(draw, picture);
@@ -212,13 +212,7 @@ struct ReportBuilder {
     }
     if (!WriteFrameData(summary)) return false;
     page.frames.push_back(std::move(summary));
-    return PicturesWritten();
-  }
-
-  bool PicturesWritten() {
-    std::lock_guard<std::mutex> held(pictures.lock);
-    if (error->empty()) *error = pictures.error;
-    return pictures.error.empty();
+    return !picturesFailed;
   }
 
   bool CompareWithReference(size_t index, const RgbaImage& image, ReferenceSummary* expect) {
@@ -346,10 +340,6 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
 }
 
 bool FinishReport(ReportBuilder& report, std::string* error) {
-  if (std::string failure = report.pictures.Wait(); !failure.empty()) {
-    *error = failure;
-    return false;
-  }
   const std::string path = report.options.folder + "/index.html";
   const std::string page = ReportPage(report.page);
   std::string failure;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "replay/analysis/peer_replay.h"
+#include "replay/outputs/picture_writer.h"
 #include "replay/playback/replay.h"
 
 struct ReportOptions {
@@ -24,14 +25,16 @@ struct ReportOptions {
   // runs in a child process; empty without --against.
   std::string against;
   ReplayFunction replay;
+  PictureWriter* pictures = nullptr;  // the tool's, which says what it could not write
 };
 
 struct ReportBuilder;
 
 // Sets the hooks that gather the report, then calls those that were there;
 // with --against, starts the other build's replay, so call it before the
-// replay loads its plugin. error is set when a picture or a frame's file
-// cannot be written, or the other build fails; the replay then stops.
+// replay loads its plugin. error is set when a frame's listing cannot be
+// written or the other build fails, and the replay stops then, as it does
+// once options.pictures has failed to write a picture.
 std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOptions& options, std::string* error);
 // Writes DIR/index.html; false, with error set, when it cannot.
 bool FinishReport(ReportBuilder& report, std::string* error);

@@ -16,6 +16,7 @@
 
 #include "dlist/gbi.h"
 #include "host/png_image.h"
+#include "replay/analysis/frame_hash.h"
 #include "replay/playback/replay.h"
 #include "scenes/scene_writer.h"
 #include "scenes/scenes.h"
@@ -518,5 +519,97 @@ TEST_F(FrameDebugger, PixelHistoryOfAPixelThreeBatchesWrote) {
     EXPECT_TRUE(centreX >= minX && centreX <= maxX && centreY >= minY && centreY <= maxY) << line;
   }
   EXPECT_FALSE(std::getline(lines, line)) << line;
+}
+}  // namespace
+
+namespace {
+// One hash a frame: that of the frame's picture, so a farm can hash its
+// reference PNGs; another build's different frame has another.
+TEST_F(FrameDebugger, HashesEachFrameAsItsPicture) {
+  const fs::path out = dir_ / "hash";
+  fs::create_directories(out);
+  ASSERT_EQ(RunTool(dir_, "game.vxcap -o '" + out.string() + "/f-%d.png'").status, 0);
+  const ToolRun run = RunTool(dir_, "game.vxcap --hash");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (int frame = 1; frame <= 3; ++frame) {
+    expected += Printed("frame %d: %016llx\n", frame,
+                        static_cast<unsigned long long>(FrameHash(ReadImage(out / Printed("f-%d.png", frame)))));
+  }
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(std::count_if(fs::directory_iterator(dir_), fs::directory_iterator(), [](const auto& entry) {
+              return entry.path().extension() == ".png";
+            }),
+            0);
+  const ToolRun altered = RunTool(dir_, "game.vxcap --hash --frames 2 --plugin '" VEXTO_ALTERED_PLUGIN_PATH "'");
+  ASSERT_EQ(altered.status, 0) << altered.err;
+  EXPECT_EQ(altered.out.substr(0, 9), "frame 2: ");
+  EXPECT_NE(altered.out, expected.substr(expected.find("frame 2:"), altered.out.size()));
+}
+}  // namespace
+
+namespace {
+// Under each command, the records it read, as the RDRAM image holds them.
+TEST_F(FrameDebugger, ListingShowsTheRecordsEachCommandRead) {
+  const ToolRun run = RunTool(dir_, rawArguments_ + " --list --records");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<uint32_t, std::vector<std::string>> under;  // records by command number
+  uint32_t current = 0;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("#   ", 0) == 0) {
+      under[current].push_back(line.substr(line.find_first_not_of(' ', 4)));
+    } else if (line[0] != '#') {
+      current = ParseListing(line + "\n").front().number;
+    }
+  }
+  auto half = [&](uint32_t address) { return static_cast<int16_t>(ImageWord(address & ~3u) >> (address & 2 ? 0 : 16)); };
+  bool vertices = false, matrix = false, light = false, viewport = false;
+  for (const Listed& command : ParseListing(run.out)) {
+    const uint32_t index = command.w0 >> 16 & 0xFF, at = command.w1;  // segment 0 is 0 in this frame
+    const std::vector<std::string>& records = under[command.number];
+    SCOPED_TRACE(command.number);
+    if (Opcode(command) == G_VTX && !vertices) {
+      vertices = true;
+      const uint32_t count = (command.w0 >> 20 & 0xF) + 1;
+      ASSERT_EQ(records.size(), count);
+      for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t v = at + 16 * i;
+        EXPECT_EQ(records[i], Printed("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, colour or normal %u %u %u %u",
+                                      (command.w0 >> 16 & 0xF) + i, half(v), half(v + 2), half(v + 4),
+                                      static_cast<uint16_t>(half(v + 6)), half(v + 8), half(v + 10), image_[v + 12],
+                                      image_[v + 13], image_[v + 14], image_[v + 15]));
+      }
+    } else if (Opcode(command) == G_MTX && !matrix) {
+      matrix = true;
+      ASSERT_EQ(records.size(), 4u);
+      for (uint32_t row = 0; row < 4; ++row) {
+        std::istringstream values(records[row]);
+        for (uint32_t column = 0; column < 4; ++column) {
+          const uint32_t k = 4 * row + column;
+          double value = 0;
+          values >> value;
+          EXPECT_NEAR(value, half(at + 2 * k) + static_cast<uint16_t>(half(at + 32 + 2 * k)) / 65536.0, 1e-5) << k;
+        }
+      }
+    } else if (Opcode(command) == G_MOVEMEM && index == G_MV_L0 && !light) {
+      light = true;
+      EXPECT_EQ(records, std::vector<std::string>{Printed("light: colour %u %u %u, direction %d %d %d", image_[at],
+                                                           image_[at + 1], image_[at + 2],
+                                                           static_cast<int8_t>(image_[at + 8]),
+                                                           static_cast<int8_t>(image_[at + 9]),
+                                                           static_cast<int8_t>(image_[at + 10]))});
+    } else if (Opcode(command) == G_MOVEMEM && index == G_MV_VIEWPORT && !viewport) {
+      viewport = true;
+      EXPECT_EQ(records, std::vector<std::string>{Printed("viewport: scale %g %g %g, translation %g %g %g",
+                                                           half(at) / 4.0, half(at + 2) / 4.0, half(at + 4) / 4.0,
+                                                           half(at + 8) / 4.0, half(at + 10) / 4.0,
+                                                           half(at + 12) / 4.0)});
+    } else if (Opcode(command) == G_TRI1 || Opcode(command) == G_FILLRECT) {
+      EXPECT_TRUE(records.empty());
+    }
+  }
+  EXPECT_TRUE(vertices && matrix && light && viewport);
+  EXPECT_EQ(RunTool(dir_, rawArguments_ + " --records").status, 2);
 }
 }  // namespace

@@ -9,10 +9,13 @@
 #include "host/png_image.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
+#include "replay/analysis/frame_hash.h"
 #include "replay/analysis/pixel_changes.h"
 #include "replay/analysis/pixel_history.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/outputs/command_text.h"
+#include "replay/outputs/record_text.h"
+#include "replay/playback/picture_readback.h"
 
 namespace {
 std::optional<CommandPoint> ParseCommandPoint(const std::string& text) {
@@ -41,9 +44,6 @@ std::string Printed3(const char* format, unsigned a, unsigned b, unsigned c) {
   return text;
 }
 
-RgbaImage ReadPicture(const BundledHost& host) {
-  return ImageFromGLFrame(host.ReadFrame(), FrameWidth, FrameHeightPixels);
-}
 
 // Where the two builds first part in a frame.
 struct Parting {
@@ -280,6 +280,14 @@ struct Debugger {
       line.insert(notes + 4, note + "; ");
     }
     std::puts(line.c_str());
+    if (!options.records || !readState) return;
+    // The plugin never writes RDRAM: the records still hold what it read.
+    DisplayListState plugin;
+    readState(&plugin);
+    const std::string indent(2 * command.depth, ' ');
+    for (const std::string& record : RecordLines(command.w0, command.w1, plugin.Segments, host->Rdram())) {
+      std::printf("#   %s%s\n", indent.c_str(), record.c_str());
+    }
   }
 
   void DrawStands(size_t frame, const Draw& draw, bool sameMoment) {
@@ -294,14 +302,11 @@ struct Debugger {
     }
     if (Following(frame)) FollowPixel(frame, draw);
     if (!step && !until && !Against(frame) && !Expecting(frame)) return;
-    if (!sameMoment) picture = ReadPicture(*host);
+    if (!sameMoment) ReadPicture(&picture);
     if (until) untilPicture = picture;
     if (Expecting(frame)) changes.Add(draw, picture);
     if (Against(frame)) CompareDraw(draw, frame);
-    if (!step || !result->outputError.empty()) return;
-    const std::string path = StepPath(context.framePath(frame), draw.number);
-    std::string failure;
-    if (!WritePng(path, picture, &failure)) result->outputError = "cannot write " + path + ": " + failure;
+    if (step) context.pictures->Write(StepPath(context.framePath(frame), draw.number), picture);
   }
 
   void StateStands(size_t frame, uint32_t command) {
@@ -310,7 +315,8 @@ struct Debugger {
       if (lastMade && lastMade->kind == DrawKind::TriangleBatch) {
         untilDraw = lastMade->number;
       } else {
-        untilPicture = ReadPicture(*host);
+        ReadPicture(&picture);
+        untilPicture = picture;
       }
     }
     if (!At(options.state, frame) || options.state->command != command) return;
@@ -348,6 +354,10 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
                            FrameDebugOptions* options, std::string* failure) {
   if (arg == "--steps") {
     options->steps = true;
+  } else if (arg == "--hash") {
+    options->hash = true;
+  } else if (arg == "--records") {
+    options->records = true;
   } else if (arg == "--json") {
     options->json = true;
   } else if (arg == "--pixel") {
@@ -379,8 +389,9 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
   return true;
 }
 
-std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t frameCount) {
+std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t frameCount, bool list) {
   if (options.json && !options.state) return "--json belongs to --state";
+  if (options.records && !list) return "--records belongs to --list";
   if (options.until && options.state && options.until->frame != options.state->frame) {
     return "--until and --state stop at frames of their own: give them the same frame";
   }
@@ -411,7 +422,7 @@ std::string StepPath(const std::string& framePath, uint32_t draw) {
 void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, const FrameDebugContext& context,
                          FrameDebugResult* result) {
   if (!options.steps && !options.until && !options.state && !context.list && options.against.empty() &&
-      !context.expectPath && !options.pixel) {
+      !context.expectPath && !options.pixel && !options.hash) {
     return;
   }
   auto debugger = std::make_shared<Debugger>();
@@ -447,6 +458,9 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   steps.stateStands = [debugger](size_t frame, uint32_t command) { debugger->StateStands(frame, command); };
   FollowDraws(hooks, std::move(steps));
   hooks->framePresented = [debugger, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
+    if (debugger->options.hash && debugger->context.chosen(frame)) {
+      std::printf("frame %zu: %016llx\n", frame + 1, static_cast<unsigned long long>(FrameHash(image)));
+    }
     if (debugger->Against(frame)) debugger->CompareFrame(frame, image);
     if (!debugger->FrameEnds(frame)) {
       const bool goOn = next(frame, image);

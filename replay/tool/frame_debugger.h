@@ -11,6 +11,7 @@
 #include <string>
 
 #include "replay/analysis/peer_replay.h"
+#include "replay/outputs/picture_writer.h"
 #include "replay/playback/replay.h"
 
 struct CommandPoint {
@@ -20,6 +21,8 @@ struct CommandPoint {
 
 struct FrameDebugOptions {
   bool steps = false;
+  bool hash = false;  // one hash per frame chosen
+  bool records = false;  // the listing shows the records each command read
   std::optional<CommandPoint> until, state;
   bool json = false;
   std::string against;  // a second plugin, compared draw by draw
@@ -31,7 +34,7 @@ struct FrameDebugOptions {
 bool ParseFrameDebugOption(const std::string& arg, const std::function<std::string(std::string*)>& take,
                            FrameDebugOptions* options, std::string* failure);
 // An error message, empty when the options fit an input of that many frames.
-std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t frameCount);
+std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t frameCount, bool list);
 // The frame an option is about, or none: it is the only frame written.
 std::optional<size_t> FrameDebugged(const FrameDebugOptions& options);
 
@@ -42,6 +45,7 @@ struct FrameDebugContext {
   ReplayFunction replay;                                 // the input, with a plugin
   int tolerance = 0;
   std::function<std::string(size_t frame)> expectPath;   // with --expect
+  PictureWriter* pictures = nullptr;                     // where --steps pictures go
 };
 
 struct FrameDebugResult {

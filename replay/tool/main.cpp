@@ -15,6 +15,7 @@
 #include "plugin/version.h"
 #include "replay/playback/capture_replay.h"
 #include "replay/outputs/contact_sheet.h"
+#include "replay/outputs/picture_writer.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/inputs/raw_image.h"
 #include "replay/playback/replay.h"
@@ -66,6 +67,13 @@ Options:
                             that wrote the differing pixels, the three that
                             wrote most
   -t, --tolerance N         how far a colour channel may differ (default 0)
+      --records             with --list, print under each command the records it
+                            read: each vertex, a matrix as 4 x 4 decimals (row i
+                            holds elements 4i to 4i + 3), a light's colour and
+                            direction, the viewport's scale and translation
+      --hash                print one hash of each frame chosen, a line each
+                            ("frame 3: 1f0c..."), and write pictures only when
+                            --output is given too
       --steps               also write the picture after each draw of each
                             frame written (the depth clear, each fill rectangle,
                             each triangle batch), numbered by draw as --list
@@ -364,7 +372,7 @@ int main(int argc, char** argv) {
   if (std::string failure = SelectFrames(options.frames, frameCount, &selected); !failure.empty()) {
     return Fail(BadInput, failure);
   }
-  if (std::string failure = CheckFrameDebugOptions(options.debug, frameCount); !failure.empty()) {
+  if (std::string failure = CheckFrameDebugOptions(options.debug, frameCount, options.list); !failure.empty()) {
     return Fail(BadInput, failure);
   }
   if (const std::optional<size_t> frame = FrameDebugged(options.debug)) {
@@ -373,7 +381,8 @@ int main(int argc, char** argv) {
     selected[*frame - 1] = true;
   }
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
-  const bool writeFrames = !(options.list || options.debug.state || !options.report.empty()) || !options.output.empty();
+  const bool writeFrames =
+      !(options.list || options.debug.state || options.debug.hash || !options.report.empty()) || !options.output.empty();
   Pattern pattern, expected;
   // With --report, what other options write beside the frames goes into its folder.
   const std::string output = !options.output.empty() ? options.output
@@ -428,16 +437,12 @@ int main(int argc, char** argv) {
       if (options.list && listed(frame)) std::printf("# %s\n", warning.c_str());
     }
   };
+  // Frames not chosen are not read back.
+  hooks.frameWanted = [&](size_t frame) { return frame < selected.size() && selected[frame]; };
+  PictureWriter pictures;  // on every core; a failure stops the replay at the next frame
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!selected[frame]) return true;
-    if (writeFrames) {
-      const std::string path = FramePath(pattern, frame + 1);
-      std::string failure;
-      if (!WritePng(path, image, &failure)) {
-        outputError = "cannot write " + path + ": " + failure;
-        return false;
-      }
-    }
+    if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
     if (!options.contactSheet.empty()) sheetFrames.push_back(image);
     if (!options.expect.empty() && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1),
                                                         FramePath(pattern, frame + 1), options.tolerance.value_or(0),
@@ -455,14 +460,15 @@ int main(int argc, char** argv) {
                       {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
                        static_cast<int>(options.tolerance.value_or(0)),
                        options.expect.empty() ? std::function<std::string(size_t)>()
-                                              : [&](size_t frame) { return FramePath(expected, frame + 1); }},
+                                              : [&](size_t frame) { return FramePath(expected, frame + 1); },
+                       &pictures},
                       &debugResult);
 
   std::shared_ptr<ReportBuilder> report;
   if (!options.report.empty()) {
     ReportOptions reportOptions{options.report, name, options.raw.empty() ? options.input : options.raw,
                                 listed, nullptr, static_cast<int>(options.tolerance.value_or(0)),
-                                options.debug.against, replay};
+                                options.debug.against, replay, &pictures};
     if (!options.expect.empty()) {
       reportOptions.reference = [&](size_t frame) { return FramePath(expected, frame + 1); };
     }
@@ -474,6 +480,7 @@ int main(int argc, char** argv) {
   const ReplayResult result = debugResult.pluginError.empty() ? replay(plugin, hooks, &error) : ReplayResult::Done;
   if (progress) std::fputs("\r\033[K", stderr);
   std::fflush(stdout);
+  if (const std::string failure = pictures.Finish(); !failure.empty()) return Fail(OutputFailure, failure);
   if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
   if (!debugResult.pluginError.empty()) return Fail(PluginFailure, debugResult.pluginError);
   if (!debugResult.outputError.empty()) return Fail(OutputFailure, debugResult.outputError);

@@ -1,0 +1,24 @@
+#include "replay/analysis/frame_hash.h"
+
+#include <cstring>
+
+// Eight bytes at a time, each folded in by a multiply, then mixed so that
+// every bit of the state reaches every bit of the result. Not for security:
+// for telling frames apart.
+uint64_t FrameHash(const RgbaImage& image) {
+  constexpr uint64_t Prime = 0x100000001B3ull;
+  uint64_t hash = 0xCBF29CE484222325ull ^ (uint64_t{image.width} << 32 | image.height);
+  const uint8_t* bytes = image.pixels.data();
+  const size_t size = image.pixels.size();
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    hash = (hash ^ word) * Prime;
+  }
+  for (; i < size; ++i) hash = (hash ^ bytes[i]) * Prime;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 33;
+  return hash;
+}

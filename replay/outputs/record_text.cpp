@@ -1,0 +1,68 @@
+#include "replay/outputs/record_text.h"
+
+#include <cstdio>
+
+#include "dlist/gbi.h"
+#include "host/swapped_memory.h"
+
+namespace {
+// RDRAM is held word-swapped: a record's byte i is its word's byte i % 4.
+uint8_t Byte(const std::vector<uint8_t>& rdram, uint32_t address) {
+  return static_cast<uint8_t>(LoadEmulatedWord(rdram.data(), address & ~3u) >> (24 - 8 * (address & 3)));
+}
+uint16_t Half(const std::vector<uint8_t>& rdram, uint32_t address) {
+  return static_cast<uint16_t>(Byte(rdram, address) << 8 | Byte(rdram, address + 1));
+}
+
+std::string Line(const char* format, auto... values) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+}  // namespace
+
+std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t segments[16],
+                                     const std::vector<uint8_t>& rdram) {
+  const uint32_t opcode = w0 >> 24, index = w0 >> 16 & 0xFF;
+  uint32_t length = 0;
+  if (opcode == G_VTX) length = 16 * ((w0 >> 20 & 0xF) + 1);
+  if (opcode == G_MTX) length = 64;
+  if (opcode == G_MOVEMEM && index == G_MV_VIEWPORT) length = 16;
+  if (opcode == G_MOVEMEM && index >= G_MV_L0 && index <= G_MV_L7 && index % 2 == 0) length = 12;
+  if (!length) return {};
+  const uint32_t address = segments[w1 >> 24 & 0xF] + (w1 & 0x00FFFFFF);
+  if (uint64_t{address} + length > rdram.size()) return {Line("record at 0x%08X, outside RDRAM: skipped", address)};
+
+  std::vector<std::string> lines;
+  if (opcode == G_VTX) {
+    const uint32_t first = w0 >> 16 & 0xF;
+    for (uint32_t i = 0; i < length / 16; ++i) {
+      const uint32_t at = address + 16 * i;
+      lines.push_back(Line("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, colour or normal %u %u %u %u",
+                           first + i, static_cast<int16_t>(Half(rdram, at)), static_cast<int16_t>(Half(rdram, at + 2)),
+                           static_cast<int16_t>(Half(rdram, at + 4)), Half(rdram, at + 6),
+                           static_cast<int16_t>(Half(rdram, at + 8)), static_cast<int16_t>(Half(rdram, at + 10)),
+                           Byte(rdram, at + 12), Byte(rdram, at + 13), Byte(rdram, at + 14), Byte(rdram, at + 15)));
+    }
+  } else if (opcode == G_MTX) {
+    // 16.16 fixed point: the integer halves, then the fractions; row i holds
+    // elements 4i to 4i + 3.
+    for (uint32_t row = 0; row < 4; ++row) {
+      double values[4];
+      for (uint32_t column = 0; column < 4; ++column) {
+        const uint32_t k = 4 * row + column;
+        values[column] = static_cast<int16_t>(Half(rdram, address + 2 * k)) + Half(rdram, address + 32 + 2 * k) / 65536.0;
+      }
+      lines.push_back(Line("%12.5f %12.5f %12.5f %12.5f", values[0], values[1], values[2], values[3]));
+    }
+  } else if (length == 16) {
+    auto quarter = [&](uint32_t offset) { return static_cast<int16_t>(Half(rdram, address + offset)) / 4.0; };
+    lines.push_back(Line("viewport: scale %g %g %g, translation %g %g %g", quarter(0), quarter(2), quarter(4),
+                         quarter(8), quarter(10), quarter(12)));
+  } else {
+    lines.push_back(Line("light: colour %u %u %u, direction %d %d %d", Byte(rdram, address), Byte(rdram, address + 1),
+                         Byte(rdram, address + 2), static_cast<int8_t>(Byte(rdram, address + 8)),
+                         static_cast<int8_t>(Byte(rdram, address + 9)), static_cast<int8_t>(Byte(rdram, address + 10))));
+  }
+  return lines;
+}
