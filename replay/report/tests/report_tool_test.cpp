@@ -92,6 +92,27 @@ TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
   }
 }
 
+TEST(Report, CarriesTheWarningsOfEachTask) {
+  const FreshDir fresh("warnings");
+  std::ofstream(fresh.path / "outside.scene") << R"(
+vi-width 320
+start main
+dl main at 0x1000
+  G_SETSCISSOR 0 0 320 240
+  G_SETFILLCOLOR 0 0 31 1
+  G_FILLRECT 0 0 319 239
+  G_DL G_DL_PUSH 0x900000
+  G_ENDDL
+)";
+  const ToolRun run = RunTool(fresh.path, "outside.scene --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string warning = "frame 1: G_DL at 0x00001018 targets 0x900000, outside RDRAM";
+  EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+  EXPECT_NE(ReadFile(fresh.path / "report/frames/frame-001.js").find("\"warnings\": [\"" + warning + "\"]"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(fresh.path / "report/index.html").find("1 warning<"), std::string::npos);
+}
+
 TEST(Report, RefusesWhatItCannotServe) {
   const FreshDir fresh("refused");
   const fs::path& dir = fresh.path;
