@@ -305,10 +305,11 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
     report->readState = FindDisplayListStateReader(host);
     if (next) next(host);
   };
-  // What the command about to run sends; the state after the one before has
+  // What the command about to run sends, in every frame, as a record sent
+  // once stands in the frames after; the state after the command before has
   // been read by then, as FollowDraws tells it first.
   hooks->command = [report, next = hooks->command](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
-    if (report->readState && report->Chosen(report->frameIndex)) {
+    if (report->readState) {
       DisplayListState plugin;
       report->readState(&plugin);
       NoteSentRecords(w0, w1, plugin, *report->host, &report->sent);

@@ -92,6 +92,25 @@ TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
   }
 }
 
+TEST(Report, ServesAnRdramImage) {
+  const FreshDir fresh("image");
+  // A scissor box, a fill colour, a fill rectangle over the screen, the end.
+  const uint32_t words[] = {0xED000000, 0x005003C0, 0xF7000000, 0x003E003E, 0xF64FC3BC, 0, 0xB8000000, 0};
+  std::vector<char> image(8u << 20);
+  for (size_t i = 0; i < std::size(words); ++i) {
+    for (int byte = 0; byte < 4; ++byte) image[0x1000 + 4 * i + byte] = static_cast<char>(words[i] >> (24 - 8 * byte));
+  }
+  std::ofstream(fresh.path / "rdram.bin", std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+  const ToolRun run = RunTool(fresh.path, "--raw rdram.bin --start 0x1000 --vi-width 320 --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string data = ReadFile(fresh.path / "report/frames/frame-001.js");
+  EXPECT_NE(data.find("\"text\": \"G_FILLRECT 0 0 319 239\", \"notes\": \"\", \"made\": 2, \"shows\": 2"),
+            std::string::npos)
+      << data.substr(0, 2000);
+  EXPECT_EQ(Picture(fresh.path / "report/frames/frame-001-draw-002.png").pixels,
+            Picture(fresh.path / "report/frames/frame-001.png").pixels);
+}
+
 TEST(Report, CarriesTheWarningsOfEachTask) {
   const FreshDir fresh("warnings");
   std::ofstream(fresh.path / "outside.scene") << R"(
