@@ -142,22 +142,29 @@ VertexState DecodeVertex(const uint8_t record[16]) {
   return vertex;
 }
 
-std::vector<std::array<float, 3>> WindowPolygon(const VertexState& a, const VertexState& b, const VertexState& c) {
-  // A triangle clipped by all six planes keeps at most nine corners.
-  GLfloat feedback[2 + 9 * 3] = {};
+std::vector<std::vector<std::array<float, 3>>> WindowPolygon(const VertexState& a, const VertexState& b,
+                                                            const VertexState& c) {
+  // Mesa hands a clipped triangle back as a fan of polygons, each with its
+  // own token; the buffer has room for far more than clipping can make.
+  static GLfloat feedback[1024];
   glFeedbackBuffer(sizeof feedback / sizeof feedback[0], GL_3D, feedback);
   glRenderMode(GL_FEEDBACK);
   glBegin(GL_TRIANGLES);
   for (const VertexState* vertex : {&a, &b, &c}) glVertex3f(vertex->x, vertex->y, vertex->z);
   glEnd();
   const GLint values = glRenderMode(GL_RENDER);
-  std::vector<std::array<float, 3>> corners;
-  if (values < 2 || feedback[0] != GL_POLYGON_TOKEN) return corners;
-  const int count = static_cast<int>(feedback[1]);
-  for (int i = 0; i < count && 2 + 3 * i + 2 < values; ++i) {
-    corners.push_back({feedback[2 + 3 * i], feedback[3 + 3 * i], feedback[4 + 3 * i]});
+  std::vector<std::vector<std::array<float, 3>>> parts;
+  for (GLint i = 0; i + 1 < values && feedback[i] == GL_POLYGON_TOKEN;) {
+    const GLint count = static_cast<GLint>(feedback[i + 1]);
+    if (i + 2 + 3 * count > values) break;
+    std::vector<std::array<float, 3>>& corners = parts.emplace_back();
+    for (GLint k = 0; k < count; ++k) {
+      const GLfloat* corner = &feedback[i + 2 + 3 * k];
+      corners.push_back({corner[0], corner[1], corner[2]});
+    }
+    i += 2 + 3 * count;
   }
-  return corners;
+  return parts;
 }
 
 void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, BundledHost& host,

@@ -47,10 +47,11 @@ DisplayListStateReader FindDisplayListStateReader(const BundledHost& host);
 VertexState DecodeVertex(const uint8_t record[16]);
 
 // Where GL puts a triangle through the current matrices and viewport, by
-// feedback mode (nothing is drawn): the corners of what is left of it after
-// clipping, each window x, y (up from the bottom) and depth; empty when
-// nothing is.
-std::vector<std::array<float, 3>> WindowPolygon(const VertexState& a, const VertexState& b, const VertexState& c);
+// feedback mode (nothing is drawn): what is left of it after clipping, as
+// convex polygons, their corners each window x, y (up from the bottom) and
+// depth; none when nothing is left.
+std::vector<std::vector<std::array<float, 3>>> WindowPolygon(const VertexState& a, const VertexState& b,
+                                                            const VertexState& c);
 
 // One pixel of what stands drawn, x and y counted from the window's top
 // left as in a frame's picture: its colour, and its depth in the depth

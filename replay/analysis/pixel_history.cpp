@@ -16,6 +16,13 @@ std::optional<float> DepthAt(const WindowCorners& polygon, float x, float y) {
   return std::nullopt;
 }
 
+std::optional<float> DepthAt(const std::vector<WindowCorners>& parts, float x, float y) {
+  for (const WindowCorners& part : parts) {
+    if (const std::optional<float> depth = DepthAt(part, x, y)) return depth;
+  }
+  return std::nullopt;
+}
+
 std::optional<size_t> TriangleAt(const std::vector<BatchTriangle>& triangles, float x, float y,
                                  std::optional<float> depthThere) {
   std::optional<size_t> found;

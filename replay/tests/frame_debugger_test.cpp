@@ -613,3 +613,109 @@ TEST_F(FrameDebugger, ListingShowsTheRecordsEachCommandRead) {
   EXPECT_EQ(RunTool(dir_, rawArguments_ + " --records").status, 2);
 }
 }  // namespace
+
+namespace {
+// A lit frame whose triangles all lie over one pixel, each in a batch of its
+// own, each kept from it in another way: a scissor box beside it, a viewport
+// beside it, the near plane, the far plane; then one drawn and later
+// covered by a fill rectangle, one behind it that fails the depth test, and
+// one nearer that the pixel shows.
+Scene TrianglesKeptFromOnePixel() {
+  SceneWriter scene("kept_from_one_pixel");
+  FrameWriter frame(320);
+  const PlacedMatrix projection = frame.PlaceMatrix({0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 1});
+  const PlacedMatrix identity = frame.PlaceMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
+  const PlacedViewport leftHalf = frame.PlaceViewport(320, 480, 320, 480);
+  const PlacedLight sun = frame.PlaceLight({220, 200, 160, 0, 0, 127});
+  const PlacedLight ambient = frame.PlaceLight({30, 30, 40, 0, 0, 0});
+  std::vector<Vertex> corners;
+  auto triangle = [&](int16_t left, int16_t right, int16_t z, int8_t nx) {
+    corners.push_back(LitVertex(left, -60, z, nx, 0, 90));
+    corners.push_back(LitVertex(right, -60, z, nx, 0, 90));
+    corners.push_back(LitVertex(static_cast<int16_t>((left + right) / 2 + (right > 100 ? 150 : 0)), 80, z, nx, 0, 90));
+  };
+  triangle(-80, 80, 0, 0);     // 0: beside the scissor box
+  triangle(0, 300, 0, 0);      // 1: reaching out of a viewport of the left half
+  triangle(-80, 80, -150, 0);  // 2: before the near plane
+  triangle(-80, 80, 150, 0);   // 3: beyond the far plane
+  triangle(-80, 80, 0, 0);     // 4: drawn, then covered
+  triangle(-80, 80, 50, 60);   // 5: behind it
+  triangle(-80, 80, -20, 90);  // 6: nearest, shown
+  const PlacedVertices block = frame.PlaceVertices(corners);
+  ListWriter list;
+  list.Segment(0, 0)
+      .SetGeometryMode(G_ZBUFFER | G_SHADE | G_LIGHTING)
+      .NumLights(1)
+      .Light(0, sun)
+      .Light(1, ambient)
+      .SetScissor(0, 0, 320, 240)
+      .Viewport(full)
+      .SetFillColor(gbi_rgba5551(2, 4, 8, 1))
+      .FillRect(0, 0, 319, 239)
+      .Matrix(G_MTX_PROJECTION | G_MTX_LOAD, projection)
+      .Matrix(G_MTX_MODELVIEW | G_MTX_LOAD, identity);
+  auto batch = [&](uint32_t i) {
+    list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).Vertices(0, block, 3 * i, 3).Triangle(0, 1, 2);
+  };
+  list.SetScissor(0, 0, 160, 240);
+  batch(0);
+  list.SetScissor(0, 0, 320, 240).Viewport(leftHalf);
+  batch(1);
+  list.Viewport(full);
+  for (uint32_t i = 2; i <= 5; ++i) batch(i);
+  list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).SetFillColor(gbi_rgba5551(31, 0, 31, 1)).FillRect(180, 100, 220, 140);
+  batch(6);
+  list.End();
+  const PlacedList start = frame.PlaceList(list);
+  scene.AddFrame(std::move(frame), start);
+  return scene.Finish();
+}
+
+TEST_F(FrameDebugger, WhyTellsWhatKeptEachTriangleFromAPixel) {
+  const fs::path out = dir_ / "why";
+  fs::create_directories(out);
+  const std::string raw = WriteRawImage(TrianglesKeptFromOnePixel().frames[0], out / "kept.bin");
+  const ToolRun listing = RunTool(out, raw + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  std::vector<uint32_t> triangles;
+  uint32_t fillDraw = 0, fillCommand = 0;
+  for (const Listed& command : ParseListing(listing.out)) {
+    if (Opcode(command) == G_TRI1) triangles.push_back(command.number);
+    if (Opcode(command) == G_FILLRECT) fillDraw = command.draw, fillCommand = command.number;
+  }
+  ASSERT_EQ(triangles.size(), 7u);
+
+  const ToolRun run = RunTool(out, raw + " --why 400,240");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<uint32_t, std::string> verdicts;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("# why pixel 400,240 of frame 1 shows ", 0), 0u) << line;
+  while (std::getline(lines, line)) {
+    unsigned command = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "the triangle of command %u,", &command), 1) << line;
+    verdicts[command] = line.substr(line.find("): ") + 3);
+  }
+  EXPECT_EQ(verdicts.size(), 7u) << run.out;
+  EXPECT_EQ(verdicts[triangles[0]].rfind("outside the scissor box (window x 0 y 0, 320 x 480)", 0), 0u);
+  EXPECT_EQ(verdicts[triangles[1]].rfind("outside the viewport (window x 0 y 0, 320 x 480)", 0), 0u);
+  EXPECT_EQ(verdicts[triangles[2]], "clipped by the near plane");
+  EXPECT_EQ(verdicts[triangles[3]], "clipped by the far plane");
+  EXPECT_EQ(verdicts[triangles[4]].rfind(Printed("drawn, then overdrawn by draw %u (fill rectangle, command %u: ",
+                                                 fillDraw, fillCommand),
+                                          0),
+            0u)
+      << verdicts[triangles[4]];
+  float its = 0, buffer = 0;
+  ASSERT_EQ(std::sscanf(verdicts[triangles[5]].c_str(), "failed the depth test: its depth %f, the depth buffer's %f",
+                        &its, &buffer),
+            2)
+      << verdicts[triangles[5]];
+  // 0.01 is 655 / 65536 in the matrix's fixed point.
+  EXPECT_NEAR(its, 0.75f, 1e-3f);
+  EXPECT_NEAR(buffer, 0.5f, 1e-3f);
+  EXPECT_EQ(verdicts[triangles[6]], "drawn; the pixel shows it");
+}
+}  // namespace

@@ -12,6 +12,7 @@
 #include "replay/analysis/frame_hash.h"
 #include "replay/analysis/pixel_changes.h"
 #include "replay/analysis/pixel_history.h"
+#include "replay/analysis/why_not_drawn.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/outputs/command_text.h"
 #include "replay/outputs/record_text.h"
@@ -106,13 +107,29 @@ struct Debugger {
   PixelChanges changes;                 // of the frame that runs, with --expect
   std::array<uint8_t, 4> pixelBefore{};  // with --pixel
   std::vector<BatchTriangle> batch;      // the last batch, where GL puts its triangles
+  PixelQuestion question;                // with --why
 
   ~Debugger() { FinishPeerReplay(&peer); }
 
   bool Against(size_t frame) const { return !options.against.empty() && context.chosen(frame); }
   bool Expecting(size_t frame) const { return context.expectPath && context.chosen(frame); }
   bool Following(size_t frame) const { return options.pixel && context.chosen(frame); }
-  bool Recording(size_t frame) const { return Against(frame) || Expecting(frame) || Following(frame); }
+  bool Asking(size_t frame) const { return options.why && context.chosen(frame); }
+  bool Recording(size_t frame) const {
+    return Against(frame) || Expecting(frame) || Following(frame) || Asking(frame);
+  }
+
+  void Ask(const Draw& draw) {
+    const auto [x, y] = *options.why;
+    question.x = x;
+    question.y = y;
+    if (draw.number == 1) {
+      question.FrameStarts(ReadWindowPixel(x, y));
+    } else {
+      question.DrawStands(draw, ReadWindowPixel(x, y), ReadWindowDepth(x, y),
+                          [this](const Draw& d) { return DrawText(d); });
+    }
+  }
 
   // The batch the command ended is about to be drawn, with the vertices and
   // matrices that stand: where GL puts each of its triangles.
@@ -123,9 +140,13 @@ struct Debugger {
     readState(&plugin);
     for (uint32_t number = made.command - made.triangles + 1; number <= made.command; ++number) {
       const uint32_t w1 = commands[number - 1].w1;
-      BatchTriangle triangle{number, {(w1 >> 16 & 0xFF) / 10, (w1 >> 8 & 0xFF) / 10, (w1 & 0xFF) / 10}, {}};
+      BatchTriangle triangle{number, {(w1 >> 16 & 0xFF) / 10, (w1 >> 8 & 0xFF) / 10, (w1 & 0xFF) / 10}, {}, {}};
       VertexState corners[3];
-      for (int i = 0; i < 3; ++i) corners[i] = DecodeVertex(plugin.Vertices[triangle.vertices[i] % 32]);
+      for (int i = 0; i < 3; ++i) {
+        corners[i] = DecodeVertex(plugin.Vertices[triangle.vertices[i] % 32]);
+        triangle.positions[i] = {static_cast<float>(corners[i].x), static_cast<float>(corners[i].y),
+                                 static_cast<float>(corners[i].z)};
+      }
       triangle.window = WindowPolygon(corners[0], corners[1], corners[2]);
       batch.push_back(std::move(triangle));
     }
@@ -147,7 +168,10 @@ struct Debugger {
           const BatchTriangle& triangle = batch[*found];
           std::printf(", by the triangle of command %u, vertices %u %u %u, at", triangle.command,
                       triangle.vertices[0], triangle.vertices[1], triangle.vertices[2]);
-          for (const auto& corner : triangle.window) std::printf(" (%.3f %.3f %.6f)", corner[0], corner[1], corner[2]);
+          for (size_t part = 0; part < triangle.window.size(); ++part) {
+            if (part) std::printf(" |");
+            for (const auto& c : triangle.window[part]) std::printf(" (%.3f %.3f %.6f)", c[0], c[1], c[2]);
+          }
           std::printf("; depth there %.6f", depth);
         }
       }
@@ -259,7 +283,10 @@ struct Debugger {
   void CommandRan(size_t frame, const TracedCommand& command, const Draw* made) {
     lastMade = made ? &(lastMadeCopy = *made) : nullptr;
     if (Recording(frame)) commands.push_back(command);
-    if (Following(frame) && made && made->kind == DrawKind::TriangleBatch) PlaceBatch(*made);
+    if ((Following(frame) || Asking(frame)) && made && made->kind == DrawKind::TriangleBatch) {
+      PlaceBatch(*made);
+      if (Asking(frame)) question.BatchComes(*made, batch);
+    }
     if (!context.list) return;
     // Every command, listed or not, tells the listing of the segments.
     std::string line = ListingLine(listing, command.depth, command.address, command.w0, command.w1);
@@ -301,6 +328,7 @@ struct Debugger {
       changes.Clear();
     }
     if (Following(frame)) FollowPixel(frame, draw);
+    if (Asking(frame)) Ask(draw);
     if (!step && !until && !Against(frame) && !Expecting(frame)) return;
     if (!sameMoment) ReadPicture(&picture);
     if (until) untilPicture = picture;
@@ -360,16 +388,16 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
     options->records = true;
   } else if (arg == "--json") {
     options->json = true;
-  } else if (arg == "--pixel") {
+  } else if (arg == "--pixel" || arg == "--why") {
     std::string text;
     *failure = take(&text);
     if (!failure->empty()) return true;
     unsigned x = 0, y = 0;
     char end = 0;
     if (std::sscanf(text.c_str(), "%u,%u%c", &x, &y, &end) != 2 || x >= FrameWidth || y >= FrameHeightPixels) {
-      *failure = "option --pixel expects X,Y inside the 640 x 480 picture, found '" + text + "'";
+      *failure = "option " + arg + " expects X,Y inside the 640 x 480 picture, found '" + text + "'";
     } else {
-      options->pixel = std::array<uint32_t, 2>{x, y};
+      (arg == "--pixel" ? options->pixel : options->why) = std::array<uint32_t, 2>{x, y};
     }
   } else if (arg == "--against") {
     *failure = take(&options->against);
@@ -422,7 +450,7 @@ std::string StepPath(const std::string& framePath, uint32_t draw) {
 void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, const FrameDebugContext& context,
                          FrameDebugResult* result) {
   if (!options.steps && !options.until && !options.state && !context.list && options.against.empty() &&
-      !context.expectPath && !options.pixel && !options.hash) {
+      !context.expectPath && !options.pixel && !options.hash && !options.why) {
     return;
   }
   auto debugger = std::make_shared<Debugger>();
@@ -438,7 +466,7 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
     debugger->readState = FindDisplayListStateReader(host);
     if (next) next(host);
   };
-  if (options.state || !options.against.empty() || options.pixel) {
+  if (options.state || !options.against.empty() || options.pixel || options.why) {
     // What the command about to run sends; the state after the one before
     // has been read by then.
     hooks->command = [debugger](uint32_t, uint32_t, uint32_t w0, uint32_t w1) {
@@ -462,6 +490,10 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
       std::printf("frame %zu: %016llx\n", frame + 1, static_cast<unsigned long long>(FrameHash(image)));
     }
     if (debugger->Against(frame)) debugger->CompareFrame(frame, image);
+    if (debugger->Asking(frame)) {
+      std::fputs(debugger->question.Report(frame, [&](const Draw& d) { return debugger->DrawText(d); }).c_str(),
+                 stdout);
+    }
     if (!debugger->FrameEnds(frame)) {
       const bool goOn = next(frame, image);
       if (debugger->Expecting(frame)) debugger->NameWriters(frame, image);

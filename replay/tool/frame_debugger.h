@@ -27,6 +27,7 @@ struct FrameDebugOptions {
   bool json = false;
   std::string against;  // a second plugin, compared draw by draw
   std::optional<std::array<uint32_t, 2>> pixel;  // x, y from the picture's top left
+  std::optional<std::array<uint32_t, 2>> why;    // the same
 };
 
 // True when arg is one of these options; a value is taken through take,

@@ -92,6 +92,12 @@ Options:
                             batch the triangle that drew it: its command,
                             vertices, window corners (y up, as GL counts) and
                             the depth there
+      --why X,Y             for each frame chosen, every triangle whose window
+                            area covers the pixel at X,Y and, for each that did
+                            not leave its colour there, why: outside the scissor
+                            box or the viewport, clipped by the near or far
+                            plane, failed the depth test (both depths), or drawn
+                            and then overdrawn (by which draw)
       --against PLUGIN      replay with PLUGIN too, in step; for each frame
                             that differs beyond --tolerance, name the first draw
                             after which the two builds' pictures differ, write

@@ -1,0 +1,42 @@
+// Why a pixel the user expected to change shows what it shows: every
+// triangle of the frame whose window area covers the pixel, and for each
+// that did not leave its colour there, why: outside the scissor box, outside
+// the viewport, clipped by the near or far plane, failed the depth test, or
+// drawn and then overdrawn. The window area is worked out with GL's own
+// matrices and viewport (glGet*), as GL's specification transforms a
+// vertex; what clipping leaves of a triangle comes from GL's feedback mode.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "replay/analysis/draw_steps.h"
+#include "replay/analysis/pixel_history.h"
+
+struct PixelQuestion {
+  uint32_t x, y;  // from the picture's top left
+
+  struct Candidate {
+    Draw draw;
+    BatchTriangle triangle;
+    std::string verdict;         // empty while it may still win
+    std::optional<float> depth;  // where it reached the depth test
+  };
+  std::vector<Candidate> candidates;
+  std::optional<size_t> standing;  // the candidate whose colour the pixel holds
+  std::array<uint8_t, 4> before{};
+  size_t batchStart = 0;  // the first candidate of the batch about to be drawn
+
+  void FrameStarts(const std::array<uint8_t, 4>& colour);
+  // Before the batch is drawn, with GL's state as the plugin left it for it.
+  void BatchComes(const Draw& draw, const std::vector<BatchTriangle>& triangles);
+  // After any draw: the pixel's colour and depth as they then stand.
+  void DrawStands(const Draw& draw, const std::array<uint8_t, 4>& colour, float depth,
+                  const std::function<std::string(const Draw&)>& describe);
+  // A line per candidate.
+  std::string Report(size_t frame, const std::function<std::string(const Draw&)>& describe) const;
+};
