@@ -282,3 +282,5 @@ void SetHostCommandTrace(CommandTrace trace, void* context) {
 }
 
 void SetCaptureFileSetting(const char* path) { Writer.setting = path ? path : ""; }
+
+const char* CaptureFilePath() { return Writer.file ? Writer.path.c_str() : nullptr; }

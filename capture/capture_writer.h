@@ -25,3 +25,5 @@ void CaptureRomClosed();
 void SetHostCommandTrace(CommandTrace trace, void* context);
 // The capture file named by the host's settings; null or empty for none.
 void SetCaptureFileSetting(const char* path);
+// The file the game is captured into; null when it is not.
+const char* CaptureFilePath();

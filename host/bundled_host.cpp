@@ -45,6 +45,11 @@ bool BundledHost::Load(const std::string& path) {
     *entry.slot = PluginSymbol(library_, entry.name);
     if (!*entry.slot) {
       error_ = std::string("the plugin does not export ") + entry.name;
+      // The other build of the same plugin, for the emulator's own interface.
+      if (PluginSymbol(library_, "PluginStartup")) {
+        error_ += ": " + path + " is the plugin built for mupen64plus, which only the emulator loads; give "
+                  "vexto-opengl.so, the build for the classic plugin interface";
+      }
       return false;
     }
   }

@@ -1,12 +1,17 @@
 #include "mupen64plus/core_adapter.h"
 
+#include <m64p_types.h>
+
 #include <cstdio>
+#include <string>
 
 #include "capture/capture_writer.h"
-#include "dlist/gl_api.h"
 #include "host/task_report_text.h"
+#include "mupen64plus/frame_counter.h"
+#include "mupen64plus/frame_rates.h"
 #include "mupen64plus/video_extension.h"
 #include "mupen64plus/video_settings.h"
+#include "mupen64plus/window_pixels.h"
 #include "output/render_context.h"
 #include "output/window_system.h"
 #include "plugin/host_interface.h"
@@ -14,6 +19,9 @@
 namespace {
 EmulatorPointers Emulator;
 bool Stretch;
+bool ShowFPS;
+// The country code's place in the word-swapped header.
+constexpr unsigned CountryCodeAt = 0x3E ^ 3;
 
 // The emulator fills in its RDRAM size only once a game is loaded, so it is
 // read whenever the core is about to need it rather than when it is handed
@@ -60,11 +68,19 @@ bool StartRom() {
   for (bool& logged : LoggedThisGame) logged = false;
   BoundReadsByRdramSize();
   const VideoSettings settings = ReadVideoSettings();
-  UseVideoMode(settings.Fullscreen, settings.VerticalSync);
-  Stretch = settings.Stretch;
+  UseVideoMode(settings.Fullscreen, settings.VerticalSync, settings.MultiSampling);
+  Stretch = settings.AspectRatio == AspectRatioStretch;
   PlacePicture(static_cast<uint16_t>(settings.ScreenWidth), static_cast<uint16_t>(settings.ScreenHeight), Stretch);
+  ShowFPS = settings.ShowFPS;
+  StartFrameRates(ConsoleViRate(Emulator.HEADER ? Emulator.HEADER[CountryCodeAt] : 0));
+  UseFrameOverlay(ShowFPS ? DrawFrameCounter : nullptr, settings.ShowFPSInScreenshots);
   SetCaptureFileSetting(settings.CaptureFile);
-  return OpenRom();
+  const bool opened = OpenRom();
+  if (const char* path = CaptureFilePath()) {
+    const std::string line = std::string("Capturing the game into ") + path;
+    WriteToEmulatorLog(M64MSG_INFO, line.c_str());
+  }
+  return opened;
 }
 
 void ResizeWindow(int width, int height) {
@@ -77,8 +93,12 @@ void StopRom() { CloseRom(); }
 void RunTask() {
   RunGraphicsTask();
   LogNewTaskWarnings();
+  if (ShowFPS) CountGraphicsTask();
 }
-void ShowFrame() { PresentScreen(); }
+void ShowFrame() {
+  if (ShowFPS) CountVerticalInterrupt(MonotonicMicroseconds());
+  PresentScreen();
+}
 void TakeViWidth() { ReadViWidth(); }
 
 void ReadWindowPixels(void* rgb, int* width, int* height) {
@@ -87,7 +107,5 @@ void ReadWindowPixels(void* rgb, int* width, int* height) {
   const int h = live ? State.WindowHeight : 0;
   if (width) *width = w;
   if (height) *height = h;
-  if (!rgb || !live) return;
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  if (rgb && live) ReadWindowRgb(w, h, rgb);
 }

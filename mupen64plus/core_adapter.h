@@ -15,6 +15,8 @@ struct EmulatorPointers {
   // The size of RDRAM in bytes, as the emulator keeps it; null when the
   // emulator gives none.
   const uint32_t* RDRAM_SIZE;
+  // The cartridge's header, word-swapped as RDRAM is; null when there is none.
+  const uint8_t* HEADER;
 };
 
 const char* PluginDisplayName();

@@ -20,7 +20,7 @@ m64p_error PluginStartup(m64p_dynlib_handle coreLibrary, void* context, void (*d
     if (debug) debug(context, M64MSG_ERROR, "The core lacks the video extension functions this plugin needs.");
     return M64ERR_INCOMPATIBLE;
   }
-  PrepareVideoSettings(coreLibrary);
+  PrepareVideoSettings(coreLibrary, WriteToEmulatorLog);
   return M64ERR_SUCCESS;
 }
 
@@ -38,7 +38,7 @@ m64p_error PluginGetVersion(m64p_plugin_type* type, int* version, int* apiVersio
 
 int InitiateGFX(GFX_INFO info) {
   KeepEmulatorPointers({info.RDRAM, info.DMEM, info.MI_INTR_REG, info.VI_WIDTH_REG, info.CheckInterrupts,
-                        info.version >= GfxInfoWithRdramSize ? info.RDRAM_SIZE : nullptr});
+                        info.version >= GfxInfoWithRdramSize ? info.RDRAM_SIZE : nullptr, info.HEADER});
   return 1;
 }
 

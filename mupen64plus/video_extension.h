@@ -3,6 +3,8 @@
 // boxes go) and the front end's rendering callback.
 #pragma once
 
+#include <cstdint>
+
 using DebugCallback = void (*)(void* context, int level, const char* message);
 using RenderingCallback = void (*)(int redrawn);
 
@@ -11,8 +13,21 @@ using RenderingCallback = void (*)(int redrawn);
 bool BindEmulatorCore(void* coreLibrary, void* debugContext, DebugCallback debug);
 void UseRenderingCallback(RenderingCallback callback);
 // The mode the next video mode is asked in: full screen or a window, with
-// or without waiting for the vertical blank.
-void UseVideoMode(bool fullscreen, bool verticalSync);
+// or without waiting for the vertical blank, with so many samples a pixel
+// (0 for none). A driver that cannot give the samples gets a video mode
+// without them, and the log says so.
+void UseVideoMode(bool fullscreen, bool verticalSync, int multiSampling);
+// What is drawn over each frame after it is finished and before the swap:
+// into screenshots too, or after the front end has taken them. Null for
+// nothing.
+void UseFrameOverlay(void (*draw)(), bool inScreenshots);
+// A GL function of the core's context, looked up by name; null when there
+// is none.
+void* LookUpGLFunction(const char* name);
+// Microseconds on a clock that never goes back.
+int64_t MonotonicMicroseconds();
+// A line in the emulator's log, at one of its levels (M64MSG_*).
+void WriteToEmulatorLog(int level, const char* text);
 // Asks the core to resize its window; false when it cannot (no such
 // function, or full screen).
 bool ResizeVideoWindow(int width, int height);

@@ -1,6 +1,12 @@
 #include "mupen64plus/video_settings.h"
 
 #include <m64p_config.h>
+#include <m64p_types.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "mupen64plus/core_function.h"
 
@@ -9,12 +15,44 @@ constexpr const char* GeneralSection = "Video-General";
 constexpr const char* OwnSection = "Video-Vexto";
 // Its fraction grows when parameters are added; its whole number when old
 // ones change meaning, and a section of another whole number is written anew.
-constexpr float OwnSectionVersion = 1.1f;
-constexpr VideoSettings Defaults = {640, 480, false, true, false, ""};
+constexpr float OwnSectionVersion = 1.2f;
+constexpr VideoSettings Defaults = {640, 480, false, true, AspectRatioKeep, 0, false, false, ""};
+
+// A parameter of the plugin's own section and the field it sets: a number,
+// a flag or a text. A number's help lists its choices as "0=…, 1=…", which
+// launchers (m64py) show as a choice box; the value must be one of them.
+struct OwnParameter {
+  const char* name;
+  int VideoSettings::*number;
+  bool VideoSettings::*flag;
+  const char* VideoSettings::*text;
+  const char* help;
+};
+
+constexpr OwnParameter OwnParameters[] = {
+    {"AspectRatio", &VideoSettings::AspectRatio, nullptr, nullptr,
+     "0=4:3 with black bars, 1=Stretched over the whole window"},
+    {"MultiSampling", &VideoSettings::MultiSampling, nullptr, nullptr,
+     "0=Off, 2=2 samples, 4=4 samples, 8=8 samples, 16=16 samples"},
+    {"ShowFPS", nullptr, &VideoSettings::ShowFPS, nullptr,
+     "Show the frames and vertical interrupts per second and the speed in per cent of the console's in a corner of "
+     "the window"},
+    {"ShowFPSInScreenshots", nullptr, &VideoSettings::ShowFPSInScreenshots, nullptr,
+     "Screenshots show the frame counter too, when it is on"},
+    {"CaptureFile", nullptr, nullptr, &VideoSettings::CaptureFile,
+     "File to record a capture of the run into, from the next game on, for vexto-replay; empty for none. The "
+     "environment variable VEXTO_CAPTURE, when set, comes first"},
+};
+
+// Replaced by AspectRatio in version 1.2: a section older than that is read
+// into it once.
+constexpr const char* OldStretch = "Stretch";
 
 ptr_ConfigOpenSection OpenSection;
 ptr_ConfigDeleteSection DeleteSection;
 ptr_ConfigGetParameter GetParameter;
+ptr_ConfigGetParameterType GetParameterType;
+ptr_ConfigSetParameter SetParameter;
 ptr_ConfigSetDefaultInt SetDefaultInt;
 ptr_ConfigSetDefaultFloat SetDefaultFloat;
 ptr_ConfigSetDefaultBool SetDefaultBool;
@@ -37,29 +75,100 @@ void SetGeneralDefaults(m64p_handle section) {
 // Every parameter of the plugin's own section, Version first.
 void SetOwnDefaults(m64p_handle section) {
   SetDefaultFloat(section, "Version", OwnSectionVersion, "Version of the parameters in this section");
-  SetDefaultBool(section, "Stretch", Defaults.Stretch,
-                 "Stretch the picture over the whole window instead of keeping the console's 4:3 shape between "
-                 "black bars");
-  SetDefaultString(section, "CaptureFile", Defaults.CaptureFile,
-                   "File to record a capture of the run into, from the next game on, for vexto-replay; empty for "
-                   "none. The environment variable VEXTO_CAPTURE, when set, comes first");
+  for (const OwnParameter& p : OwnParameters) {
+    if (p.number) SetDefaultInt(section, p.name, Defaults.*p.number, p.help);
+    if (p.flag) SetDefaultBool(section, p.name, Defaults.*p.flag, p.help);
+    if (p.text) SetDefaultString(section, p.name, Defaults.*p.text, p.help);
+  }
 }
 
-m64p_handle OpenOwnSection() {
-  m64p_handle section = nullptr;
-  if (OpenSection(OwnSection, &section) != M64ERR_SUCCESS) return nullptr;
-  float version = 0;
-  if (GetParameter(section, "Version", M64TYPE_FLOAT, &version, sizeof version) != M64ERR_SUCCESS) return section;
-  if (static_cast<int>(version) == static_cast<int>(OwnSectionVersion)) return section;
+// Whether the help's list "0=…, 1=…" offers the value.
+bool IsAChoice(const char* help, int value) {
+  for (const char* item = help; item; item = std::strstr(item, ", ")) {
+    if (*item == ',') item += 2;
+    char* end = nullptr;
+    const long choice = std::strtol(item, &end, 10);
+    if (end != item && *end == '=' && choice == value) return true;
+  }
+  return false;
+}
+
+void ReadOwnSection(m64p_handle section, VideoSettings& settings) {
+  for (const OwnParameter& p : OwnParameters) {
+    if (p.number) {
+      const int value = GetInt(section, p.name);
+      settings.*p.number = IsAChoice(p.help, value) ? value : Defaults.*p.number;
+    }
+    if (p.flag) settings.*p.flag = GetBool(section, p.name);
+    if (p.text) {
+      const char* text = GetString(section, p.name);
+      settings.*p.text = text ? text : "";
+    }
+  }
+}
+
+bool HasParameter(m64p_handle section, const char* name) {
+  m64p_type type;
+  return GetParameterType(section, name, &type) == M64ERR_SUCCESS;
+}
+
+void Log(SettingsLogWriter log, int level, const char* format, float a, float b = 0) {
+  char line[160];
+  std::snprintf(line, sizeof line, format, a, b);
+  log(level, line);
+}
+
+// A section of an older minor version, or one without a version (made by
+// the front end's --set before the plugin ever ran), keeps every value and
+// is written anew in the current version, without the parameters it no
+// longer has.
+void RewriteOwnSection(m64p_handle section) {
+  const bool hasOldStretch = HasParameter(section, OldStretch) && !HasParameter(section, "AspectRatio");
+  SetOwnDefaults(section);
+  VideoSettings kept = Defaults;
+  ReadOwnSection(section, kept);
+  if (hasOldStretch) kept.AspectRatio = GetBool(section, OldStretch) ? AspectRatioStretch : AspectRatioKeep;
+  const std::string captureFile = kept.CaptureFile;
   DeleteSection(OwnSection);
-  return OpenSection(OwnSection, &section) == M64ERR_SUCCESS ? section : nullptr;
+  if (OpenSection(OwnSection, &section) != M64ERR_SUCCESS) return;
+  SetOwnDefaults(section);
+  for (const OwnParameter& p : OwnParameters) {
+    const int flag = p.flag ? kept.*p.flag : 0;
+    if (p.number) SetParameter(section, p.name, M64TYPE_INT, &(kept.*p.number));
+    if (p.flag) SetParameter(section, p.name, M64TYPE_BOOL, &flag);
+    if (p.text) SetParameter(section, p.name, M64TYPE_STRING, captureFile.c_str());
+  }
+}
+
+void PrepareOwnSection(SettingsLogWriter log) {
+  m64p_handle section = nullptr;
+  if (OpenSection(OwnSection, &section) != M64ERR_SUCCESS) return;
+  float version = 0;
+  const bool versioned = GetParameter(section, "Version", M64TYPE_FLOAT, &version, sizeof version) == M64ERR_SUCCESS;
+  if (versioned && static_cast<int>(version) != static_cast<int>(OwnSectionVersion)) {
+    Log(log, M64MSG_WARNING,
+        "Incompatible version %.2f in 'Video-Vexto' config section: current is %.2f. Setting defaults.", version,
+        OwnSectionVersion);
+    DeleteSection(OwnSection);
+    if (OpenSection(OwnSection, &section) == M64ERR_SUCCESS) SetOwnDefaults(section);
+  } else if (!versioned || version < OwnSectionVersion) {
+    RewriteOwnSection(section);
+    if (versioned) {
+      Log(log, M64MSG_INFO, "Updating parameter set version in 'Video-Vexto' config section to %.2f",
+          OwnSectionVersion);
+    }
+  } else {
+    SetOwnDefaults(section);
+  }
 }
 }  // namespace
 
-void PrepareVideoSettings(void* coreLibrary) {
+void PrepareVideoSettings(void* coreLibrary, SettingsLogWriter log) {
   Bound = LookUpCoreFunction(coreLibrary, "ConfigOpenSection", OpenSection) &&
           LookUpCoreFunction(coreLibrary, "ConfigDeleteSection", DeleteSection) &&
           LookUpCoreFunction(coreLibrary, "ConfigGetParameter", GetParameter) &&
+          LookUpCoreFunction(coreLibrary, "ConfigGetParameterType", GetParameterType) &&
+          LookUpCoreFunction(coreLibrary, "ConfigSetParameter", SetParameter) &&
           LookUpCoreFunction(coreLibrary, "ConfigSetDefaultInt", SetDefaultInt) &&
           LookUpCoreFunction(coreLibrary, "ConfigSetDefaultFloat", SetDefaultFloat) &&
           LookUpCoreFunction(coreLibrary, "ConfigSetDefaultBool", SetDefaultBool) &&
@@ -70,7 +179,7 @@ void PrepareVideoSettings(void* coreLibrary) {
   if (!Bound) return;
   m64p_handle general = nullptr;
   if (OpenSection(GeneralSection, &general) == M64ERR_SUCCESS) SetGeneralDefaults(general);
-  if (m64p_handle own = OpenOwnSection()) SetOwnDefaults(own);
+  PrepareOwnSection(log);
 }
 
 VideoSettings ReadVideoSettings() {
@@ -83,11 +192,7 @@ VideoSettings ReadVideoSettings() {
     settings.Fullscreen = GetBool(general, "Fullscreen");
     settings.VerticalSync = GetBool(general, "VerticalSync");
   }
-  if (OpenSection(OwnSection, &own) == M64ERR_SUCCESS) {
-    settings.Stretch = GetBool(own, "Stretch");
-    const char* captureFile = GetString(own, "CaptureFile");
-    settings.CaptureFile = captureFile ? captureFile : "";
-  }
+  if (OpenSection(OwnSection, &own) == M64ERR_SUCCESS) ReadOwnSection(own, settings);
   if (!FitsAWindow(settings.ScreenWidth) || !FitsAWindow(settings.ScreenHeight)) {
     settings.ScreenWidth = Defaults.ScreenWidth;
     settings.ScreenHeight = Defaults.ScreenHeight;

@@ -3,14 +3,22 @@
 // section, Video-Vexto.
 #pragma once
 
+enum AspectRatio { AspectRatioKeep = 0, AspectRatioStretch = 1 };
+
 struct VideoSettings {
   int ScreenWidth;
   int ScreenHeight;
   bool Fullscreen;
   bool VerticalSync;
-  // The picture fills the whole window instead of keeping the console's 4:3
-  // shape between black bars.
-  bool Stretch;
+  // AspectRatioKeep: the console's 4:3 shape between black bars;
+  // AspectRatioStretch: the picture fills the whole window.
+  int AspectRatio;
+  // Samples a pixel for smooth edges: 0 (none), 2, 4, 8 or 16.
+  int MultiSampling;
+  // The frame counter in a corner of the window, and whether screenshots
+  // show it.
+  bool ShowFPS;
+  bool ShowFPSInScreenshots;
   // The file a capture of the run goes to; empty for none. It points into
   // the emulator's settings: copy it before the settings change.
   const char* CaptureFile;
@@ -19,11 +27,15 @@ struct VideoSettings {
 // Whether a window can be this many pixels wide or high.
 inline bool FitsAWindow(int side) { return side >= 1 && side <= 65535; }
 
+using SettingsLogWriter = void (*)(int level, const char* text);
+
 // Looks up the core's configuration functions and gives the plugin's section
 // every parameter, with its default and help text. A section written by
-// another major version starts again from the defaults. Without the
-// functions every setting keeps its default.
-void PrepareVideoSettings(void* coreLibrary);
+// another major version starts again from the defaults; one of an older
+// minor version keeps its values and takes the current version. Both are
+// logged. Without the functions every setting keeps its default.
+void PrepareVideoSettings(void* coreLibrary, SettingsLogWriter log);
 // The settings as they stand now; a size outside what a window can have
-// falls back to 640 x 480.
+// falls back to 640 x 480, and a value that is none of a parameter's choices
+// to its default.
 VideoSettings ReadVideoSettings();

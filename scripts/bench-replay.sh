@@ -12,5 +12,5 @@ trap 'rm -rf "$work"' EXIT
 cmake --build "$build" -j"$(nproc)" --target replay_benchmark vexto_mupen64plus vexto_test_rom >/dev/null
 VEXTO_CAPTURE=$work/test-rom.vxcap scripts/mupen64plus-headless.sh \
   "$build/mupen64plus/mupen64plus-video-vexto.so" "$build/test_rom/vexto-test.z64" "$work/m64" 3000 >/dev/null 2>&1
-lscpu | grep -m1 'Model name'
+grep -m1 'Model name' <<<"$(lscpu)"
 VEXTO_REPLAY_CAPTURE=$work/test-rom.vxcap "$build/benchmarks/replay_benchmark" "$@"

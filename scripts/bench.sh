@@ -11,7 +11,7 @@ build=${BUILD_DIR:-build}
 scripts/install-deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
-lscpu | grep -m1 'Model name'
+grep -m1 'Model name' <<<"$(lscpu)"
 "$build/benchmarks/interpreter_benchmark" --benchmark_min_time=0.5 "$@"
 "$build/benchmarks/frame_benchmark" --benchmark_min_time=2 "$@"
 "$build/benchmarks/capture_benchmark" --benchmark_min_time=0.5 "$@"

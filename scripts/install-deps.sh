@@ -14,7 +14,8 @@ packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  # One status line for each architecture installed (libgl1-mesa-dri has two).
+  grep -qx "install ok installed" <<<"$(dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null)" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -24,5 +25,6 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Waits for another apt or dpkg (a package test's) instead of failing at once.
+apt-get update -q -o DPkg::Lock::Timeout=300
+apt-get install -y -q -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}"

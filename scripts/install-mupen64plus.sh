@@ -15,7 +15,7 @@ packages=(
 )
 
 provider=vexto-mupen64plus-video-provider
-if ! dpkg-query -W -f='${Status}' "$provider" 2>/dev/null | grep -q "install ok installed"; then
+if ! grep -qx "install ok installed" <<<"$(dpkg-query -W -f='${Status}\n' "$provider" 2>/dev/null)"; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "Run as root to install mupen64plus and the MIPS cross toolchain." >&2
     exit 1

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if ! grep -qx i386 <<<"$(dpkg --print-foreign-architectures)"; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "The i386 architecture is needed for 32-bit Wine:" >&2
     echo "  sudo dpkg --add-architecture i386" >&2

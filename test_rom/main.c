@@ -2,10 +2,14 @@
    builds one display list with the project's encoder and runs it as one
    graphics task. Without VEXTO_BENCH_ROM the frames go round the scenes of
    scenes.h, each held for the time schedule.h gives it; with it every frame
-   is the same heavy one, for measuring. */
+   is the same heavy one, for measuring. With VEXTO_CUBE_ROM every frame is
+   the lit cube of cube.h, for the edges that multisampling smooths. */
 #include "host/display_list_encoder.h"
 #include "test_rom/hardware.h"
 #include "test_rom/scenes.h"
+#ifdef VEXTO_CUBE_ROM
+#include "test_rom/cube.h"
+#endif
 
 /* The compiler may turn loops into calls of these. */
 void* memset(void* destination, int value, unsigned long length) {
@@ -172,13 +176,15 @@ static void Clear(int scene) {
   FillRect(background);
 }
 
+#ifndef VEXTO_CUBE_ROM
 /* Quad of a grid four vertices wide, from its lower-left slot. */
 static void Quad4x4(uint32_t lowerLeft) {
   Emit(gbi_tri1(lowerLeft, lowerLeft + 1, lowerLeft + 5, 0));
   Emit(gbi_tri1(lowerLeft, lowerLeft + 5, lowerLeft + 4, 0));
 }
+#endif
 
-#ifndef VEXTO_BENCH_ROM
+#if !defined(VEXTO_BENCH_ROM) && !defined(VEXTO_CUBE_ROM)
 static void SceneView(void) {
   Emit(gbi_viewport(physical(SceneViewport)));
   Emit(gbi_mtx(G_MTX_PROJECTION | G_MTX_LOAD | G_MTX_NOPUSH, physical(Projection)));
@@ -326,7 +332,7 @@ static uint32_t BuildScene(int scene) {
   return (uint32_t)(Cursor - MainList) * 8;
 }
 
-#else
+#elif defined(VEXTO_BENCH_ROM)
 /* The measured frame: 72 meshes of 4 x 4 vertices and 18 triangles each,
    half of them lit under two lights, half vertex-coloured, all with the
    depth test: about 1,400 commands and 1,300 triangles. */
@@ -360,14 +366,59 @@ static void BuildBenchScene(void) {
   }
   Emit(gbi_enddl());
 }
+#else
+/* The cube's frame, as a game sends one: cleared with a fill rectangle,
+   then lights, the cube's vertices and its twelve triangles, with the sync,
+   texture and combiner commands that come between draws. */
+static Vertex CubeVertices[24] __attribute__((aligned(8)));
+static Matrix CubeMatrix __attribute__((aligned(8)));
+static Light CubeLightRecords[3] __attribute__((aligned(8)));
+
+static void BuildCubeScene(void) {
+  int face, corner;
+  gbi_encode_mtx_fixed(CubeTurn, CubeMatrix);
+  EncodeLights(CubeLights, 3, CubeLightRecords);
+  for (face = 0; face < 6; ++face) {
+    for (corner = 0; corner < 4; ++corner) {
+      const int8_t* c = CubeCorners[face][corner];
+      gbi_encode_vtx((int16_t)(c[0] * CUBE_HALF), (int16_t)(c[1] * CUBE_HALF), (int16_t)(c[2] * CUBE_HALF),
+                     (uint8_t)CubeNormals[face][0], (uint8_t)CubeNormals[face][1], (uint8_t)CubeNormals[face][2], 255,
+                     CubeVertices[4 * face + corner]);
+    }
+  }
+  Clear(SCENE_DEPTH);
+  Emit(gbi_other(G_RDPPIPESYNC, 0, 0));
+  Emit(gbi_viewport(physical(SceneViewport)));
+  Emit(gbi_mtx(G_MTX_PROJECTION | G_MTX_LOAD | G_MTX_NOPUSH, physical(Projection)));
+  Emit(gbi_mtx(G_MTX_MODELVIEW | G_MTX_LOAD | G_MTX_PUSH, physical(CubeMatrix)));
+  Emit(gbi_setgeometrymode(G_ZBUFFER | G_LIGHTING));
+  Emit(gbi_other(G_TEXTURE, 0, 0));
+  Emit(gbi_other(G_SETCOMBINE, 0xFFFFFF, 0xFFFE793C));
+  Emit(gbi_numlights(2));
+  for (corner = 0; corner < 3; ++corner) Emit(gbi_light((uint32_t)corner, physical(CubeLightRecords[corner])));
+  /* A G_VTX loads at most 16 vertices: three faces at a time. */
+  for (face = 0; face < 6; ++face) {
+    const uint32_t first = 4 * (uint32_t)(face % 3);
+    if (face % 3 == 0) Emit(gbi_vtx(0, 12, physical(CubeVertices[4 * face])));
+    Emit(gbi_other(G_RDPPIPESYNC, 0, 0));
+    Emit(gbi_tri1(first, first + 1, first + 2, 0));
+    Emit(gbi_tri1(first, first + 2, first + 3, 0));
+  }
+  Emit(gbi_popmtx(0));
+  Emit(gbi_enddl());
+}
 #endif
 
 int main(void) {
   EncodeRecords();
   SetVideoMode(320);
-#ifdef VEXTO_BENCH_ROM
+#if defined(VEXTO_BENCH_ROM) || defined(VEXTO_CUBE_ROM)
   Cursor = MainList;
+#ifdef VEXTO_BENCH_ROM
   BuildBenchScene();
+#else
+  BuildCubeScene();
+#endif
   for (;;) {
     WaitForVerticalInterrupt();
     RunGraphicsTask(MainList, (uint32_t)(Cursor - MainList) * 8);

@@ -65,7 +65,10 @@ struct Teller {
   DisplayListStateReader readState = nullptr;
   SentRecords sent;
   RgbaImage picture;
-  teller.state = [&] { return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string(); };
+  teller.state = [&] {
+    return readState ? FrameStateText(ReadFrameState(readState, sent))
+                     : std::string("(the plugin has no GetDisplayListState export)\n");
+  };
   ReplayHooks hooks;
   hooks.pluginLoaded = [&](BundledHost& loaded) {
     host = &loaded;

@@ -109,14 +109,17 @@ bool StartsLikeCapture(const std::vector<uint8_t>& head) {
   return n > 0 && std::memcmp(head.data(), CaptureMagic, n) == 0;
 }
 
+bool IsCapture(const std::string& path, const std::vector<uint8_t>& head) {
+  // "VXCAP" alone already tells a capture cut short from a scene's text.
+  return std::filesystem::path(path).extension() == ".vxcap" || (head.size() >= 5 && StartsLikeCapture(head));
+}
+
 bool IsCaptureFile(const std::string& path) {
-  if (std::filesystem::path(path).extension() == ".vxcap") return true;
   std::ifstream file(path, std::ios::binary);
   std::vector<uint8_t> head(sizeof CaptureMagic);
   file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<size_t>(file.gcount()));
-  // "VXCAP" alone already tells a capture cut short from a scene's text.
-  return head.size() >= 5 && StartsLikeCapture(head);
+  return IsCapture(path, head);
 }
 
 void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* capture) {
@@ -170,7 +173,7 @@ void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* 
 
 bool LoadCapture(const std::string& path, Capture* capture, std::string* error) {
   std::string contents;
-  if (!ReadInputFile(path, size_t{1} << 32, "a capture of at most 4 GiB", &contents, error)) return false;
+  if (!ReadInputFile(path, MaxCaptureFileSize, "a capture of at most 4 GiB", &contents, error)) return false;
   capture->name = std::filesystem::path(path).stem().string();
   ParseCapture({contents.begin(), contents.end()}, path, capture);
   return true;

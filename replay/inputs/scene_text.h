@@ -10,6 +10,7 @@
 #include "scenes/scene.h"
 
 inline constexpr uint32_t ReplayRdramSize = 8u << 20;
+inline constexpr size_t MaxSceneFileSize = 64u << 20;
 
 // Parses the text of a scene; file names it in errors, which read
 // "file:line: what was expected". On failure the scene is left untouched.

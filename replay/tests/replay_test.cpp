@@ -14,6 +14,7 @@
 
 #include "dlist/gbi.h"
 #include "host/display_list_encoder.h"
+#include "replay/inputs/capture_reader.h"
 #include "replay/playback/capture_replay.h"
 #include "replay/outputs/command_text.h"
 #include "replay/playback/replay.h"
@@ -535,10 +536,15 @@ TEST_P(ExitCodes, TellSuccessBadInputAndPluginFailureApart) {
   WriteFile(dir / "two.scene", TwoFrames);
   WriteFile(dir / "bad.scene", "dl main at 0x1000\n  G_SETFILLCOLOR 32 0 0 1\n");
   WriteFile(dir / "two.scene.vxcap", TwoFrames);
+  WriteFile(dir / "screenshot", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  WriteFile(dir / "rom.z64", std::string("\x80\x37\x12\x40\0\0\0\x0F", 8));
+  WriteFile(dir / "noise.scene", std::string("\x01\xFE\x1B[2J\n", 6));
   const ToolRun run = RunTool(dir, GetParam().arguments);
   EXPECT_EQ(run.status, GetParam().status) << run.err;
   EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
   if (run.status != 0) EXPECT_EQ(PngFiles(dir), 0u);
+  // Bytes that are not text are shown as \xNN, never sent to the terminal.
+  for (const char c : run.err) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -557,6 +563,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"folder_as_scene", ".", 2, "vexto-replay: .: is a folder, not a file"},
         ExitCase{"folder_as_image", "--raw . --start 0 --vi-width 320", 2, "vexto-replay: .: is a folder, not a file"},
         ExitCase{"frame_beyond", "two.scene --frames 3", 2, "frame 3 is asked for, but the input has 2 frames"},
+        ExitCase{"frame_zero", "two.scene --frames 0", 2, "frames count from 1, found '0'"},
+        ExitCase{"range_downward", "two.scene --frames 2-1", 2,
+                 "a range of frames runs upward, found '2-1' (for those frames: 1-2)"},
+        ExitCase{"picture_as_input", "screenshot", 2, "vexto-replay: screenshot: a PNG picture, not a scene or a capture"},
+        ExitCase{"rom_as_input", "rom.z64", 2, "rom.z64: a Nintendo 64 ROM (.z64), which the emulator runs, not a"},
+        ExitCase{"binary_as_scene", "noise.scene", 2, "'start'), found '\\x01\\xFE\\x1B[2J'"},
         ExitCase{"one_file_two_frames", "two.scene -o one.png", 2, "put %d in it"},
         ExitCase{"raw_without_start", "--raw x.bin --vi-width 320", 2, "--raw needs --start ADDRESS"},
         ExitCase{"no_plugin", "two.scene --plugin /nonexistent/vexto-opengl.so", 4, "cannot load the plugin"},
@@ -565,6 +577,19 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"folder_under_a_file", "two.scene -o two.scene/frame-%d.png", 3,
                  "cannot write two.scene/frame-1.png: cannot make the folder two.scene: Not a directory"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.what); });
+
+#ifdef VEXTO_MUPEN64PLUS_PLUGIN_PATH
+TEST(Tool, TheMupen64plusBuildAsPluginIsNamedWithWhatToGiveInstead) {
+  const fs::path dir = FreshDir("mupen64plus_plugin");
+  WriteFile(dir / "two.scene", TwoFrames);
+  const ToolRun run = RunTool(dir, "two.scene --plugin " VEXTO_MUPEN64PLUS_PLUGIN_PATH);
+  EXPECT_EQ(run.status, 4);
+  EXPECT_NE(run.err.find("does not export GetDllInfo: " VEXTO_MUPEN64PLUS_PLUGIN_PATH
+                         " is the plugin built for mupen64plus, which only the emulator loads; give vexto-opengl.so"),
+            std::string::npos)
+      << run.err;
+}
+#endif
 
 TEST(Tool, VersionIsTheRelease) {
   const ToolRun run = RunTool(FreshDir("version"), "--version");
@@ -669,6 +694,88 @@ TEST(CaptureTool, ACaptureCutShortGivesStatus2AfterTheWholeFramesBeforeTheCut) {
   EXPECT_NE(run.err.find("vexto-replay: cut.vxcap: byte "), std::string::npos) << run.err;
   EXPECT_TRUE(fs::exists(dir / "cut-1.png"));
   EXPECT_FALSE(fs::exists(dir / "cut-2.png"));
+}
+
+// The longest start of the capture that reads whole but ends after a task
+// whose frame was never shown.
+std::string CutAfterATask(const std::string& whole) {
+  for (size_t length = whole.size(); length > 0; --length) {
+    Capture capture;
+    ParseCapture({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)}, "cut", &capture);
+    if (capture.damage.empty() && !capture.events.empty() && capture.events.back().type == ProcessDListRecord) {
+      return whole.substr(0, length);
+    }
+  }
+  return {};
+}
+
+TEST(CaptureTool, ACaptureCutBetweenATaskAndItsFrameSaysSoAndSucceeds) {
+  const fs::path dir = CapturedTwoFrames("capture_cut_after_task");
+  const std::string cut = CutAfterATask(ReadFile(dir / "two.vxcap"));
+  ASSERT_FALSE(cut.empty());
+  WriteFile(dir / "cut.vxcap", cut);
+  const ToolRun run = RunTool(dir, "cut.vxcap -o 'cut-%d.png'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "vexto-replay: the capture ends inside frame 2: its tasks ran, but the frame was never shown\n");
+  EXPECT_TRUE(fs::exists(dir / "cut-1.png"));
+  EXPECT_FALSE(fs::exists(dir / "cut-2.png"));
+}
+
+TEST(CaptureTool, FramesAskedForPastTheDamageNameTheDamage) {
+  const fs::path dir = CapturedTwoFrames("capture_damage_frames");
+  const std::string whole = ReadFile(dir / "two.vxcap");
+  WriteFile(dir / "cut.vxcap", whole.substr(0, whole.size() - 20));
+  const ToolRun run = RunTool(dir, "cut.vxcap --frames 2");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("vexto-replay: cut.vxcap: byte "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("vexto-replay: frame 2 is asked for, but the input has 1 frame whole before the damage"),
+            std::string::npos)
+      << run.err;
+}
+
+// A pipe, named or given as standard input (-), holds the same capture or
+// scene as the file: the same pictures.
+TEST(CaptureTool, PipesAndStandardInputReadAsFiles) {
+  const fs::path dir = CapturedTwoFrames("capture_pipes");
+  WriteFile(dir / "two.scene", TwoFrames);
+  for (const char* input : {"two.vxcap", "two.scene"}) {
+    SCOPED_TRACE(input);
+    ASSERT_EQ(RunTool(dir, std::string(input) + " -o 'file-%d.png'").status, 0);
+    const std::string pipe = std::string("cat ") + input + " |";
+    for (const char* name : {"-", "/dev/stdin"}) {
+      const ToolRun run = RunTool(dir, std::string(name) + " -o 'piped-%d.png'", pipe);
+      ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+      for (const char* frame : {"1", "2"})
+        EXPECT_EQ(ReadFile(dir / ("piped-" + std::string(frame) + ".png")),
+                  ReadFile(dir / ("file-" + std::string(frame) + ".png")))
+            << name << ", frame " << frame;
+    }
+  }
+  EXPECT_EQ(RunTool(dir, "- < two.scene").status, 0);
+  EXPECT_TRUE(fs::exists(dir / "stdin-001.png"));
+}
+
+TEST(Tool, APercentSignInTheInputsNameStaysInTheDefaultOutput) {
+  const fs::path dir = FreshDir("percent");
+  WriteFile(dir / "100%.scene", TwoFrames);
+  const ToolRun run = RunTool(dir, "'100%.scene'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir / "100%-001.png"));
+  EXPECT_TRUE(fs::exists(dir / "100%-002.png"));
+}
+
+// On a terminal (script gives the tool one), the progress counts no frame
+// past the last: the tasks after a capture's last whole frame have none.
+TEST(CaptureTool, ProgressCountsNoFramePastTheLast) {
+  const fs::path dir = CapturedTwoFrames("capture_progress");
+  WriteFile(dir / "cut.vxcap", CutAfterATask(ReadFile(dir / "two.vxcap")));
+  const std::string command = "cd '" + dir.string() + "' && script -qec \"'" VEXTO_REPLAY_PATH
+                              "' cut.vxcap -o p-%d.png\" /dev/null >terminal.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string terminal = ReadFile(dir / "terminal.txt");
+  EXPECT_NE(terminal.find("frame 1 of 1"), std::string::npos) << terminal;
+  EXPECT_EQ(terminal.find("frame 2 of 1"), std::string::npos) << terminal;
 }
 
 // Every library scene drawn with capture on, then its capture replayed: the

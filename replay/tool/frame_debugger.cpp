@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "host/bundled_host.h"
@@ -33,15 +34,9 @@ std::optional<CommandPoint> ParseCommandPoint(const std::string& text) {
   return point;
 }
 
-std::string Printed(const char* format, size_t value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-std::string Printed3(const char* format, unsigned a, unsigned b, unsigned c) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, a, b, c);
+std::string Format(const char* format, auto... values) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, values...);
   return text;
 }
 
@@ -78,11 +73,10 @@ bool WritePicture(const std::string& path, const RgbaImage& image, std::string* 
   return false;
 }
 
-std::string AgainstPath(const std::string& path) {
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('/');
-  const size_t stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
-  return path.substr(0, stem) + "-against" + path.substr(stem);
+// "out/f-003.png" with "-draw-004" becomes "out/f-003-draw-004.png".
+std::string WithSuffix(const std::string& path, const std::string& suffix) {
+  const std::filesystem::path file(path);
+  return (file.parent_path() / (file.stem().string() + suffix + file.extension().string())).string();
 }
 
 struct Debugger {
@@ -96,8 +90,7 @@ struct Debugger {
   RgbaImage picture;  // as it stood at the last draw read back
   std::optional<RgbaImage> untilPicture;
   uint32_t untilDraw = 0;  // the batch whose picture --until waits for
-  const Draw* lastMade = nullptr;
-  Draw lastMadeCopy{};
+  std::optional<Draw> lastMade;  // by the command that ran last
   uint32_t commandsSeen = 0;
   bool statePrinted = false;
   PeerReplay peer;
@@ -156,7 +149,7 @@ struct Debugger {
   void FollowPixel(size_t frame, const Draw& draw) {
     const auto [x, y] = *options.pixel;
     const std::array<uint8_t, 4> now = ReadWindowPixel(x, y);
-    auto colour = [](const std::array<uint8_t, 4>& c) { return Printed3("%u %u %u", c[0], c[1], c[2]); };
+    auto colour = [](const std::array<uint8_t, 4>& c) { return Format("%u %u %u", c[0], c[1], c[2]); };
     if (draw.number == 1) {
       std::printf("# pixel %u,%u of frame %zu: %s as the frame starts\n", x, y, frame + 1, colour(now).c_str());
     } else if (now != pixelBefore) {
@@ -208,7 +201,7 @@ struct Debugger {
     for (size_t i = 0; i < std::min<size_t>(writers.size(), 3); ++i) {
       std::printf("%s%s: %zu", i ? "; " : "", DrawText(writers[i].first).c_str(), writers[i].second);
     }
-    std::printf("%s\n", writers.size() > 3 ? Printed("; and %zu draws more", writers.size() - 3).c_str() : "");
+    std::printf("%s\n", writers.size() > 3 ? Format("; and %zu draws more", writers.size() - 3).c_str() : "");
   }
 
   std::string State() const { return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string(); }
@@ -261,7 +254,7 @@ struct Debugger {
     std::printf("; they part at %s%s\n", DrawText(draw).c_str(),
                 parting->theirsMissing ? ", which the other build does not make" : "");
     const std::string ours = StepPath(context.framePath(frame), draw.number);
-    const std::string theirs = AgainstPath(ours);
+    const std::string theirs = WithSuffix(ours, "-against");
     const std::string difference = DifferencePath(ours);
     const FrameComparison comparison = CompareFrames(parting->ours, parting->theirs, context.tolerance);
     const RgbaImage& shown = comparison.difference.pixels.empty() ? parting->ours : comparison.difference;
@@ -281,7 +274,7 @@ struct Debugger {
   }
 
   void CommandRan(size_t frame, const TracedCommand& command, const Draw* made) {
-    lastMade = made ? &(lastMadeCopy = *made) : nullptr;
+    lastMade = made ? std::optional<Draw>(*made) : std::nullopt;
     if (Recording(frame)) commands.push_back(command);
     if ((Following(frame) || Asking(frame)) && made && made->kind == DrawKind::TriangleBatch) {
       PlaceBatch(*made);
@@ -439,12 +432,7 @@ std::optional<size_t> FrameDebugged(const FrameDebugOptions& options) {
 }
 
 std::string StepPath(const std::string& framePath, uint32_t draw) {
-  const size_t slash = framePath.find_last_of('/');
-  const size_t dot = framePath.find_last_of('.');
-  const size_t stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? framePath.size() : dot;
-  char number[16];
-  std::snprintf(number, sizeof number, "-draw-%03u", draw);
-  return framePath.substr(0, stem) + number + framePath.substr(stem);
+  return WithSuffix(framePath, Format("-draw-%03u", draw));
 }
 
 void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, const FrameDebugContext& context,

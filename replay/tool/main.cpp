@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "replay/inputs/scene_text.h"
 #include "replay/outputs/task_warnings.h"
 #include "replay/tool/frame_debugger.h"
+#include "replay/inputs/input.h"
 #include "replay/report/report.h"
 
 namespace {
@@ -35,11 +37,11 @@ constexpr char Usage[] = R"(Usage: vexto-replay [OPTIONS] SCENE
 
 Renders display lists with the Vexto's OpenGL plugin, which it loads and drives
 through its exports exactly as an emulator does, and writes each frame as a PNG.
-SCENE is a scene file (replay/SCENE_FORMAT.md); CAPTURE is a capture of a live
-run (replay/CAPTURE_FORMAT.md, written where VEXTO_CAPTURE says), known by its
-magic, whose frames are those the host showed with UpdateScreen; IMAGE is an
-RDRAM image as the console holds it (big-endian, up to 8 MiB), replayed as one
-task.
+SCENE is a scene file (SCENE_FORMAT.md); CAPTURE is a capture of a live run
+(CAPTURE_FORMAT.md, written where VEXTO_CAPTURE says), known by its magic,
+whose frames are those the host showed with UpdateScreen; IMAGE is an RDRAM
+image as the console holds it (big-endian, up to 8 MiB), replayed as one task.
+A file, a pipe, or - for standard input.
 
 Options:
   -o, --output PATH         PNG file of each frame; %d, or %03d and the like,
@@ -119,6 +121,7 @@ picture cannot be read) or from the --against build's; 2 bad input
 gives 2 after the whole frames before the damage); 3 an output file could not
 be written; 4 a plugin failed (it cannot be loaded, made no GL context or did
 not finish a task).
+The formats are described in SCENE_FORMAT.md and CAPTURE_FORMAT.md, in
 )";
 
 struct Options {
@@ -247,11 +250,15 @@ std::string SelectFrames(const std::string& list, size_t count, std::vector<bool
     const size_t dash = item.find('-');
     const std::optional<uint32_t> first = ParseNumber(item.substr(0, dash));
     const std::optional<uint32_t> last = dash == std::string::npos ? first : ParseNumber(item.substr(dash + 1));
-    if (!first || !last || *first < 1 || *last < *first) {
-      return "expected frames as N or N-M separated by commas, found '" + item + "'";
+    if (!first || !last) return "expected frames as N or N-M separated by commas, found '" + item + "'";
+    if (*first < 1) return "frames count from 1, found '" + item + "'";
+    if (*last < *first) {
+      return "a range of frames runs upward, found '" + item + "' (for those frames: " + std::to_string(*last) + "-" +
+             std::to_string(*first) + ")";
     }
     if (*last > count) {
-      return "frame " + std::to_string(*last) + " is asked for, but the input has " + std::to_string(count) + " frames";
+      return "frame " + std::to_string(*last) + " is asked for, but the input has " + std::to_string(count) +
+             (count == 1 ? " frame" : " frames");
     }
     for (uint32_t n = *first; n <= *last; ++n) (*selected)[n - 1] = true;
     begin = end + 1;
@@ -295,6 +302,13 @@ std::string ParsePattern(const std::string& text, Pattern* pattern) {
   return {};
 }
 
+// A name put into a pattern as it stands: each % doubled.
+std::string EscapePercent(const std::string& name) {
+  std::string escaped;
+  for (char c : name) escaped += c == '%' ? "%%" : std::string(1, c);
+  return escaped;
+}
+
 std::string FramePath(const Pattern& pattern, size_t number) {
   if (!pattern.numbered) return pattern.before;
   std::string digits = std::to_string(number);
@@ -334,17 +348,40 @@ bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string
   return true;
 }
 
+// True when tasks follow the capture's last UpdateScreen: a run cut between
+// a frame's tasks and its showing.
+bool EndsInsideFrame(const Capture& capture) {
+  for (auto event = capture.events.rbegin(); event != capture.events.rend() && event->type != UpdateScreenRecord;
+       ++event)
+    if (event->type == ProcessDListRecord) return true;
+  return false;
+}
+
+// This program's folder, with its slash; empty if unknown.
+std::string ProgramFolder() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  const std::string self(path, static_cast<size_t>(length));
+  return self.substr(0, self.find_last_of('/') + 1);
+}
+
 // Beside this program in the build tree; in the library folder, relative to
 // this program's, where it is installed.
 std::string DefaultPlugin() {
   constexpr char file[] = "vexto-opengl.so";
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return file;
-  const std::string self(path, static_cast<size_t>(length));
-  const std::string folder = self.substr(0, self.find_last_of('/') + 1);
+  const std::string folder = ProgramFolder();
+  if (folder.empty()) return file;
   if (access((folder + file).c_str(), F_OK) == 0) return folder + file;
   return folder + VEXTO_INSTALLED_PLUGIN_DIR "/" + file;
+}
+
+// Where the formats' documents are: the package's documents folder when
+// installed, else the source's replay folder.
+std::string DocumentsFolder() {
+  const std::filesystem::path installed = ProgramFolder() + VEXTO_INSTALLED_DOC_DIR;
+  if (std::filesystem::exists(installed / "SCENE_FORMAT.md")) return installed.lexically_normal().string();
+  return VEXTO_SOURCE_REPLAY_DIR;
 }
 }  // namespace
 
@@ -355,7 +392,8 @@ int main(int argc, char** argv) {
     return Fail(BadInput, failure);
   }
   if (help || version) {
-    std::fputs(help ? Usage : "vexto-replay (Vexto's OpenGL) " VEXTO_VERSION "\n", stdout);
+    if (help) std::printf("%s%s.\n", Usage, DocumentsFolder().c_str());
+    else std::puts("vexto-replay (Vexto's OpenGL) " VEXTO_VERSION);
     return Success;
   }
 
@@ -363,11 +401,10 @@ int main(int argc, char** argv) {
   Capture capture;
   std::string error, warning;
   std::vector<std::string> sceneWarnings;
-  const bool isCapture = options.raw.empty() && IsCaptureFile(options.input);
-  const bool loaded =
-      isCapture             ? LoadCapture(options.input, &capture, &error)
-      : options.raw.empty() ? LoadSceneFile(options.input, &scene, &error, &sceneWarnings)
-                            : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error, &warning);
+  bool isCapture = false;
+  const bool loaded = options.raw.empty()
+                          ? LoadInput(options.input, &scene, &capture, &isCapture, &sceneWarnings, &error)
+                          : LoadRawImage(options.raw, *options.start, *options.viWidth, &scene, &error, &warning);
   if (!loaded) return Fail(BadInput, error);
   if (!warning.empty()) std::fprintf(stderr, "vexto-replay: warning: %s\n", warning.c_str());
   for (const std::string& line : sceneWarnings) std::fprintf(stderr, "vexto-replay: %s\n", line.c_str());
@@ -376,7 +413,9 @@ int main(int argc, char** argv) {
 
   std::vector<bool> selected;
   if (std::string failure = SelectFrames(options.frames, frameCount, &selected); !failure.empty()) {
-    return Fail(BadInput, failure);
+    // The frames past a capture's damage are missing because of it.
+    if (!capture.damage.empty()) Fail(BadInput, capture.damage);
+    return Fail(BadInput, failure + (capture.damage.empty() ? "" : " whole before the damage"));
   }
   if (std::string failure = CheckFrameDebugOptions(options.debug, frameCount, options.list); !failure.empty()) {
     return Fail(BadInput, failure);
@@ -392,8 +431,9 @@ int main(int argc, char** argv) {
   Pattern pattern, expected;
   // With --report, what other options write beside the frames goes into its folder.
   const std::string output = !options.output.empty() ? options.output
-                             : options.report.empty() ? name + "-%03d.png"
-                                                      : options.report + "/frames/" + name + "-%03d.png";
+                             : options.report.empty()
+                                 ? EscapePercent(name) + "-%03d.png"
+                                 : EscapePercent(options.report) + "/frames/" + EscapePercent(name) + "-%03d.png";
   if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
   // A pattern without a number names one file, which serves one frame only.
   auto oneFileForFrames = [&](const std::string& what, const Pattern& named) {
@@ -434,7 +474,8 @@ int main(int argc, char** argv) {
   // with no frame of their own.
   auto listed = [&](size_t frame) { return frame < frameCount && selected[frame]; };
   hooks.taskStarts = [&](size_t frame, uint32_t start, uint32_t viWidth) {
-    if (progress) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
+    // A capture's tasks after its last whole frame belong to no frame.
+    if (progress && frame < frameCount) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
     if (options.list && listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
   };
   hooks.taskEnded = [&](size_t frame, const TaskReport& report) {
@@ -500,5 +541,9 @@ int main(int argc, char** argv) {
   }
   if (report && !FinishReport(*report, &error)) return Fail(OutputFailure, error);
   if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
+  if (isCapture && EndsInsideFrame(capture)) {
+    std::fprintf(stderr, "vexto-replay: the capture ends inside frame %zu: its tasks ran, but the frame was never shown\n",
+                 capture.frames + 1);
+  }
   return anyDiffers || debugResult.framesDiffer ? int{FramesDiffer} : int{Success};
 }

@@ -252,6 +252,7 @@ TEST(CaptureFile, IsWholeAfterEveryFrame) {
 }
 
 struct UnwritableFile {
+  const char* name;
   const char* path;
   const char* reason;
 };
@@ -284,9 +285,10 @@ TEST_P(CaptureFileThatCannotBeWritten, GivesOneMessageAndTheGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CaptureFileThatCannotBeWritten,
-                         ::testing::Values(UnwritableFile{"/nonexistent-folder/game.vxcap",
+                         ::testing::Values(UnwritableFile{"missing_folder", "/nonexistent-folder/game.vxcap",
                                                           "No such file or directory"},
-                                           UnwritableFile{"/dev/full", "No space left on device"}));
+                                           UnwritableFile{"full_device", "/dev/full", "No space left on device"}),
+                         [](const ::testing::TestParamInfo<UnwritableFile>& info) { return info.param.name; });
 
 // Lists of random commands with random operands: records anywhere in and
 // beyond the lists' region, lists that start at any byte, branches and calls

@@ -179,12 +179,17 @@ TEST_F(LightingTest, SendingTheLightsLeavesTheModelViewStackAsItWas) {
   std::vector<GbiCommand> list;
   for (uint32_t entry = 0; entry < 8; ++entry) list.push_back(gbi_light(entry, 0x8000 + 16 * entry));
   list.push_back(gbi_numlights(7));
-  int depth = 0;
+  // Each light's direction is sent inside a push and its pop, so that the
+  // identity loaded for it leaves the game's matrix as it was.
+  int depth = 0, pushes = 0, positionsPushed = 0;
   for (const GLCall& call : LightCallsOf(list)) {
-    if (call.name == "glPushMatrix") ++depth;
+    if (call.name == "glPushMatrix") ++depth, ++pushes;
     if (call.name == "glPopMatrix") --depth;
+    if (call.name == "glLightfv" && call.args[1] == GL_POSITION) positionsPushed += depth == 1;
     EXPECT_GE(depth, 0);
     EXPECT_LE(depth, 1);
   }
   EXPECT_EQ(depth, 0);
+  EXPECT_EQ(pushes, 7);
+  EXPECT_EQ(positionsPushed, 7);
 }

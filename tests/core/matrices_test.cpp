@@ -28,9 +28,11 @@ TEST_F(MatricesTest, TheIdentityRecordLoadsTheExactIdentity) {
 }
 
 TEST_F(MatricesTest, ElementsConvertBitForBitAndLandInTheirPositions) {
-  // Element k gets a distinct value; 12, 13, 14 hold the translation.
-  const int16_t integers[16] = {0, 0, -1, 0, 0, 7, 0, -32768, 0, 0, 0, 0, 100, -200, 300, 1};
-  const uint16_t fractions[16] = {0x8000, 0xFFFF, 0x8000, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  // Element k gets a distinct value; 12, 13, 14 hold the translation. Elements
+  // 4, 6, 8 and 9 are pairs where a sum in single precision, rounded twice,
+  // gives the float next to the one rounded once.
+  const int16_t integers[16] = {0, 0, -1, 0, -16, 7, -1, -32768, 1, 15, 0, 0, 100, -200, 300, 1};
+  const uint16_t fractions[16] = {0x8000, 0xFFFF, 0x8000, 1, 0xAAAB, 0, 0x0AAB, 0, 0x1556, 0xAAAB, 0, 0, 0, 0, 0, 0};
   WriteMatrix(0x8000, integers, fractions);
   const std::vector<GLCall> calls = CallsOf({gbi_mtx(G_MTX_LOAD, 0x8000)});
   ASSERT_EQ(calls.size(), 2u);
@@ -39,7 +41,11 @@ TEST_F(MatricesTest, ElementsConvertBitForBitAndLandInTheirPositions) {
   EXPECT_EQ(m[1], 0x3F7FFF0Cu) << "0.99998546";
   EXPECT_EQ(m[2], 0xBEFFFFF4u) << "-0.49999964";
   EXPECT_EQ(m[3], 0x37800006u) << "the fraction scale itself";
+  EXPECT_EQ(m[4], 0xC175554Fu) << "-15.333327, not 0xC1755550";
   EXPECT_EQ(m[5], FloatBits(7.0f));
+  EXPECT_EQ(m[6], 0xBF7554FFu) << "-0.95832819, not 0xBF755500";
+  EXPECT_EQ(m[8], 0x3F8AAB01u) << "1.0833436, not 0x3F8AAB00";
+  EXPECT_EQ(m[9], 0x417AAAB1u) << "15.666673, not 0x417AAAB0";
   EXPECT_EQ(m[7], FloatBits(-32768.0f));
   EXPECT_EQ(m[12], FloatBits(100.0f));
   EXPECT_EQ(m[13], FloatBits(-200.0f));

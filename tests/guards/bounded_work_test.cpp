@@ -129,4 +129,7 @@ TEST_P(TriangleRunOrderTest, BatchesBoxesAndTheCommandAfterComeInOrder) {
   EXPECT_EQ(State.DListStack[0], 0x1000 + 8 * (n + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, TriangleRunOrderTest, ::testing::Values(1u, 31u, 32u, 33u, 63u, 64u, 65u, 100u));
+INSTANTIATE_TEST_SUITE_P(Runs, TriangleRunOrderTest, ::testing::Values(1u, 31u, 32u, 33u, 63u, 64u, 65u, 100u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                           return "run_of_" + std::to_string(info.param);
+                         });

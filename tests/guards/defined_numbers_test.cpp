@@ -43,8 +43,10 @@ TEST(TruncateToGLint, TruncatesTowardZeroAndBoundsEverythingElse) {
       {-(Limit - 0.5), -(Limit - 1)},
   };
   for (const auto& c : cases) EXPECT_EQ(TruncateToGLint(c.product), c.expected) << c.product;
-  EXPECT_LE(int64_t{Limit} + Limit, int64_t{std::numeric_limits<int32_t>::max()}) << "a position plus a size fits";
 }
+
+static_assert(int64_t{Limit} + Limit <= int64_t{std::numeric_limits<int32_t>::max()},
+              "a bounded position plus a bounded size fits a GL integer");
 
 class DefinedNumbersTest : public CoreTest {
  protected:

@@ -17,7 +17,10 @@ std::vector<std::filesystem::path> InputsIn(const char* folder) {
   return inputs;
 }
 
-void ExpectEachLeavesTheHostsMemory(const std::vector<std::filesystem::path>& inputs) {
+// A folder with nothing to run fails: a test that loops zero times checks nothing.
+void ExpectEachLeavesTheHostsMemory(const char* folder) {
+  const std::vector<std::filesystem::path> inputs = InputsIn(folder);
+  EXPECT_FALSE(inputs.empty()) << "no inputs in fuzz/" << folder;
   for (const std::filesystem::path& path : inputs) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -26,10 +29,6 @@ void ExpectEachLeavesTheHostsMemory(const std::vector<std::filesystem::path>& in
 }
 }  // namespace
 
-TEST(FuzzCorpus, SeedScenesRun) {
-  const std::vector<std::filesystem::path> seeds = InputsIn("corpus");
-  EXPECT_FALSE(seeds.empty());
-  ExpectEachLeavesTheHostsMemory(seeds);
-}
+TEST(FuzzCorpus, SeedScenesRun) { ExpectEachLeavesTheHostsMemory("corpus"); }
 
-TEST(FuzzCorpus, FormerFindingsStayFixed) { ExpectEachLeavesTheHostsMemory(InputsIn("regressions")); }
+TEST(FuzzCorpus, FormerFindingsStayFixed) { ExpectEachLeavesTheHostsMemory("regressions"); }

@@ -17,13 +17,18 @@
 #include <m64p_plugin.h>
 #include <m64p_vidext.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <tuple>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "host/display_list_encoder.h"
+#include "tests/mupen64plus/gl_drift.h"
 #include "host/swapped_memory.h"
 
 namespace {
@@ -53,6 +58,8 @@ struct FakeCore {
   std::vector<std::pair<m64p_GLattr, int>> attributes;
   std::vector<std::string> calls;
   std::vector<Message> messages;
+  // Called at each swap, before it.
+  std::function<void()> onSwap;
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLSurface surface = EGL_NO_SURFACE;
   EGLContext context = EGL_NO_CONTEXT;
@@ -63,12 +70,29 @@ m64p_error Step(const std::string& name) {
   return Core.failingStep == name ? M64ERR_SYSTEM_FAIL : M64ERR_SUCCESS;
 }
 
-EGLConfig MesaConfig() {
+// The last value asked for the attribute, 0 when none was.
+int AskedAttribute(m64p_GLattr attribute) {
+  int value = 0;
+  for (const auto& [asked, v] : Core.attributes) {
+    if (asked == attribute) value = v;
+  }
+  return value;
+}
+
+// A config with the samples asked for, as the core's SDL would choose it:
+// none when Mesa has no such config (it has 4 samples, and no more).
+bool FindMesaConfig(EGLConfig& config) {
+  const bool multisampled = AskedAttribute(M64P_GL_MULTISAMPLEBUFFERS) != 0;
   const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-                           EGL_DEPTH_SIZE, 16, EGL_NONE};
-  EGLConfig config;
+                           EGL_DEPTH_SIZE, 16, EGL_SAMPLE_BUFFERS, multisampled ? 1 : 0, EGL_SAMPLES,
+                           multisampled ? AskedAttribute(M64P_GL_MULTISAMPLESAMPLES) : 0, EGL_NONE};
   EGLint found = 0;
-  eglChooseConfig(Core.display, wanted, &config, 1, &found);
+  return eglChooseConfig(Core.display, wanted, &config, 1, &found) && found == 1;
+}
+
+EGLConfig MesaConfig() {
+  EGLConfig config{};
+  FindMesaConfig(config);
   return config;
 }
 
@@ -83,12 +107,19 @@ void CreateMesaSurface(int width, int height) {
   glClearColor(0, 0, 0, 0);
 }
 
-void CreateMesaContext(int width, int height) {
+bool CreateMesaContext(int width, int height) {
   Core.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   eglInitialize(Core.display, nullptr, nullptr);
   eglBindAPI(EGL_OPENGL_API);
-  Core.context = eglCreateContext(Core.display, MesaConfig(), EGL_NO_CONTEXT, nullptr);
+  EGLConfig config;
+  if (!FindMesaConfig(config)) {
+    eglTerminate(Core.display);
+    Core.display = EGL_NO_DISPLAY;
+    return false;
+  }
+  Core.context = eglCreateContext(Core.display, config, EGL_NO_CONTEXT, nullptr);
   CreateMesaSurface(width, height);
+  return true;
 }
 
 void DestroyMesaContext() {
@@ -120,8 +151,7 @@ EXPORT m64p_error CALL VidExt_SetVideoMode(int width, int height, int, m64p_vide
                        (mode == M64VIDEO_WINDOWED ? " windowed" : mode == M64VIDEO_FULLSCREEN ? " fullscreen" : "") +
                        (flags & M64VIDEOFLAG_SUPPORT_RESIZING ? " resizable" : ""));
   if (Core.failingStep == "SetVideoMode") return M64ERR_SYSTEM_FAIL;
-  CreateMesaContext(width, height);
-  return M64ERR_SUCCESS;
+  return CreateMesaContext(width, height) ? M64ERR_SUCCESS : M64ERR_SYSTEM_FAIL;
 }
 EXPORT m64p_error CALL VidExt_ResizeWindow(int width, int height) {
   Core.calls.push_back("resize " + std::to_string(width) + "x" + std::to_string(height));
@@ -131,7 +161,13 @@ EXPORT m64p_error CALL VidExt_ResizeWindow(int width, int height) {
   CreateMesaSurface(width, height);
   return M64ERR_SUCCESS;
 }
-EXPORT m64p_error CALL VidExt_GL_SwapBuffers() { return Step("Swap"); }
+EXPORT m64p_function CALL VidExt_GL_GetProcAddress(const char* name) {
+  return reinterpret_cast<m64p_function>(eglGetProcAddress(name));
+}
+EXPORT m64p_error CALL VidExt_GL_SwapBuffers() {
+  if (Core.onSwap) Core.onSwap();
+  return Step("Swap");
+}
 
 // The configuration: a handle is the section itself.
 EXPORT m64p_error CALL ConfigOpenSection(const char* name, m64p_handle* handle) {
@@ -150,6 +186,24 @@ EXPORT m64p_error CALL ConfigGetParameter(m64p_handle handle, const char* name, 
   } else {
     *static_cast<int*>(value) = found->second.integer;
   }
+  return M64ERR_SUCCESS;
+}
+EXPORT m64p_error CALL ConfigGetParameterType(m64p_handle handle, const char* name, m64p_type* type) {
+  const auto& parameters = static_cast<Section*>(handle)->parameters;
+  const auto found = parameters.find(name);
+  if (found == parameters.end()) return M64ERR_INPUT_NOT_FOUND;
+  *type = found->second.type;
+  return M64ERR_SUCCESS;
+}
+// As the core does, a parameter that is not there yet is added.
+EXPORT m64p_error CALL ConfigSetParameter(m64p_handle handle, const char* name, m64p_type type, const void* value) {
+  Section& section = *static_cast<Section*>(handle);
+  if (!section.parameters.count(name)) section.order.push_back(name);
+  Parameter& parameter = section.parameters[name];
+  parameter.type = type;
+  if (type == M64TYPE_FLOAT) parameter.real = *static_cast<const float*>(value);
+  if (type == M64TYPE_INT || type == M64TYPE_BOOL) parameter.integer = *static_cast<const int*>(value);
+  if (type == M64TYPE_STRING) parameter.text = static_cast<const char*>(value);
   return M64ERR_SUCCESS;
 }
 }
@@ -198,9 +252,12 @@ constexpr uint32_t EmulatorRdram = 8u << 20;
 constexpr uint32_t ReportedRdram = 4u << 20;
 
 int RenderedFlag = -1;
+// What the front end does in the callback: a screenshot, when one is due.
+std::function<void()> Screenshot;
 void OnRendering(int redrawn) {
   RenderedFlag = redrawn;
   Core.calls.push_back("rendering callback");
+  if (Screenshot) Screenshot();
 }
 
 struct Frame {
@@ -274,7 +331,7 @@ class Mupen64plusAdapter : public testing::Test {
   static void ConfigureWindow(int width, int height, bool stretch = false) {
     Configure("Video-General", "ScreenWidth", M64TYPE_INT, width);
     Configure("Video-General", "ScreenHeight", M64TYPE_INT, height);
-    Configure("Video-Vexto", "Stretch", M64TYPE_BOOL, stretch);
+    Configure("Video-Vexto", "AspectRatio", M64TYPE_INT, stretch ? 1 : 0);
   }
 
   // The frame as the front end's screenshot takes it: the size, then the
@@ -315,6 +372,9 @@ TEST_F(Mupen64plusAdapter, ReportsItselfAsAGraphicsPluginOfApi2) {
   EXPECT_EQ(version, 0x000100);  // 0.01a: major 0, minor 1, letter a
   EXPECT_EQ(Export<ptr_PluginGetVersion>("PluginGetVersion")(nullptr, nullptr, nullptr, nullptr, nullptr),
             M64ERR_SUCCESS);
+  // Its settings live in the emulator's configuration, where launchers show
+  // them: a settings button of its own would open nothing.
+  EXPECT_EQ(dlsym(plugin_, "PluginConfig"), nullptr);
 }
 
 TEST_F(Mupen64plusAdapter, RefusesACoreWithoutTheVideoExtension) {
@@ -395,7 +455,9 @@ TEST_F(Mupen64plusAdapter, CapturesTheRunIntoTheFileItsSettingNames) {
   std::remove(path.c_str());
   ConfigureText("Video-Vexto", "CaptureFile", path);
   runGame();
-  EXPECT_TRUE(Core.messages.empty());
+  ASSERT_EQ(Core.messages.size(), 1u);
+  EXPECT_EQ(Core.messages[0].level, M64MSG_INFO);
+  EXPECT_EQ(Core.messages[0].text, "Capturing the game into " + path);
   std::FILE* file = std::fopen(path.c_str(), "rb");
   ASSERT_TRUE(file) << path;
   char magic[8] = {};
@@ -495,17 +557,29 @@ TEST_F(Mupen64plusAdapter, ARepeatedWarningIsLoggedOnceAndCountedAtRomClosed) {
 
 // The settings of the plugin's own section, and the emulator's, as the
 // plugin finds them on its first start: each parameter with its default and
-// a help text, Version first.
+// a help text, Version first; a choice's help lists its choices as launchers
+// read them ("0=..., 1=...").
 TEST_F(Mupen64plusAdapter, WritesItsSectionWithDefaultsAndHelpOnFirstStart) {
   ASSERT_EQ(Export<ptr_PluginStartup>("PluginStartup")(self_, nullptr, RecordMessage), M64ERR_SUCCESS);
+  EXPECT_TRUE(Core.messages.empty());
   const Section& own = Core.sections["Video-Vexto"];
-  EXPECT_EQ(own.order, (std::vector<std::string>{"Version", "Stretch", "CaptureFile"}));
+  EXPECT_EQ(own.order, (std::vector<std::string>{"Version", "AspectRatio", "MultiSampling", "ShowFPS",
+                                                 "ShowFPSInScreenshots", "CaptureFile"}));
   EXPECT_EQ(own.parameters.at("Version").type, M64TYPE_FLOAT);
-  EXPECT_EQ(own.parameters.at("Version").real, 1.1f);
+  EXPECT_EQ(own.parameters.at("Version").real, 1.2f);
   EXPECT_EQ(own.parameters.at("CaptureFile").type, M64TYPE_STRING);
   EXPECT_EQ(own.parameters.at("CaptureFile").text, "");
-  EXPECT_EQ(own.parameters.at("Stretch").type, M64TYPE_BOOL);
-  EXPECT_EQ(own.parameters.at("Stretch").integer, 0);
+  const std::map<std::string, std::tuple<m64p_type, int, std::string>> ownDefaults = {
+      {"AspectRatio", {M64TYPE_INT, 0, "0=4:3 with black bars, 1=Stretched over the whole window"}},
+      {"MultiSampling", {M64TYPE_INT, 0, "0=Off, 2=2 samples, 4=4 samples, 8=8 samples, 16=16 samples"}},
+      {"ShowFPS", {M64TYPE_BOOL, 0, ""}},
+      {"ShowFPSInScreenshots", {M64TYPE_BOOL, 0, ""}}};
+  for (const auto& [name, expected] : ownDefaults) {
+    const auto& [type, value, choices] = expected;
+    EXPECT_EQ(own.parameters.at(name).type, type) << name;
+    EXPECT_EQ(own.parameters.at(name).integer, value) << name;
+    if (!choices.empty()) EXPECT_EQ(own.parameters.at(name).help, choices) << name;
+  }
   const Section& general = Core.sections["Video-General"];
   const std::map<std::string, std::pair<m64p_type, int>> emulatorDefaults = {
       {"Fullscreen", {M64TYPE_BOOL, 0}},
@@ -522,24 +596,45 @@ TEST_F(Mupen64plusAdapter, WritesItsSectionWithDefaultsAndHelpOnFirstStart) {
   }
 }
 
-// A player's values stay; a section of another major version, whose
-// parameters may mean something else, starts again from the defaults.
-TEST_F(Mupen64plusAdapter, KeepsAPlayersSettingsAndRewritesASectionOfAnotherMajorVersion) {
+// A player's values stay. A section of another major version, whose
+// parameters may mean something else, starts again from the defaults; one
+// of an older minor version, or without a version (the front end's --set
+// makes such a section before the plugin starts), is written anew in the
+// current version with the player's values, and its old Stretch is read
+// into AspectRatio, once. The log says what the core's sections would.
+TEST_F(Mupen64plusAdapter, KeepsAPlayersSettingsAndRewritesASectionOfAnotherVersion) {
   struct Case {
     const char* what;
     bool withVersion;
     float version;
-    int stretchAfter;
+    bool oldStretch;      // Stretch = True, as version 1.1 had it
+    bool kept;            // the player's values stay
+    bool obsoleteKept;    // a parameter this version does not know stays
+    const char* logged;   // empty for nothing
   };
-  const Case cases[] = {{"same version", true, 1.0f, 1}, {"a later minor version", true, 1.5f, 1},
-                        {"no version", false, 0, 1},     {"major version 2", true, 2.0f, 0},
-                        {"major version 0", true, 0.5f, 0}};
+  const Case cases[] = {
+      {"same version", true, 1.2f, false, true, true, ""},
+      {"a later minor version", true, 1.5f, false, true, true, ""},
+      {"version 1.1 with Stretch", true, 1.1f, true, true, false,
+       "Updating parameter set version in 'Video-Vexto' config section to 1.20"},
+      {"no version, Stretch from --set", false, 0, true, true, false, ""},
+      {"no version", false, 0, false, true, false, ""},
+      {"major version 2", true, 2.0f, true, false, false,
+       "Incompatible version 2.00 in 'Video-Vexto' config section: current is 1.20. Setting defaults."},
+      {"major version 0", true, 0.5f, false, false, false,
+       "Incompatible version 0.50 in 'Video-Vexto' config section: current is 1.20. Setting defaults."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
     Configure("Video-General", "ScreenWidth", M64TYPE_INT, 1920);
-    Configure("Video-Vexto", "Stretch", M64TYPE_BOOL, 1);
+    if (c.oldStretch) {
+      Configure("Video-Vexto", "Stretch", M64TYPE_BOOL, 1);
+    } else {
+      Configure("Video-Vexto", "AspectRatio", M64TYPE_INT, 1);
+    }
+    Configure("Video-Vexto", "ShowFPS", M64TYPE_BOOL, 1);
+    ConfigureText("Video-Vexto", "CaptureFile", "/tmp/game.vxcap");
     Configure("Video-Vexto", "Obsolete", M64TYPE_INT, 7);
     if (c.withVersion) {
       Configure("Video-Vexto", "Version", M64TYPE_FLOAT, 0);
@@ -547,12 +642,24 @@ TEST_F(Mupen64plusAdapter, KeepsAPlayersSettingsAndRewritesASectionOfAnotherMajo
     }
     ASSERT_EQ(Export<ptr_PluginStartup>("PluginStartup")(self_, nullptr, RecordMessage), M64ERR_SUCCESS);
     const Section& own = Core.sections["Video-Vexto"];
-    EXPECT_EQ(own.parameters.at("Stretch").integer, c.stretchAfter);
-    EXPECT_EQ(own.parameters.count("Obsolete"), c.stretchAfter ? 1u : 0u);
-    if (!c.stretchAfter) EXPECT_EQ(own.parameters.at("Version").real, 1.1f);
+    EXPECT_EQ(own.parameters.at("AspectRatio").integer, c.kept ? 1 : 0);
+    EXPECT_EQ(own.parameters.at("ShowFPS").integer, c.kept ? 1 : 0);
+    EXPECT_EQ(own.parameters.at("CaptureFile").text, c.kept ? "/tmp/game.vxcap" : "");
+    EXPECT_EQ(own.parameters.count("Obsolete"), c.obsoleteKept ? 1u : 0u);
+    EXPECT_EQ(own.parameters.count("Stretch"), 0u);
+    if (!c.obsoleteKept) EXPECT_EQ(own.order.front(), "Version");
+    if (c.version < 1.2f || !c.kept) EXPECT_EQ(own.parameters.at("Version").real, 1.2f);
     EXPECT_EQ(Core.sections["Video-General"].parameters.at("ScreenWidth").integer, 1920);
+    if (*c.logged) {
+      ASSERT_EQ(Core.messages.size(), 1u);
+      EXPECT_EQ(Core.messages[0].level, c.kept ? M64MSG_INFO : M64MSG_WARNING);
+      EXPECT_EQ(Core.messages[0].text, c.logged);
+    } else {
+      EXPECT_TRUE(Core.messages.empty());
+    }
   }
 }
+
 
 // The video mode is asked at the configured size, windowed (and resizable)
 // or full screen, with the swap interval that VerticalSync asks for; a size
@@ -698,6 +805,277 @@ TEST_F(Mupen64plusAdapter, AResizedWindowCarriesThePictureAlong) {
   Export<ptr_ResizeVideoOutput>("ResizeVideoOutput")(800, 400);
   EXPECT_NE(Core.calls.back(), "resize 800x400");
   EXPECT_EQ(ReadFrame().width, 640);
+}
+
+// The old Stretch counts once: once the section is of the current version,
+// a Stretch that comes back (an old script's --set) changes nothing, and
+// the player's AspectRatio holds.
+TEST_F(Mupen64plusAdapter, AnOldStretchIsReadOnceAndAValueOutsideTheChoicesTakesTheDefault) {
+  Configure("Video-Vexto", "Version", M64TYPE_FLOAT, 0);
+  Core.sections["Video-Vexto"].parameters["Version"].real = 1.1f;
+  Configure("Video-Vexto", "Stretch", M64TYPE_BOOL, 1);
+  ASSERT_EQ(Export<ptr_PluginStartup>("PluginStartup")(self_, nullptr, RecordMessage), M64ERR_SUCCESS);
+  EXPECT_EQ(Core.sections["Video-Vexto"].parameters.at("AspectRatio").integer, 1);
+  Configure("Video-Vexto", "AspectRatio", M64TYPE_INT, 0);
+  Configure("Video-Vexto", "Stretch", M64TYPE_BOOL, 1);
+  ASSERT_EQ(Export<ptr_PluginStartup>("PluginStartup")(self_, nullptr, RecordMessage), M64ERR_SUCCESS);
+  EXPECT_EQ(Core.sections["Video-Vexto"].parameters.at("AspectRatio").integer, 0);
+
+  // AspectRatio 7 and MultiSampling 3 are no choices: a 4:3 picture, no
+  // samples asked.
+  TearDown();
+  SetUp();
+  ConfigureWindow(1920, 1080);
+  Configure("Video-Vexto", "AspectRatio", M64TYPE_INT, 7);
+  Configure("Video-Vexto", "MultiSampling", M64TYPE_INT, 3);
+  ASSERT_EQ(StartGame(), 1);
+  EXPECT_EQ(AskedAttribute(M64P_GL_MULTISAMPLEBUFFERS), 0);
+  Export<ptr_ViWidthChanged>("ViWidthChanged")();
+  StartList(0x1000);
+  RunList(0x1000, QuarterFrame);
+  ExpectQuarterFrame(ReadFrame(), {240, 0, 1440, 1080});
+}
+
+
+// MultiSampling asks the core for the samples before the video mode is set.
+// A driver that cannot give them (Mesa has 4 samples a pixel, and no more)
+// gets the mode asked again without them, once, and the log says so.
+TEST_F(Mupen64plusAdapter, AsksForSamplesBeforeTheVideoModeAndFallsBackOnceWithoutThem) {
+  struct Case {
+    int samples;
+    std::vector<std::string> calls;  // after Init
+    std::vector<std::pair<m64p_GLattr, int>> attributes;
+    int drawnWith;  // GL_SAMPLES of the context
+    const char* logged;
+  };
+  const std::vector<std::pair<m64p_GLattr, int>> plain = {
+      {M64P_GL_DOUBLEBUFFER, 1}, {M64P_GL_BUFFER_SIZE, 32}, {M64P_GL_DEPTH_SIZE, 16}};
+  auto asked = [&](int samples, bool fallback) {
+    std::vector<std::pair<m64p_GLattr, int>> attributes = plain;
+    attributes.insert(attributes.end(), {{M64P_GL_MULTISAMPLEBUFFERS, 1},
+                                         {M64P_GL_MULTISAMPLESAMPLES, samples},
+                                         {M64P_GL_SWAP_CONTROL, 1}});
+    if (fallback) {
+      attributes.insert(attributes.end(), {{M64P_GL_MULTISAMPLEBUFFERS, 0}, {M64P_GL_MULTISAMPLESAMPLES, 0}});
+    }
+    return attributes;
+  };
+  const std::vector<std::string> once(6, "SetAttribute");
+  std::vector<std::string> twice = once;
+  twice.push_back("mode 640x480 windowed resizable");
+  twice.insert(twice.end(), {"SetAttribute", "SetAttribute"});
+  const Case cases[] = {
+      {4, once, asked(4, false), 4, ""},
+      {2, once, asked(2, false), 4, ""},  // a driver gives at least what is asked
+      {16, twice, asked(16, true), 0,
+       "MultiSampling: the driver cannot give 16 samples; drawing without multisampling"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.samples);
+    TearDown();
+    SetUp();
+    Configure("Video-Vexto", "MultiSampling", M64TYPE_INT, c.samples);
+    ASSERT_EQ(StartGame(), 1);
+    std::vector<std::string> calls = c.calls;
+    calls.insert(calls.begin(), "Init");
+    calls.push_back("mode 640x480 windowed resizable");
+    EXPECT_EQ(Core.calls, calls);
+    EXPECT_EQ(Core.attributes, c.attributes);
+    GLint samples = -1;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_EQ(samples, c.drawnWith);
+    if (*c.logged) {
+      ASSERT_EQ(Core.messages.size(), 1u);
+      EXPECT_EQ(Core.messages[0].level, M64MSG_WARNING);
+      EXPECT_EQ(Core.messages[0].text, c.logged);
+    } else {
+      EXPECT_TRUE(Core.messages.empty());
+    }
+  }
+}
+
+// The GL state a frame of the plugin leaves, read back from the driver: every
+// switch and value that drawing over a frame could change.
+struct GlState {
+  std::vector<std::pair<std::string, float>> values;
+};
+
+GlState ReadGlState() {
+  GlState state;
+  const std::pair<const char*, GLenum> switches[] = {
+      {"DEPTH_TEST", GL_DEPTH_TEST}, {"LIGHTING", GL_LIGHTING},     {"BLEND", GL_BLEND},
+      {"TEXTURE_2D", GL_TEXTURE_2D}, {"CULL_FACE", GL_CULL_FACE},   {"ALPHA_TEST", GL_ALPHA_TEST},
+      {"FOG", GL_FOG},               {"SCISSOR_TEST", GL_SCISSOR_TEST}, {"NORMALIZE", GL_NORMALIZE},
+      {"LIGHT0", GL_LIGHT0},         {"LIGHT1", GL_LIGHT1},         {"LIGHT2", GL_LIGHT2},
+      {"COLOR_MATERIAL", GL_COLOR_MATERIAL}, {"MULTISAMPLE", GL_MULTISAMPLE}};
+  for (const auto& [name, cap] : switches) state.values.emplace_back(name, glIsEnabled(cap));
+  const std::tuple<const char*, GLenum, int> numbers[] = {
+      {"VIEWPORT", GL_VIEWPORT, 4},
+      {"SCISSOR_BOX", GL_SCISSOR_BOX, 4},
+      {"MATRIX_MODE", GL_MATRIX_MODE, 1},
+      {"MODELVIEW_MATRIX", GL_MODELVIEW_MATRIX, 16},
+      {"PROJECTION_MATRIX", GL_PROJECTION_MATRIX, 16},
+      {"MODELVIEW_STACK_DEPTH", GL_MODELVIEW_STACK_DEPTH, 1},
+      {"PROJECTION_STACK_DEPTH", GL_PROJECTION_STACK_DEPTH, 1},
+      {"ATTRIB_STACK_DEPTH", GL_ATTRIB_STACK_DEPTH, 1},
+      {"CURRENT_COLOR", GL_CURRENT_COLOR, 4},
+      {"CURRENT_NORMAL", GL_CURRENT_NORMAL, 3},
+      {"DEPTH_FUNC", GL_DEPTH_FUNC, 1},
+      {"DEPTH_WRITEMASK", GL_DEPTH_WRITEMASK, 1},
+      {"COLOR_WRITEMASK", GL_COLOR_WRITEMASK, 4},
+      {"SHADE_MODEL", GL_SHADE_MODEL, 1},
+      {"POLYGON_MODE", GL_POLYGON_MODE, 2},
+      {"COLOR_CLEAR_VALUE", GL_COLOR_CLEAR_VALUE, 4},
+      {"LIGHT_MODEL_AMBIENT", GL_LIGHT_MODEL_AMBIENT, 4}};
+  for (const auto& [name, pname, count] : numbers) {
+    GLfloat value[16] = {};
+    glGetFloatv(pname, value);
+    for (int i = 0; i < count; ++i) {
+      state.values.emplace_back(std::string(name) + "[" + std::to_string(i) + "]", value[i]);
+    }
+  }
+  return state;
+}
+
+void ExpectSameGlState(const GlState& before, const GlState& after) {
+  ASSERT_EQ(before.values.size(), after.values.size());
+  for (size_t i = 0; i < before.values.size(); ++i) {
+    EXPECT_EQ(before.values[i].second, after.values[i].second) << before.values[i].first;
+  }
+}
+
+// A frame as a game sends it, in a wide window: cleared by fill rectangles,
+// then a lit quad with the depth test under a pushed model-view matrix; the
+// list ends with lighting and the depth test still on.
+class Mupen64plusFrameCounter : public Mupen64plusAdapter {
+ protected:
+  void StoreRecords() {
+    uint32_t viewport[GBI_VP_WORDS], projection[GBI_MTX_WORDS], modelView[GBI_MTX_WORDS];
+    gbi_encode_vp(640, 480, 511, 640, 480, 511, viewport);
+    StoreEmulatedWords(rdram_.data(), 0x100, viewport, GBI_VP_WORDS);
+    const int32_t projectionFixed[16] = {512, 0, 0, 0, 0, 683, 0, 0, 0, 0, -256, 0, 0, 0, 0, 65536};
+    gbi_encode_mtx_fixed(projectionFixed, projection);
+    StoreEmulatedWords(rdram_.data(), 0x200, projection, GBI_MTX_WORDS);
+    const int32_t rotated[16] = {46341, 0, -46341, 0, 0, 65536, 0, 0, 46341, 0, 46341, 0, 0, 0, 0, 65536};
+    gbi_encode_mtx_fixed(rotated, modelView);
+    StoreEmulatedWords(rdram_.data(), 0x300, modelView, GBI_MTX_WORDS);
+    uint32_t light[GBI_LIGHT_WORDS];
+    gbi_encode_light(200, 150, 100, 0, 0, 127, light);
+    StoreEmulatedWords(rdram_.data(), 0x400, light, GBI_LIGHT_WORDS);
+    gbi_encode_light(30, 30, 30, 0, 0, 0, light);
+    StoreEmulatedWords(rdram_.data(), 0x400 + 4 * GBI_LIGHT_WORDS, light, GBI_LIGHT_WORDS);
+    const int16_t corners[4][2] = {{-100, -80}, {100, -80}, {100, 80}, {-100, 80}};
+    for (int i = 0; i < 4; ++i) {
+      uint32_t vertex[GBI_VTX_WORDS];
+      gbi_encode_vtx(corners[i][0], corners[i][1], 0, 0, 0, 127, 255, vertex);
+      StoreEmulatedWords(rdram_.data(), 0x500 + 4 * GBI_VTX_WORDS * i, vertex, GBI_VTX_WORDS);
+    }
+    StartList(0x1000);
+    StoreCommands(rdram_.data(), 0x1000,
+                  {gbi_cleargeometrymode(G_ZBUFFER | G_LIGHTING), gbi_setscissor(0, 0, 320, 240),
+                   gbi_setfillcolor(gbi_rgba5551(0, 0, 8, 1)), gbi_fillrect(0, 0, 319, 239),
+                   gbi_viewport(0x100), gbi_mtx(G_MTX_PROJECTION | G_MTX_LOAD | G_MTX_NOPUSH, 0x200),
+                   gbi_mtx(G_MTX_MODELVIEW | G_MTX_LOAD | G_MTX_PUSH, 0x300),
+                   gbi_setgeometrymode(G_ZBUFFER | G_LIGHTING), gbi_numlights(1), gbi_light(0, 0x400),
+                   gbi_light(1, 0x400 + 4 * GBI_LIGHT_WORDS), gbi_vtx(0, 4, 0x500), gbi_tri1(0, 1, 2, 0),
+                   gbi_tri1(0, 2, 3, 0), gbi_enddl()});
+  }
+
+  // Frames for a little more than the counter's first second; the state and
+  // the pixels before the last swap.
+  void PlayASecond() {
+    Export<ptr_ViWidthChanged>("ViWidthChanged")();
+    StoreRecords();
+    void* const getExpected = dlsym(plugin_, "GetExpectedGLState");
+    ASSERT_TRUE(getExpected);
+    // At every swap, once the counter has drawn, and after every task, GL
+    // holds what the plugin holds it to.
+    Core.onSwap = [&] {
+      if (drift_.empty()) drift_ = DescribeGLDriftFrom(getExpected);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1100)) {
+      Export<ptr_ProcessDList>("ProcessDList")();
+      if (drift_.empty()) drift_ = DescribeGLDriftFrom(getExpected);
+      Export<ptr_UpdateScreen>("UpdateScreen")();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Export<ptr_ProcessDList>("ProcessDList")();
+    before_ = ReadGlState();
+    // The frame as it goes out, read as a screenshot reads it.
+    Core.onSwap = [this] {
+      atSwap_ = ReadGlState();
+      frameAtSwap_ = ReadFrame();
+    };
+    Screenshot = [this] { shot_ = ReadFrame(); };
+    Export<ptr_UpdateScreen>("UpdateScreen")();
+    Core.onSwap = nullptr;
+    Screenshot = nullptr;
+  }
+
+  // Pixels of the lower-left corner, where the counter goes, of the given
+  // colour.
+  static int CountInCorner(const Frame& frame, const std::vector<uint8_t>& color) {
+    int count = 0;
+    for (int y = frame.height - 120; y < frame.height; ++y) {
+      for (int x = 0; x < 240; ++x) count += frame.At(x, y) == color;
+    }
+    return count;
+  }
+
+  GlState before_, atSwap_;
+  std::string drift_;
+  Frame frameAtSwap_, shot_;
+};
+
+// The counter is drawn over the finished frame, in the bar beside the
+// picture; the screenshot, taken in the front end's rendering callback,
+// shows it only when ShowFPSInScreenshots says so. Either way, with
+// multisampling too, the GL state after it equals the state before, GL holds
+// what the plugin holds it to, and the picture is untouched.
+TEST_F(Mupen64plusFrameCounter, IsDrawnInTheBarBeforeTheSwapAndLeavesTheGlStateAsItWas) {
+  const std::vector<uint8_t> text{255, 255, 128}, black{0, 0, 0};
+  struct Case {
+    bool inScreenshots;
+    int samples;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 0}, Case{false, 4}}) {
+    SCOPED_TRACE(std::string(c.inScreenshots ? "in screenshots" : "not in screenshots") + ", " +
+                 std::to_string(c.samples) + " samples");
+    TearDown();
+    SetUp();
+    ConfigureWindow(1920, 1080);
+    Configure("Video-Vexto", "ShowFPS", M64TYPE_BOOL, 1);
+    Configure("Video-Vexto", "ShowFPSInScreenshots", M64TYPE_BOOL, c.inScreenshots);
+    Configure("Video-Vexto", "MultiSampling", M64TYPE_INT, c.samples);
+    ASSERT_EQ(StartGame(), 1);
+    PlayASecond();
+    ExpectSameGlState(before_, atSwap_);
+    EXPECT_EQ(drift_, "");
+    ASSERT_EQ(frameAtSwap_.width, 1920);
+    const int lit = CountInCorner(frameAtSwap_, text);
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(lit + CountInCorner(frameAtSwap_, black), 240 * 120);  // all in the bar: text on black
+    ASSERT_EQ(shot_.width, 1920);
+    EXPECT_EQ(CountInCorner(shot_, text), c.inScreenshots ? lit : 0);
+    // Above the corner, and in the picture, the two are the same.
+    size_t differing = 0;
+    for (int y = 0; y < 1080 - 120; ++y) {
+      for (int x = 0; x < 1920; ++x) differing += shot_.At(x, y) != frameAtSwap_.At(x, y);
+    }
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
+// Off, it draws nothing: the frame at the swap is the screenshot's.
+TEST_F(Mupen64plusFrameCounter, OffDrawsNothing) {
+  ConfigureWindow(1920, 1080);
+  ASSERT_EQ(StartGame(), 1);
+  PlayASecond();
+  ExpectSameGlState(before_, atSwap_);
+  EXPECT_EQ(drift_, "");
+  EXPECT_EQ(frameAtSwap_.rgb, shot_.rgb);
+  EXPECT_EQ(CountInCorner(frameAtSwap_, {0, 0, 0}), 240 * 120);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 # Usage: check-deb.sh CPACK CPACK_CONFIG OUT VERSION
 set -euo pipefail
 cpack=$1 config=$2 out=$3 version=$4
+source=$(cd "$(dirname "$0")/../.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$out"
@@ -25,7 +26,9 @@ depends=$(field Depends)
 for library in "libc6 (>= " "libpng16-16 (>= " "libstdc++6 (>= " libegl1 libopengl0; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
-dpkg-deb --info "$deb" | grep -q "^ Description: Nintendo 64 graphics plugin" || fail "no description"
+description=$(field Description)
+[[ $description == "Nintendo 64 graphics plugin"* ]] || fail "no description: $description"
+[[ $description == *"VEXTO_CAPTURE=FILE"* ]] || fail "the description leaves captures out: $description"
 
 # Every file, with its mode and owner.
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sort)
@@ -40,6 +43,9 @@ expected=$(sort <<FILES
 -rw-r--r-- root/root ./usr/share/doc/vexto-opengl/SCENE_FORMAT.md
 -rw-r--r-- root/root ./usr/share/doc/vexto-opengl/copyright
 -rw-r--r-- root/root ./usr/share/doc/vexto-opengl/demo.scene
+$(for document in "$source"/docs/*.md "$source"/docs/demo-contact-sheet.png; do
+    echo "-rw-r--r-- root/root ./usr/share/doc/vexto-opengl/docs/${document##*/}"
+  done)
 FILES
 )
 [ "$files" = "$expected" ] || fail "the package's files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$files"))"

@@ -25,7 +25,8 @@ cmp "$out/unpacked/Vexto's OpenGL.dll" "$windows_build/Vexto's OpenGL.dll" ||
 cmp "$out/unpacked/LICENSE.txt" <(sed 's/$/\r/' "$source/LICENSE") || fail "LICENSE.txt is not the licence"
 readme=$out/unpacked/README.txt
 [ "$(grep -c $'\r$' "$readme")" -eq "$(wc -l <"$readme")" ] || fail "README.txt has lines without Windows line ends"
-for text in "Vexto's OpenGL v$version" "\"Vexto's OpenGL.dll\"" "textures" "GNU General Public License"; do
+for text in "Vexto's OpenGL v$version" "\"Vexto's OpenGL.dll\"" "textures" "GNU General Public License" \
+            "set VEXTO_CAPTURE=" "vexto-replay game.vxcap"; do
   grep -qF "$text" "$readme" || fail "README.txt does not say $text"
 done
 echo "$zip: the tested DLL, its read-me and licence"

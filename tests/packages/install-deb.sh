@@ -14,7 +14,7 @@ package=vexto-opengl
 deb=$(realpath "$deb_folder/${package}_${version}_$(dpkg --print-architecture).deb")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+installed() { grep -qx "install ok installed" <<<"$(dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null)"; }
 
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
 # One such test at a time on this machine, whichever build runs it.
@@ -30,8 +30,9 @@ plan=$("${apt[@]}" -s install "$deb" | grep -E '^(Inst|Remv|Conf) ' | grep -v "^
   fail "installing the package would change other packages:"$'\n'"$plan"
 # Removing it must leave the front end's dependency on a video plugin met.
 if installed mupen64plus-ui-console; then
-  dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Provides}\n' | grep '^ii ' | grep -v " $package " |
-    grep -q mupen64plus-video || fail "no other installed package provides mupen64plus-video"
+  providers=$(dpkg-query -W -f='${db:Status-Abbrev}\t${Package}\t${Provides}\n' |
+    awk -F '\t' -v self="$package" '$1 ~ /^ii/ && $2 != self && ", " $3 ", " ~ /, mupen64plus-video[ ,]/ {print $2}')
+  [ -n "$providers" ] || fail "no other installed package provides mupen64plus-video"
 fi
 
 remove() {
@@ -51,7 +52,7 @@ trap 'exit 1' INT TERM
   >"$work/emulator.log" 2>&1 || { cat "$work/emulator.log"; fail "mupen64plus did not run the ROM to its screenshot"; }
 grep -qF "using Video plugin: 'Vexto's OpenGL v$version'" "$work/emulator.log" ||
   { cat "$work/emulator.log"; fail "the front end did not load the plugin by its name"; }
-shot=$(ls "$work"/emulator/screenshots/*.png 2>/dev/null | head -1)
+shot=$(find "$work/emulator/screenshots" -name '*.png' -print -quit 2>/dev/null || true)
 [ -n "$shot" ] && [ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
   fail "no screenshot in $work/emulator/screenshots"
 

@@ -17,6 +17,16 @@ for file in bin/vexto-replay lib/$arch/vexto-opengl/vexto-opengl.so \
   [ -f "$prefix/$file" ] || fail "cmake --install put nothing at $prefix/$file"
 done
 [ -x "$prefix/bin/vexto-replay" ] || fail "$prefix/bin/vexto-replay is not executable"
+# Every link of the installed documents leads to a file installed with them.
+docs=$prefix/share/doc/vexto-opengl
+for document in "$docs"/README.md "$docs"/docs/*.md; do
+  for link in $(grep -o '](\([^)#:]*\)' "$document" | sed 's/^](//'); do
+    [ -e "$(dirname "$document")/$link" ] || fail "${document#"$docs"/} links to $link, which is not installed"
+  done
+done
+help=$("$prefix/bin/vexto-replay" --help)
+[[ $help == *"SCENE_FORMAT.md and CAPTURE_FORMAT.md, in"$'\n'"$(realpath "$docs")."* ]] ||
+  fail "--help does not name the installed documents' folder: $help"
 
 [ "$("$prefix/bin/vexto-replay" --version)" = "vexto-replay (Vexto's OpenGL) $version" ] ||
   fail "vexto-replay --version printed '$("$prefix/bin/vexto-replay" --version)'"

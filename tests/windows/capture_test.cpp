@@ -2,6 +2,7 @@
 // scenes are recorded as one game, for the Linux side to replay
 // (tests/wine/windows_capture_calls.cpp); a file that cannot be written is
 // told in one message box owned by the host's window.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,9 @@ using WindowsCapture = WindowsPluginTest;
 TEST_F(WindowsCapture, RecordsTheLibraryScenesWhereVextoCaptureSays) {
   const char* path = std::getenv("VEXTO_CAPTURE");
   if (!path) GTEST_SKIP() << "VEXTO_CAPTURE is not set";
+  // A capture left by an earlier run would pass for this one's.
+  std::remove(path);
+  ASSERT_FALSE(std::ifstream(path)) << path << " could not be removed";
   host.StartGame(Window());
   for (const Scene& scene : LibraryScenes()) RunScene(host, scene);
   host.CloseGame();
