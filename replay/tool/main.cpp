@@ -513,7 +513,8 @@ int main(int argc, char** argv) {
 
   std::shared_ptr<ReportBuilder> report;
   if (!options.report.empty()) {
-    ReportOptions reportOptions{options.report, name, options.raw.empty() ? options.input : options.raw,
+    const std::string& input = options.raw.empty() ? options.input : options.raw;
+    ReportOptions reportOptions{options.report, name, input == "-" ? "standard input" : input,
                                 listed, nullptr, static_cast<int>(options.tolerance.value_or(0)),
                                 options.debug.against, replay, &pictures};
     if (!options.expect.empty()) {
