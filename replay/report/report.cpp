@@ -85,7 +85,8 @@ struct FrameRecord {
 
 struct ReportBuilder {
   ReportOptions options;
-  std::string* error = nullptr;
+  std::string* error = nullptr;        // an output that cannot be written
+  std::string* pluginError = nullptr;  // the other build's
   BundledHost* host = nullptr;
   DisplayListStateReader readState = nullptr;
   SentRecords sent;
@@ -208,7 +209,7 @@ struct ReportBuilder {
         Write(path, picture);
         return path;
       };
-      if (!against->FrameEnds(index, image, &summary.against, write, error)) return false;
+      if (!against->FrameEnds(index, image, &summary.against, write, pluginError)) return false;
     }
     if (!WriteFrameData(summary)) return false;
     page.frames.push_back(std::move(summary));
@@ -283,10 +284,12 @@ struct ReportBuilder {
   }
 };
 
-std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOptions& options, std::string* error) {
+std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOptions& options,
+                                            std::string* error, std::string* pluginError) {
   auto report = std::make_shared<ReportBuilder>();
   report->options = options;
   report->error = error;
+  report->pluginError = pluginError;
   report->page.title = options.title;
   report->page.input = options.input;
   report->page.tolerance = std::to_string(options.tolerance);
@@ -295,7 +298,7 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
     report->against = std::make_unique<ReportAgainst>();
     report->against->plugin = options.against;
     report->against->tolerance = options.tolerance;
-    if (!report->against->Start(options.replay, options.chosen, error)) return report;
+    if (!report->against->Start(options.replay, options.chosen, pluginError)) return report;
   }
   if (std::string failure; !PrepareFolderOf(options.folder + "/frames/index", &failure)) {
     *error = "cannot write " + options.folder + "/frames: " + failure;
@@ -334,7 +337,9 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
   };
   FollowDraws(hooks, std::move(steps));
   hooks->framePresented = [report, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
-    if (!report->FramePresented(frame, image) || !report->error->empty()) return false;
+    if (!report->FramePresented(frame, image) || !report->error->empty() || !report->pluginError->empty()) {
+      return false;
+    }
     return next ? next(frame, image) : true;
   };
   return report;

@@ -32,9 +32,11 @@ struct ReportBuilder;
 
 // Sets the hooks that gather the report, then calls those that were there;
 // with --against, starts the other build's replay, so call it before the
-// replay loads its plugin. error is set when a frame's listing cannot be
-// written or the other build fails, and the replay stops then, as it does
-// once options.pictures has failed to write a picture.
-std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOptions& options, std::string* error);
+// replay loads its plugin. outputError is set when a frame's listing cannot
+// be written, pluginError when the other build cannot start or fails; the
+// replay then stops, as it does once options.pictures has failed to write a
+// picture.
+std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOptions& options,
+                                            std::string* outputError, std::string* pluginError);
 // Writes DIR/index.html; false, with error set, when it cannot.
 bool FinishReport(ReportBuilder& report, std::string* error);

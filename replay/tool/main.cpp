@@ -512,7 +512,8 @@ int main(int argc, char** argv) {
                       &debugResult);
 
   std::shared_ptr<ReportBuilder> report;
-  if (!options.report.empty()) {
+  std::string reportPluginError;
+  if (!options.report.empty() && debugResult.pluginError.empty()) {
     const std::string& input = options.raw.empty() ? options.input : options.raw;
     ReportOptions reportOptions{options.report, name, input == "-" ? "standard input" : input,
                                 listed, nullptr, static_cast<int>(options.tolerance.value_or(0)),
@@ -520,7 +521,8 @@ int main(int argc, char** argv) {
     if (!options.expect.empty()) {
       reportOptions.reference = [&](size_t frame) { return FramePath(expected, frame + 1); };
     }
-    report = AttachReport(&hooks, reportOptions, &outputError);
+    report = AttachReport(&hooks, reportOptions, &outputError, &reportPluginError);
+    if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
     if (!outputError.empty()) return Fail(OutputFailure, outputError);
   }
 
@@ -531,6 +533,7 @@ int main(int argc, char** argv) {
   if (const std::string failure = pictures.Finish(); !failure.empty()) return Fail(OutputFailure, failure);
   if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
   if (!debugResult.pluginError.empty()) return Fail(PluginFailure, debugResult.pluginError);
+  if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
   if (!debugResult.outputError.empty()) return Fail(OutputFailure, debugResult.outputError);
   if (!debugResult.inputError.empty()) return Fail(BadInput, debugResult.inputError);
   if (result == ReplayResult::Stopped && !outputError.empty()) return Fail(OutputFailure, outputError);

@@ -145,6 +145,7 @@ TEST(Report, RefusesWhatItCannotServe) {
       {"--report report --until 1:3", 2, "leave out --steps, --until and --state"},
       {"--report report --state 1:3", 2, "leave out --steps, --until and --state"},
       {"--report taken", 3, "cannot write taken/frames"},
+      {"--report report --against no-such-build.so", 4, "cannot load the plugin no-such-build.so"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
