@@ -153,7 +153,10 @@ std::string ReportPage(const PageSummary& page) {
       "<title>" + Html(page.title) + ": replay report</title>\n<style>\n" + ReportStyle + "</style>\n</head>\n<body>\n"
       "<header><h1>" + Html(page.title) + "</h1><p id=\"summary\">" + summary + "</p></header>\n"
       "<main>\n<section id=\"overview\" aria-labelledby=\"overview-title\">\n"
-      "<h2 id=\"overview-title\">Frames</h2>\n<ol class=\"cards\">\n";
+      "<h2 id=\"overview-title\">Frames</h2>\n" +
+      (compared ? "<p><label><input type=\"checkbox\" id=\"only-differing\"> Only the frames that differ</label></p>\n"
+                : std::string()) +
+      "<ol class=\"cards\">\n";
   for (const FrameSummary& frame : page.frames) html += FrameCard(frame);
   html +=
       "</ol>\n</section>\n<section id=\"frame\" hidden aria-labelledby=\"frame-title\"></section>\n</main>\n"

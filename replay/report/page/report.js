@@ -326,6 +326,15 @@ function stateView(state) {
   return view;
 }
 
+var onlyDiffering = document.getElementById("only-differing");
+if (onlyDiffering) {
+  onlyDiffering.addEventListener("change", function () {
+    document.querySelectorAll("#overview .card:not(.differs)").forEach(function (card) {
+      card.hidden = onlyDiffering.checked;
+    });
+  });
+}
+
 window.addEventListener("hashchange", route);
 route();
 })();

@@ -207,6 +207,17 @@ try {
   const theirs = readPng(path.join(comparedReport, compared.partingPictures[1]));
   check(differingPixels(ours, theirs, 0) > 0, "the two builds' pictures there differ");
 
+  // Only frame 2's reference is the altered build's: the overview can show it alone.
+  run(replay, ["--plugin", plugin, capture, "-o", path.join(work, "expected-%03d.png")]);
+  fs.copyFileSync(path.join(work, "altered-002.png"), path.join(work, "expected-002.png"));
+  const filtered = path.join(work, "filtered");
+  runDiffering(replay, ["--plugin", plugin, capture, "--report", filtered, "--expect", path.join(work, "expected-%03d.png")]);
+  await page.goto(`file://${filtered}/index.html`, { waitUntil: "load" });
+  await page.click("#only-differing");
+  const shownCards = await page.$$eval("#overview .card", (cards) =>
+    cards.filter((card) => card.getBoundingClientRect().height > 0).map((card) => card.querySelector(".name").textContent));
+  check(shownCards.join() === "Frame 2", `asked for only the frames that differ, the overview shows them (${shownCards})`);
+
   check(errors.length === 0, `the script runs without errors ${errors.join("; ")}`);
   const fetched = requests.filter((url) => !url.startsWith("file://"));
   check(fetched.length === 0, `nothing but files beside the page is loaded ${fetched.join(" ")}`);
