@@ -164,6 +164,10 @@ try {
     `the frame on screen (${onScreen.width} x ${onScreen.height}) has the replay's pixels (${differing} differ)`);
   await page.screenshot({ path: path.join(work, "page.png") });
 
+  const wide = await page.evaluate(() => ({ width: document.documentElement.scrollWidth,
+    beside: document.getElementById("inspector").getBoundingClientRect().left > document.querySelector(".listing").getBoundingClientRect().right }));
+  check(wide.width <= 1280 && wide.beside, `at 1280 x 800 the page fits and the state stands beside the listing (${wide.width} px)`);
+
   // On a phone, the page is no wider than the screen.
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true });
   const overflow = await page.evaluate(() => ({
