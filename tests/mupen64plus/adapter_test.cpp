@@ -837,63 +837,6 @@ TEST_F(Mupen64plusAdapter, AnOldStretchIsReadOnceAndAValueOutsideTheChoicesTakes
 }
 
 
-// MultiSampling asks the core for the samples before the video mode is set.
-// A driver that cannot give them (Mesa has 4 samples a pixel, and no more)
-// gets the mode asked again without them, once, and the log says so.
-TEST_F(Mupen64plusAdapter, AsksForSamplesBeforeTheVideoModeAndFallsBackOnceWithoutThem) {
-  struct Case {
-    int samples;
-    std::vector<std::string> calls;  // after Init
-    std::vector<std::pair<m64p_GLattr, int>> attributes;
-    int drawnWith;  // GL_SAMPLES of the context
-    const char* logged;
-  };
-  const std::vector<std::pair<m64p_GLattr, int>> plain = {
-      {M64P_GL_DOUBLEBUFFER, 1}, {M64P_GL_BUFFER_SIZE, 32}, {M64P_GL_DEPTH_SIZE, 16}};
-  auto asked = [&](int samples, bool fallback) {
-    std::vector<std::pair<m64p_GLattr, int>> attributes = plain;
-    attributes.insert(attributes.end(), {{M64P_GL_MULTISAMPLEBUFFERS, 1},
-                                         {M64P_GL_MULTISAMPLESAMPLES, samples},
-                                         {M64P_GL_SWAP_CONTROL, 1}});
-    if (fallback) {
-      attributes.insert(attributes.end(), {{M64P_GL_MULTISAMPLEBUFFERS, 0}, {M64P_GL_MULTISAMPLESAMPLES, 0}});
-    }
-    return attributes;
-  };
-  const std::vector<std::string> once(6, "SetAttribute");
-  std::vector<std::string> twice = once;
-  twice.push_back("mode 640x480 windowed resizable");
-  twice.insert(twice.end(), {"SetAttribute", "SetAttribute"});
-  const Case cases[] = {
-      {4, once, asked(4, false), 4, ""},
-      {2, once, asked(2, false), 4, ""},  // a driver gives at least what is asked
-      {16, twice, asked(16, true), 0,
-       "MultiSampling: the driver cannot give 16 samples; drawing without multisampling"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.samples);
-    TearDown();
-    SetUp();
-    Configure("Video-Vexto", "MultiSampling", M64TYPE_INT, c.samples);
-    ASSERT_EQ(StartGame(), 1);
-    std::vector<std::string> calls = c.calls;
-    calls.insert(calls.begin(), "Init");
-    calls.push_back("mode 640x480 windowed resizable");
-    EXPECT_EQ(Core.calls, calls);
-    EXPECT_EQ(Core.attributes, c.attributes);
-    GLint samples = -1;
-    glGetIntegerv(GL_SAMPLES, &samples);
-    EXPECT_EQ(samples, c.drawnWith);
-    if (*c.logged) {
-      ASSERT_EQ(Core.messages.size(), 1u);
-      EXPECT_EQ(Core.messages[0].level, M64MSG_WARNING);
-      EXPECT_EQ(Core.messages[0].text, c.logged);
-    } else {
-      EXPECT_TRUE(Core.messages.empty());
-    }
-  }
-}
-
 // The GL state a frame of the plugin leaves, read back from the driver: every
 // switch and value that drawing over a frame could change.
 struct GlState {
@@ -944,10 +887,10 @@ void ExpectSameGlState(const GlState& before, const GlState& after) {
   }
 }
 
-// A frame as a game sends it, in a wide window: cleared by fill rectangles,
-// then a lit quad with the depth test under a pushed model-view matrix; the
-// list ends with lighting and the depth test still on.
-class Mupen64plusFrameCounter : public Mupen64plusAdapter {
+// A frame as a game sends it: cleared by fill rectangles, then a lit quad
+// with the depth test under a pushed model-view matrix; the list ends with
+// lighting and the depth test still on.
+class Mupen64plusGameFrame : public Mupen64plusAdapter {
  protected:
   void StoreRecords() {
     uint32_t viewport[GBI_VP_WORDS], projection[GBI_MTX_WORDS], modelView[GBI_MTX_WORDS];
@@ -1033,7 +976,7 @@ class Mupen64plusFrameCounter : public Mupen64plusAdapter {
 // shows it only when ShowFPSInScreenshots says so. Either way, with
 // multisampling too, the GL state after it equals the state before, GL holds
 // what the plugin holds it to, and the picture is untouched.
-TEST_F(Mupen64plusFrameCounter, IsDrawnInTheBarBeforeTheSwapAndLeavesTheGlStateAsItWas) {
+TEST_F(Mupen64plusGameFrame, TheCounterIsDrawnInTheBarBeforeTheSwapAndLeavesTheGlStateAsItWas) {
   const std::vector<uint8_t> text{255, 255, 128}, black{0, 0, 0};
   struct Case {
     bool inScreenshots;
@@ -1068,7 +1011,7 @@ TEST_F(Mupen64plusFrameCounter, IsDrawnInTheBarBeforeTheSwapAndLeavesTheGlStateA
 }
 
 // Off, it draws nothing: the frame at the swap is the screenshot's.
-TEST_F(Mupen64plusFrameCounter, OffDrawsNothing) {
+TEST_F(Mupen64plusGameFrame, TheCounterOffDrawsNothing) {
   ConfigureWindow(1920, 1080);
   ASSERT_EQ(StartGame(), 1);
   PlayASecond();
@@ -1076,6 +1019,69 @@ TEST_F(Mupen64plusFrameCounter, OffDrawsNothing) {
   EXPECT_EQ(drift_, "");
   EXPECT_EQ(frameAtSwap_.rgb, shot_.rgb);
   EXPECT_EQ(CountInCorner(frameAtSwap_, {0, 0, 0}), 240 * 120);
+}
+
+// MultiSampling asks the core for the samples before the video mode is set.
+// A driver that cannot give them (Mesa has 4 samples a pixel, and no more)
+// gets the mode asked again without them, once, and the log says so.
+TEST_F(Mupen64plusGameFrame, AsksForSamplesBeforeTheVideoModeAndFallsBackOnceWithoutThem) {
+  struct Case {
+    int samples;
+    std::vector<std::string> calls;  // after Init
+    std::vector<std::pair<m64p_GLattr, int>> attributes;
+    int drawnWith;  // GL_SAMPLES of the context
+    const char* logged;
+  };
+  const std::vector<std::pair<m64p_GLattr, int>> plain = {
+      {M64P_GL_DOUBLEBUFFER, 1}, {M64P_GL_BUFFER_SIZE, 32}, {M64P_GL_DEPTH_SIZE, 16}};
+  auto asked = [&](int samples, bool fallback) {
+    std::vector<std::pair<m64p_GLattr, int>> attributes = plain;
+    attributes.insert(attributes.end(), {{M64P_GL_MULTISAMPLEBUFFERS, 1},
+                                         {M64P_GL_MULTISAMPLESAMPLES, samples},
+                                         {M64P_GL_SWAP_CONTROL, 1}});
+    if (fallback) {
+      attributes.insert(attributes.end(), {{M64P_GL_MULTISAMPLEBUFFERS, 0}, {M64P_GL_MULTISAMPLESAMPLES, 0}});
+    }
+    return attributes;
+  };
+  const std::vector<std::string> once(6, "SetAttribute");
+  std::vector<std::string> twice = once;
+  twice.push_back("mode 640x480 windowed resizable");
+  twice.insert(twice.end(), {"SetAttribute", "SetAttribute"});
+  const Case cases[] = {
+      {4, once, asked(4, false), 4, ""},
+      {2, once, asked(2, false), 4, ""},  // a driver gives at least what is asked
+      {16, twice, asked(16, true), 0,
+       "MultiSampling: the driver cannot give 16 samples; drawing without multisampling"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.samples);
+    TearDown();
+    SetUp();
+    Configure("Video-Vexto", "MultiSampling", M64TYPE_INT, c.samples);
+    ASSERT_EQ(StartGame(), 1);
+    std::vector<std::string> calls = c.calls;
+    calls.insert(calls.begin(), "Init");
+    calls.push_back("mode 640x480 windowed resizable");
+    EXPECT_EQ(Core.calls, calls);
+    EXPECT_EQ(Core.attributes, c.attributes);
+    GLint samples = -1;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    EXPECT_EQ(samples, c.drawnWith);
+    // A frame, read as a screenshot reads it; without one Mesa leaks the
+    // buffers of a multisampled window that was never resolved.
+    Export<ptr_ViWidthChanged>("ViWidthChanged")();
+    StoreRecords();
+    Export<ptr_ProcessDList>("ProcessDList")();
+    EXPECT_EQ(ReadFrame().width, 640);
+    if (*c.logged) {
+      ASSERT_EQ(Core.messages.size(), 1u);
+      EXPECT_EQ(Core.messages[0].level, M64MSG_WARNING);
+      EXPECT_EQ(Core.messages[0].text, c.logged);
+    } else {
+      EXPECT_TRUE(Core.messages.empty());
+    }
+  }
 }
 
 }  // namespace
