@@ -209,7 +209,9 @@ struct ReportBuilder {
         Write(path, picture);
         return path;
       };
-      if (!against->FrameEnds(index, image, &summary.against, write, pluginError)) return false;
+      if (!against->FrameEnds(index, image, [&] { return StateText(); }, &summary.against, write, pluginError)) {
+        return false;
+      }
     }
     if (!WriteFrameData(summary)) return false;
     page.frames.push_back(std::move(summary));

@@ -23,13 +23,14 @@ void ReportAgainst::Draw(size_t frame, const ::Draw& draw, const RgbaImage& ours
   if (same) peer.Release();
 }
 
-bool ReportAgainst::FrameEnds(size_t frame, const RgbaImage& image, AgainstSummary* summary,
+bool ReportAgainst::FrameEnds(size_t frame, const RgbaImage& image, const std::function<std::string()>& ourState,
+                              AgainstSummary* summary,
                               const std::function<std::string(const char*, const RgbaImage&)>& writePicture,
                               std::string* error) {
   // The other build's further draws first.
   for (const PeerEvent* event = &peer.Peek(); event->kind == PeerEventKind::Draw && event->frame == frame;
        event = &peer.Peek()) {
-    if (!parting) parting = Parting{event->draw, false, image, peer.Picture(), {}, peer.State()};
+    if (!parting) parting = Parting{event->draw, false, image, peer.Picture(), ourState(), peer.State()};
     peer.Release();
   }
   const PeerEvent& event = peer.Peek();
