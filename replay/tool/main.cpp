@@ -27,6 +27,7 @@
 #include "replay/inputs/capture_info.h"
 #include "replay/outputs/capture_trim.h"
 #include "replay/outputs/command_text.h"
+#include "replay/report/report.h"
 
 namespace {
 // As comparison tools give them: 1 for a difference, 2 for input that cannot
@@ -118,6 +119,12 @@ Options:
                             both pictures and their difference there
                             (NAME-001-draw-004.png, ...-against.png,
                             ...-diff.png) and print the state of both
+      --report DIR          write DIR/index.html, a page of the frames written:
+                            each with its picture, its listing with the picture
+                            after each draw, and the state after each command
+                            on a click; with --expect, the reference and where
+                            the frame differs; pictures go to DIR/frames, and
+                            frames are written elsewhere only with --output
   -h, --help                show this text
       --version             show the version
 
@@ -140,6 +147,7 @@ struct Options {
   std::string contactSheet;
   std::string plugin;
   std::string expect;
+  std::string report;
   std::optional<uint32_t> tolerance;
   std::string size;
   std::string writeCapture;
@@ -222,6 +230,8 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
       failure = take(&options->expect);
     } else if (arg == "-t" || arg == "--tolerance") {
       failure = takeNumber(&options->tolerance);
+    } else if (arg == "--report") {
+      failure = take(&options->report);
     } else if (arg == "--raw") {
       failure = take(&options->raw);
     } else if (arg == "--start") {
@@ -247,6 +257,9 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
   }
   if (options->tolerance && options->expect.empty() && options->debug.against.empty()) {
     return "--tolerance belongs to --expect and --against";
+  }
+  if (!options->report.empty() && (options->debug.until || options->debug.state || options->debug.steps)) {
+    return "--report shows every draw and the state after every command itself: leave out --steps, --until and --state";
   }
   if (!options->raw.empty() && (!options->start || !options->viWidth)) {
     return "--raw needs --start ADDRESS and --vi-width WIDTH";
@@ -469,9 +482,14 @@ int main(int argc, char** argv) {
     }
     return capture.damage.empty() ? int{Success} : Fail(BadInput, capture.damage);
   }
-  const bool writeFrames = !(options.list || options.debug.state || options.debug.hash) || !options.output.empty();
+  const bool writeFrames =
+      !(options.list || options.debug.state || options.debug.hash || !options.report.empty()) || !options.output.empty();
   Pattern pattern, expected;
-  const std::string output = options.output.empty() ? EscapePercent(name) + "-%03d.png" : options.output;
+  // With --report, what other options write beside the frames goes into its folder.
+  const std::string output = !options.output.empty() ? options.output
+                             : options.report.empty()
+                                 ? EscapePercent(name) + "-%03d.png"
+                                 : EscapePercent(options.report) + "/frames/" + EscapePercent(name) + "-%03d.png";
   if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
   // A pattern without a number names one file, which serves one frame only.
   auto oneFileForFrames = [&](const std::string& what, const Pattern& named) {
@@ -550,6 +568,21 @@ int main(int argc, char** argv) {
                        &pictures},
                       &debugResult);
 
+  std::shared_ptr<ReportBuilder> report;
+  std::string reportPluginError;
+  if (!options.report.empty() && debugResult.pluginError.empty()) {
+    const std::string& input = options.raw.empty() ? options.input : options.raw;
+    ReportOptions reportOptions{options.report, name, input == "-" ? "standard input" : input,
+                                listed, nullptr, static_cast<int>(options.tolerance.value_or(0)),
+                                options.debug.against, replay, &pictures};
+    if (!options.expect.empty()) {
+      reportOptions.reference = [&](size_t frame) { return FramePath(expected, frame + 1); };
+    }
+    report = AttachReport(&hooks, reportOptions, &outputError, &reportPluginError);
+    if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
+    if (!outputError.empty()) return Fail(OutputFailure, outputError);
+  }
+
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
   const ReplayResult result = debugResult.pluginError.empty() ? replay(plugin, hooks, &error) : ReplayResult::Done;
   if (progress) std::fputs("\r\033[K", stderr);
@@ -557,6 +590,7 @@ int main(int argc, char** argv) {
   if (const std::string failure = pictures.Finish(); !failure.empty()) return Fail(OutputFailure, failure);
   if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
   if (!debugResult.pluginError.empty()) return Fail(PluginFailure, debugResult.pluginError);
+  if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
   if (!debugResult.outputError.empty()) return Fail(OutputFailure, debugResult.outputError);
   if (!debugResult.inputError.empty()) return Fail(BadInput, debugResult.inputError);
   // Stopped with no output error and no error: the frame debugger had what
@@ -569,6 +603,7 @@ int main(int argc, char** argv) {
       return Fail(OutputFailure, "cannot write " + options.contactSheet + ": " + failure);
     }
   }
+  if (report && !FinishReport(*report, &error)) return Fail(OutputFailure, error);
   if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
   if (isCapture && capture.tasksAfterLastFrame > 0) {
     std::fprintf(stderr, "vexto-replay: the capture ends inside frame %zu: its tasks ran, but the frame was never shown\n",

@@ -1,0 +1,361 @@
+#include "replay/report/report.h"
+
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "host/bundled_host.h"
+#include "host/output_file.h"
+#include "host/png_image.h"
+#include "replay/analysis/draw_steps.h"
+#include "replay/analysis/frame_compare.h"
+#include "replay/analysis/frame_state.h"
+#include "replay/analysis/pixel_changes.h"
+#include "replay/playback/picture_readback.h"
+#include "replay/outputs/command_text.h"
+#include "replay/outputs/task_warnings.h"
+#include "replay/report/heat_map.h"
+#include "replay/report/report_against.h"
+#include "replay/report/report_page.h"
+
+namespace {
+constexpr uint32_t ThumbnailScale = 4;
+
+std::string Numbered(const char* format, size_t frame, uint32_t draw = 0) {
+  char name[64];
+  std::snprintf(name, sizeof name, format, frame, draw);
+  return name;
+}
+
+std::string Hex(uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+// Every scale-th pixel's block averaged.
+RgbaImage Thumbnail(const RgbaImage& image, uint32_t scale) {
+  RgbaImage small;
+  small.width = image.width / scale;
+  small.height = image.height / scale;
+  small.pixels.resize(size_t{small.width} * small.height * 4);
+  for (uint32_t y = 0; y < small.height; ++y) {
+    for (uint32_t x = 0; x < small.width; ++x) {
+      for (uint32_t c = 0; c < 4; ++c) {
+        uint32_t sum = 0;
+        for (uint32_t dy = 0; dy < scale; ++dy) {
+          for (uint32_t dx = 0; dx < scale; ++dx) {
+            sum += image.pixels[((size_t{y} * scale + dy) * image.width + x * scale + dx) * 4 + c];
+          }
+        }
+        small.pixels[(size_t{y} * small.width + x) * 4 + c] = static_cast<uint8_t>(sum / (scale * scale));
+      }
+    }
+  }
+  return small;
+}
+
+struct ReportTask {
+  uint32_t start, viWidth, firstCommand;
+  std::vector<std::string> warnings;
+};
+
+struct ReportCommand {
+  TracedCommand command;
+  std::string text, notes;
+  uint32_t made = 0;   // the number of the draw it made, 0 for none
+  uint32_t shows = 0;  // the last draw whose picture stands after it
+  size_t state = 0;
+};
+
+struct ReportDraw {
+  Draw draw{};
+  uint32_t after = 0;  // the commands of the frame run when it stands
+  std::string picture;
+};
+
+struct FrameRecord {
+  std::vector<ReportTask> tasks;
+  std::vector<ReportCommand> commands;
+  std::vector<ReportDraw> draws;  // by number, from 1
+  std::vector<std::string> states;  // distinct, as JSON
+  std::unordered_map<std::string, size_t> stateIndex;
+};
+}  // namespace
+
+struct ReportBuilder {
+  ReportOptions options;
+  std::string* error = nullptr;        // an output that cannot be written
+  std::string* pluginError = nullptr;  // the other build's
+  BundledHost* host = nullptr;
+  DisplayListStateReader readState = nullptr;
+  SentRecords sent;
+  ListingContext listing;
+  FrameRecord frame;
+  PixelChanges changes;  // of the frame, with --expect
+  std::unique_ptr<ReportAgainst> against;
+  RgbaImage picture;  // after the last draw that stands
+  bool picturesFailed = false;
+  size_t frameIndex = SIZE_MAX;
+  PageSummary page;
+
+  bool Chosen(size_t index) const { return options.chosen(index); }
+
+  // Handed to the tool's writer; a picture that cannot be written stops the
+  // replay at the frame's end.
+  void Write(const std::string& name, const RgbaImage& image) {
+    if (!options.pictures->Write(options.folder + "/" + name, image)) picturesFailed = true;
+  }
+
+  void TaskStarts(size_t index, uint32_t start, uint32_t viWidth) {
+    if (index != frameIndex) {
+      frameIndex = index;
+      frame = FrameRecord{};
+      changes.Clear();
+    }
+    if (Chosen(index)) frame.tasks.push_back({start, viWidth, static_cast<uint32_t>(frame.commands.size()) + 1, {}});
+  }
+
+  ReportDraw& DrawEntry(const Draw& draw) {
+    if (frame.draws.size() < draw.number) frame.draws.resize(draw.number);
+    ReportDraw& entry = frame.draws[draw.number - 1];
+    entry.draw = draw;
+    return entry;
+  }
+
+  void CommandRan(size_t index, const TracedCommand& command, const Draw* made) {
+    // Every command tells the listing of the segments, chosen or not.
+    const std::string notes = CommandNotes(listing, command.w0, command.w1);
+    ListingLine(listing, command.depth, command.address, command.w0, command.w1);
+    if (!Chosen(index)) return;
+    ReportCommand entry{command, DescribeCommand(command.w0, command.w1), notes};
+    if (made) {
+      entry.made = made->number;
+      DrawEntry(*made).after = command.number;
+    }
+    frame.commands.push_back(std::move(entry));
+  }
+
+  std::string StateText() const {
+    return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string("The plugin exports no state.\n");
+  }
+
+  void StateStands(size_t index, uint32_t) {
+    if (!Chosen(index) || frame.commands.empty() || !readState) return;
+    std::string json = FrameStateJson(ReadFrameState(readState, sent));
+    const auto [place, added] = frame.stateIndex.try_emplace(json, frame.states.size());
+    if (added) frame.states.push_back(std::move(json));
+    frame.commands.back().state = place->second;
+  }
+
+  // The picture after a draw; a fill rectangle straight after a batch
+  // shares the batch's. The depth clear stands before its task's commands.
+  void DrawStands(size_t index, const Draw& draw, bool sameMoment) {
+    if (!Chosen(index)) return;
+    ReportDraw& entry = DrawEntry(draw);
+    if (draw.kind == DrawKind::DepthClear) entry.after = static_cast<uint32_t>(frame.commands.size());
+    if (sameMoment && draw.number > 1) {
+      entry.picture = frame.draws[draw.number - 2].picture;
+    } else {
+      entry.picture = Numbered("frames/frame-%03zu-draw-%03u.png", index + 1, draw.number);
+      ReadPicture(&picture);
+      Write(entry.picture, picture);
+      // The draws of one moment share their changes; the first is named.
+      if (options.reference) changes.Add(draw, picture);
+    }
+    if (against) against->Draw(index, draw, picture, [&] { return StateText(); });
+  }
+
+  // A batch's picture stands one command after its last G_TRI1, yet it is
+  // that command's picture.
+  void MatchPicturesToCommands() {
+    size_t next = 0;
+    uint32_t shown = 0;
+    for (ReportCommand& command : frame.commands) {
+      while (next < frame.draws.size() && frame.draws[next].after <= command.command.number) {
+        if (!frame.draws[next].picture.empty()) shown = frame.draws[next].draw.number;
+        ++next;
+      }
+      command.shows = shown;
+    }
+  }
+
+  void TaskEnded(size_t index, const TaskReport& report) {
+    if (!Chosen(index) || frame.tasks.empty()) return;
+    frame.tasks.back().warnings = TaskWarnings(index + 1, report);
+  }
+
+  bool FramePresented(size_t index, const RgbaImage& image) {
+    if (!Chosen(index)) return true;
+    FrameSummary summary;
+    summary.number = index + 1;
+    summary.picture = Numbered("frames/frame-%03zu.png", index + 1);
+    summary.thumbnail = Numbered("frames/frame-%03zu-thumb.png", index + 1);
+    summary.data = Numbered("frames/frame-%03zu.js", index + 1);
+    MatchPicturesToCommands();
+    summary.commands = frame.commands.size();
+    summary.draws = frame.draws.size();
+    for (const ReportTask& task : frame.tasks) summary.warnings += task.warnings.size();
+    Write(summary.picture, image);
+    Write(summary.thumbnail, Thumbnail(image, ThumbnailScale));
+    if (options.reference) {
+      summary.compared = true;
+      if (!CompareWithReference(index, image, &summary.expect)) return false;
+    }
+    if (against) {
+      summary.againstCompared = true;
+      auto write = [&](const char* name, const RgbaImage& picture) {
+        const std::string path = Numbered("frames/frame-%03zu-", index + 1) + name + ".png";
+        Write(path, picture);
+        return path;
+      };
+      if (!against->FrameEnds(index, image, [&] { return StateText(); }, &summary.against, write, pluginError)) {
+        return false;
+      }
+    }
+    if (!WriteFrameData(summary)) return false;
+    page.frames.push_back(std::move(summary));
+    return !picturesFailed;
+  }
+
+  bool CompareWithReference(size_t index, const RgbaImage& image, ReferenceSummary* expect) {
+    RgbaImage reference;
+    if (!ReadPng(options.reference(index), &reference)) return true;
+    expect->read = true;
+    expect->reference = Numbered("frames/frame-%03zu-reference.png", index + 1);
+    Write(expect->reference, reference);
+    const FrameComparison comparison = CompareFrames(image, reference, options.tolerance);
+    expect->sizesDiffer = comparison.sizesDiffer;
+    expect->differing = comparison.differing;
+    if (comparison.sizesDiffer) return true;
+    expect->share = static_cast<double>(comparison.differing) / (size_t{image.width} * image.height);
+    expect->worstChannel = WorstChannelDifference(image, reference);
+    if (!comparison.differing) return true;
+    expect->heatMap = Numbered("frames/frame-%03zu-heat.png", index + 1);
+    std::vector<bool> differing;
+    const RgbaImage heatMap = DifferenceHeatMap(image, reference, options.tolerance, &differing);
+    expect->writers = changes.Writers(differing);
+    Write(expect->heatMap, heatMap);
+    return true;
+  }
+
+  // frames/frame-001.js: the frame's listing, draws, states and warnings,
+  // handed to the page's script when it loads the file.
+  bool WriteFrameData(const FrameSummary& summary) {
+    std::string text = "vextoFrameLoaded({\"frame\": " + std::to_string(summary.number) +
+                       ", \"picture\": " + JsonString(summary.picture) + ", \"tasks\": [";
+    for (size_t i = 0; i < frame.tasks.size(); ++i) {
+      const ReportTask& task = frame.tasks[i];
+      text += (i ? ", " : "") + ("{\"start\": \"0x" + Hex(task.start, 8) + "\", \"viWidth\": ") +
+              std::to_string(task.viWidth) + ", \"firstCommand\": " + std::to_string(task.firstCommand) +
+              ", \"warnings\": [";
+      for (size_t w = 0; w < task.warnings.size(); ++w) text += (w ? ", " : "") + JsonString(task.warnings[w]);
+      text += "]}";
+    }
+    text += "],\n\"draws\": [";
+    for (size_t i = 0; i < frame.draws.size(); ++i) {
+      const ReportDraw& draw = frame.draws[i];
+      text += (i ? ",\n" : "\n") + ("{\"number\": " + std::to_string(draw.draw.number)) + ", \"kind\": " +
+              JsonString(DrawKindName(draw.draw.kind)) + ", \"command\": " + std::to_string(draw.draw.command) +
+              ", \"triangles\": " + std::to_string(draw.draw.triangles) + ", \"picture\": " +
+              JsonString(draw.picture) + "}";
+    }
+    text += "],\n\"commands\": [";
+    for (size_t i = 0; i < frame.commands.size(); ++i) {
+      const ReportCommand& command = frame.commands[i];
+      const TracedCommand& traced = command.command;
+      text += (i ? ",\n" : "\n") + ("{\"number\": " + std::to_string(traced.number)) +
+              ", \"depth\": " + std::to_string(traced.depth) + ", \"address\": \"0x" + Hex(traced.address, 8) +
+              "\", \"words\": \"" + Hex(traced.w0, 8) + " " + Hex(traced.w1, 8) + "\", \"text\": " +
+              JsonString(command.text) + ", \"notes\": " + JsonString(command.notes) +
+              ", \"made\": " + std::to_string(command.made) + ", \"shows\": " + std::to_string(command.shows) +
+              (readState ? ", \"state\": " + std::to_string(command.state) : std::string()) + "}";
+    }
+    text += "],\n\"states\": [";
+    for (size_t i = 0; i < frame.states.size(); ++i) text += (i ? ",\n" : "\n") + frame.states[i];
+    text += "],\n\"expect\": " + (summary.compared ? ReferenceJson(summary.expect) : std::string("null")) +
+            ",\n\"against\": " + (summary.againstCompared ? AgainstJson(summary.against) : std::string("null")) +
+            "});\n";
+    const std::string path = options.folder + "/" + summary.data;
+    std::string failure;
+    const bool written = WriteWholeFile(
+        path, [&](std::FILE* stream) { return std::fwrite(text.data(), 1, text.size(), stream) == text.size(); },
+        &failure);
+    if (!written && error->empty()) *error = "cannot write " + path + ": " + failure;
+    return written;
+  }
+};
+
+std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOptions& options,
+                                            std::string* error, std::string* pluginError) {
+  auto report = std::make_shared<ReportBuilder>();
+  report->options = options;
+  report->error = error;
+  report->pluginError = pluginError;
+  report->page.title = options.title;
+  report->page.input = options.input;
+  report->page.tolerance = std::to_string(options.tolerance);
+  report->page.against = options.against;
+  if (!options.against.empty()) {
+    report->against = std::make_unique<ReportAgainst>();
+    report->against->plugin = options.against;
+    report->against->tolerance = options.tolerance;
+    if (!report->against->Start(options.replay, options.chosen, pluginError)) return report;
+  }
+  if (std::string failure; !PrepareFolderOf(options.folder + "/frames/index", &failure)) {
+    *error = "cannot write " + options.folder + "/frames: " + failure;
+  }
+  hooks->pluginLoaded = [report, next = hooks->pluginLoaded](BundledHost& host) {
+    report->host = &host;
+    report->readState = FindDisplayListStateReader(host);
+    if (next) next(host);
+  };
+  // What the command about to run sends, in every frame, as a record sent
+  // once stands in the frames after; the state after the command before has
+  // been read by then, as FollowDraws tells it first.
+  hooks->command = [report, next = hooks->command](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
+    if (report->readState) {
+      DisplayListState plugin;
+      report->readState(&plugin);
+      NoteSentRecords(w0, w1, plugin, *report->host, &report->sent);
+    }
+    if (next) next(depth, address, w0, w1);
+  };
+  hooks->taskStarts = [report, next = hooks->taskStarts](size_t frame, uint32_t start, uint32_t viWidth) {
+    report->TaskStarts(frame, start, viWidth);
+    if (next) next(frame, start, viWidth);
+  };
+  hooks->taskEnded = [report, next = hooks->taskEnded](size_t frame, const TaskReport& taskReport) {
+    report->TaskEnded(frame, taskReport);
+    if (next) next(frame, taskReport);
+  };
+  DrawStepHooks steps;
+  steps.commandRan = [report](size_t frame, const TracedCommand& command, const Draw* made) {
+    report->CommandRan(frame, command, made);
+  };
+  steps.stateStands = [report](size_t frame, uint32_t command) { report->StateStands(frame, command); };
+  steps.drawStands = [report](size_t frame, const Draw& draw, bool sameMoment) {
+    report->DrawStands(frame, draw, sameMoment);
+  };
+  FollowDraws(hooks, std::move(steps));
+  hooks->framePresented = [report, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
+    if (!report->FramePresented(frame, image) || !report->error->empty() || !report->pluginError->empty()) {
+      return false;
+    }
+    return next ? next(frame, image) : true;
+  };
+  return report;
+}
+
+bool FinishReport(ReportBuilder& report, std::string* error) {
+  const std::string path = report.options.folder + "/index.html";
+  const std::string page = ReportPage(report.page);
+  std::string failure;
+  if (WriteWholeFile(
+          path, [&](std::FILE* stream) { return std::fwrite(page.data(), 1, page.size(), stream) == page.size(); },
+          &failure)) {
+    return true;
+  }
+  *error = "cannot write " + path + ": " + failure;
+  return false;
+}

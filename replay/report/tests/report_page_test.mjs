@@ -1,0 +1,235 @@
+// The replay report in Debian's chromium, headless: a report of a capture of
+// game-shaped frames opens from the file system, fetches nothing, opens a
+// frame, shows the picture and the state after a command that is clicked, as
+// --until and --state give them, and draws the frame's own pixels on screen.
+// A second report compares the frames with a build whose G_VTX handler is
+// altered on purpose, as --expect pictures and as an --against build.
+//
+// node report_page_test.mjs CHROMIUM WRITE_GAME_CAPTURE VEXTO_REPLAY PLUGIN ALTERED_PLUGIN WORK_DIR
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+
+const { default: puppeteer } = await import("puppeteer-core").catch(() => {
+  console.error("puppeteer-core is not installed beside this test: run scripts/install-browser-test-deps.sh");
+  process.exit(1);
+});
+
+const [chromium, writeCapture, replay, plugin, altered, work] = process.argv.slice(2);
+const failures = [];
+function check(condition, what) {
+  if (!condition) failures.push(what);
+  console.log(`${condition ? "ok  " : "FAIL"} ${what}`);
+}
+
+// 8-bit RGB or RGBA PNG, not interlaced, as libpng and chromium write them.
+function readPng(file) {
+  const bytes = fs.readFileSync(file);
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString("ascii", at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0 || (body[9] !== 2 && body[9] !== 6)) throw new Error(`${file}: unexpected PNG kind`);
+      channels = body[9] === 2 ? 3 : 4;
+    } else if (type === "IDAT") {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rgb = Buffer.alloc(width * height * 3);
+  let previous = Buffer.alloc(stride), row = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? row[i - channels] : 0, b = previous[i], c = i >= channels ? previous[i - channels] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      row[i] = (line[i] + predictor) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) row.copy(rgb, (y * width + x) * 3, x * channels, x * channels + 3);
+    [previous, row] = [row, previous];
+  }
+  return { width, height, rgb };
+}
+
+// Pixels that differ by more than tolerance in a channel.
+function differingPixels(a, b, tolerance) {
+  if (a.width !== b.width || a.height !== b.height) return a.width * a.height;
+  let count = 0;
+  for (let i = 0; i < a.rgb.length; i += 3) {
+    if ([0, 1, 2].some((c) => Math.abs(a.rgb[i + c] - b.rgb[i + c]) > tolerance)) ++count;
+  }
+  return count;
+}
+
+fs.rmSync(work, { recursive: true, force: true });
+fs.mkdirSync(work, { recursive: true });
+const capture = path.join(work, "game.vxcap");
+const report = path.join(work, "report");
+const run = (program, args) => execFileSync(program, args, { cwd: work, encoding: "utf8" });
+// A run that exits 1, as one whose frames differ does: its output.
+function runDiffering(program, args) {
+  try {
+    execFileSync(program, args, { cwd: work, encoding: "utf8" });
+  } catch (error) {
+    if (error.status === 1) return error.stdout;
+    throw error;
+  }
+  throw new Error(`${args.join(" ")} found no difference`);
+}
+run(writeCapture, [plugin, capture]);
+run(replay, ["--plugin", plugin, capture, "--report", report]);
+run(replay, ["--plugin", plugin, capture, "--frames", "2", "-o", path.join(work, "own-%03d.png")]);
+
+const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "vexto-report-chromium-"));
+const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync", "--force-color-profile=srgb", `--user-data-dir=${userDataDir}`];
+if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
+  const requests = [];
+  page.on("request", (request) => requests.push(request.url()));
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(String(error)));
+  await page.goto(`file://${report}/index.html`, { waitUntil: "load" });
+
+  const cards = await page.$$eval("#overview .card img", (images) =>
+    images.map((image) => ({ alt: image.alt, lazy: image.loading })));
+  check(cards.length === 3, `the overview shows the 3 frames (${cards.length})`);
+  check(cards.every((card, i) => card.alt === `Frame ${i + 1}` && card.lazy === "lazy"),
+    "each thumbnail has its alt text and loads lazily");
+
+  await page.click('#overview a[href="#frame-2"]');
+  await page.waitForSelector("#frame:not([hidden]) table.listing tbody tr");
+  check(await page.$eval("#overview", (overview) => overview.hidden), "opening a frame leaves the overview");
+  const headers = await page.$$eval("table.listing thead th", (cells) => cells.map((cell) => cell.scope + ":" + cell.textContent));
+  check(headers.join() === "col:#,col:Draw,col:Address,col:Command", `the listing is a table with column headers (${headers})`);
+
+  // The last command that made a batch of triangles, by the thumbnail beside it.
+  const chosen = await page.$$eval("table.listing tbody tr", (rows) => {
+    const made = rows.filter((row) => /triangle batch/.test(row.querySelector("td.draw img")?.alt ?? ""));
+    const row = made[made.length - 1];
+    return { command: Number(row.querySelector("button").dataset.command), thumbnail: row.querySelector("td.draw img").getAttribute("src") };
+  });
+  check(chosen.command > 0, `a command that made a triangle batch is listed with its draw's thumbnail (command ${chosen.command}, ${chosen.thumbnail})`);
+  await page.click(`button[data-command="${chosen.command}"]`);
+  await page.waitForFunction((n) => document.getElementById("inspector").dataset.command === String(n), {}, chosen.command);
+  await page.waitForFunction(() => document.getElementById("after-picture")?.complete);
+
+  const shown = await page.evaluate(() => ({
+    heading: document.querySelector("#inspector h3").textContent,
+    picture: document.getElementById("after-picture").getAttribute("src"),
+    width: document.getElementById("after-picture").naturalWidth,
+    state: JSON.parse(document.getElementById("state-json").textContent),
+    vertexRows: document.querySelectorAll("#state table.vertices tbody tr").length,
+    chosenRow: document.querySelector("table.listing tr.chosen")?.id,
+    hash: location.hash,
+  }));
+  check(shown.heading.startsWith(`After command ${chosen.command}:`), `the inspector names the command (${shown.heading})`);
+  check(shown.chosenRow === `command-${chosen.command}` && shown.hash === `#frame-2-command-${chosen.command}`,
+    "the command's row is marked and the address names it");
+  check(shown.picture === chosen.thumbnail && shown.width === 640, `the picture after the command is its draw's (${shown.picture})`);
+
+  // What the tool itself gives at that command: --until's picture and --state's JSON.
+  const untilPicture = path.join(work, "until.png");
+  run(replay, ["--plugin", plugin, capture, "--until", `2:${chosen.command}`, "-o", untilPicture]);
+  check(differingPixels(readPng(path.join(report, shown.picture)), readPng(untilPicture), 0) === 0,
+    "that picture is the frame as --until stops it after the command");
+  const stateLine = run(replay, ["--plugin", plugin, capture, "--state", `2:${chosen.command}`, "--json"]).trim();
+  const expected = JSON.parse(stateLine);
+  check(JSON.stringify(shown.state) === JSON.stringify(expected.state), "the state shown is --state's, as JSON");
+  check(shown.vertexRows === 32, `the vertex buffer is shown whole (${shown.vertexRows} rows)`);
+
+  // The frame's own pixels on screen, at 1:1, against the replay's PNG.
+  const frame = await page.$('#frame .pictures img');
+  await page.waitForFunction((image) => image.complete && image.naturalWidth > 0, {}, frame);
+  const screenshot = path.join(work, "screenshot.png");
+  await frame.screenshot({ path: screenshot });
+  const onScreen = readPng(screenshot);
+  const own = readPng(path.join(work, "own-002.png"));
+  const differing = differingPixels(onScreen, own, 2);
+  check(onScreen.width === 640 && differing === 0,
+    `the frame on screen (${onScreen.width} x ${onScreen.height}) has the replay's pixels (${differing} differ)`);
+  await page.screenshot({ path: path.join(work, "page.png") });
+
+  const wide = await page.evaluate(() => ({ width: document.documentElement.scrollWidth,
+    beside: document.getElementById("inspector").getBoundingClientRect().left > document.querySelector(".listing").getBoundingClientRect().right }));
+  check(wide.width <= 1280 && wide.beside, `at 1280 x 800 the page fits and the state stands beside the listing (${wide.width} px)`);
+
+  // On a phone, the page is no wider than the screen.
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true });
+  const overflow = await page.evaluate(() => ({
+    width: document.documentElement.scrollWidth,
+    widest: [...document.querySelectorAll("body *")].filter((node) => node.getBoundingClientRect().right > 391)
+      .map((node) => node.tagName + "." + node.className).slice(0, 3).join(", "),
+  }));
+  check(overflow.width <= 390, `on a phone the page fits the screen's width (${overflow.width} px ${overflow.widest})`);
+
+  // The frames against the altered build's: as pictures and as a build.
+  const comparedReport = path.join(work, "compared");
+  run(replay, ["--plugin", altered, capture, "-o", path.join(work, "altered-%03d.png")]);
+  const comparison = runDiffering(replay, ["--plugin", plugin, capture, "--report", comparedReport,
+    "--expect", path.join(work, "altered-%03d.png"), "--against", altered]);
+  const differingThere = Number(/^frame 1: (\d+) pixels differ from .*altered-001\.png/m.exec(comparison)?.[1]);
+  const parting = Number(/^frame 1: \d+ pixels differ from .*\.so; they part at draw (\d+)/m.exec(comparison)?.[1]);
+  await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
+  await page.goto(`file://${comparedReport}/index.html`, { waitUntil: "load" });
+  const card = await page.$eval('#overview a[href="#frame-1"]', (link) =>
+    ({ differs: link.parentElement.classList.contains("differs"), text: link.textContent }));
+  check(card.differs && card.text.includes(`${differingThere} pixels differ (`) && card.text.includes(`they part at draw ${parting}`),
+    `the overview marks frame 1 with what differs (${card.text})`);
+  await page.click('#overview a[href="#frame-1"]');
+  await page.waitForSelector("#frame:not([hidden]) #parting");
+  await page.waitForFunction(() => [...document.querySelectorAll("#frame img")].slice(0, 8).every((image) => image.complete));
+  const compared = await page.evaluate(() => ({
+    pictures: [...document.querySelectorAll("#frame > .pictures figure")].map((figure) =>
+      figure.querySelector("figcaption").textContent + ":" + (figure.querySelector("img").naturalWidth)),
+    writers: document.querySelectorAll(".writers li a").length,
+    parting: document.querySelector("#parting h3").textContent,
+    partingPictures: [...document.querySelectorAll("#parting img")].map((image) => image.getAttribute("src")),
+    marked: document.querySelectorAll("#parting mark").length,
+  }));
+  check(compared.pictures.length === 5 && compared.pictures.every((shown) => shown.endsWith(":640")),
+    `the frame, its reference, the other build's and both differences are shown (${compared.pictures})`);
+  check(compared.writers > 0, `the draws that wrote the differing pixels link to their commands (${compared.writers})`);
+  check(compared.parting.includes(`draw ${parting}:`) && compared.partingPictures.length === 3,
+    `both builds are shown where --against finds they part (${compared.parting})`);
+  check(compared.marked > 0, `the lines where the builds' states differ there are marked (${compared.marked})`);
+  const ours = readPng(path.join(comparedReport, compared.partingPictures[0]));
+  const theirs = readPng(path.join(comparedReport, compared.partingPictures[1]));
+  check(differingPixels(ours, theirs, 0) > 0, "the two builds' pictures there differ");
+
+  // Only frame 2's reference is the altered build's: the overview can show it alone.
+  run(replay, ["--plugin", plugin, capture, "-o", path.join(work, "expected-%03d.png")]);
+  fs.copyFileSync(path.join(work, "altered-002.png"), path.join(work, "expected-002.png"));
+  const filtered = path.join(work, "filtered");
+  runDiffering(replay, ["--plugin", plugin, capture, "--report", filtered, "--expect", path.join(work, "expected-%03d.png")]);
+  await page.goto(`file://${filtered}/index.html`, { waitUntil: "load" });
+  await page.click("#only-differing");
+  const shownCards = await page.$$eval("#overview .card", (cards) =>
+    cards.filter((card) => card.getBoundingClientRect().height > 0).map((card) => card.querySelector(".name").textContent));
+  check(shownCards.join() === "Frame 2", `asked for only the frames that differ, the overview shows them (${shownCards})`);
+
+  check(errors.length === 0, `the script runs without errors ${errors.join("; ")}`);
+  const fetched = requests.filter((url) => !url.startsWith("file://"));
+  check(fetched.length === 0, `nothing but files beside the page is loaded ${fetched.join(" ")}`);
+} finally {
+  await browser.close();
+  fs.rmSync(userDataDir, { recursive: true, force: true });
+}
+if (failures.length) {
+  console.error(`${failures.length} checks failed`);
+  process.exit(1);
+}

@@ -1,0 +1,186 @@
+// vexto-replay --report with the built plugin and real Mesa: what it writes
+// beside the page and the options it refuses; the page's JSON strings and the
+// heat map without a plugin. The page itself is tested in chromium.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "host/png_image.h"
+#include "replay/report/heat_map.h"
+#include "replay/report/report_page.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun RunTool(const fs::path& dir, const std::string& arguments) {
+  const std::string command = "cd '" + dir.string() + "' && '" VEXTO_REPLAY_PATH "' " + arguments +
+                              " >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
+}
+
+// A folder of this process's own, gone when the test is done.
+struct FreshDir {
+  fs::path path;
+  explicit FreshDir(const std::string& name)
+      : path(fs::path(testing::TempDir()) / ("vexto_report_" + name + "_" + std::to_string(getpid()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~FreshDir() { fs::remove_all(path); }
+};
+
+RgbaImage Picture(const fs::path& path) {
+  RgbaImage image;
+  std::string error;
+  EXPECT_TRUE(ReadPng(path.string(), &image, &error)) << path << ": " << error;
+  return image;
+}
+
+TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
+  const FreshDir fresh("demo");
+  const fs::path& dir = fresh.path;
+  const ToolRun run = RunTool(dir, "'" VEXTO_DEMO_SCENE "' --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(RunTool(dir, "'" VEXTO_DEMO_SCENE "' -o 'plain-%03d.png'").status, 0);
+  const std::string page = ReadFile(dir / "report/index.html");
+  EXPECT_FALSE(fs::exists(dir / "demo-001.png")) << "frames go elsewhere only with --output";
+
+  size_t cards = 0;
+  for (size_t at = page.find("<li class=\"card"); at != std::string::npos; at = page.find("<li class=\"card", at + 1)) ++cards;
+  ASSERT_EQ(cards, 6u);
+  for (int frame = 1; frame <= 6; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03d", frame);
+    SCOPED_TRACE(name);
+    std::snprintf(name + 9, sizeof name - 9, ".png");
+    const RgbaImage shown = Picture(dir / "report/frames" / name);
+    char plain[32];
+    std::snprintf(plain, sizeof plain, "plain-%03d.png", frame);
+    EXPECT_EQ(shown.pixels, Picture(dir / plain).pixels);
+
+    // Every draw's picture the listing names is there, the last one the frame.
+    std::snprintf(name + 9, sizeof name - 9, ".js");
+    const std::string data = ReadFile(dir / "report/frames" / name);
+    ASSERT_EQ(data.rfind("vextoFrameLoaded({", 0), 0u);
+    const std::regex drawPicture("\"picture\": \"(frames/frame-[0-9]+-draw-[0-9]+\\.png)\"");
+    std::string last;
+    for (auto match = std::sregex_iterator(data.begin(), data.end(), drawPicture); match != std::sregex_iterator();
+         ++match) {
+      last = (*match)[1];
+      EXPECT_TRUE(fs::exists(dir / "report" / last)) << last;
+    }
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(Picture(dir / "report" / last).pixels, shown.pixels);
+  }
+}
+
+TEST(Report, ServesAnRdramImage) {
+  const FreshDir fresh("image");
+  // A scissor box, a fill colour, a fill rectangle over the screen, the end.
+  const uint32_t words[] = {0xED000000, 0x005003C0, 0xF7000000, 0x003E003E, 0xF64FC3BC, 0, 0xB8000000, 0};
+  std::vector<char> image(8u << 20);
+  for (size_t i = 0; i < std::size(words); ++i) {
+    for (int byte = 0; byte < 4; ++byte) image[0x1000 + 4 * i + byte] = static_cast<char>(words[i] >> (24 - 8 * byte));
+  }
+  std::ofstream(fresh.path / "rdram.bin", std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+  const ToolRun run = RunTool(fresh.path, "--raw rdram.bin --start 0x1000 --vi-width 320 --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string data = ReadFile(fresh.path / "report/frames/frame-001.js");
+  EXPECT_NE(data.find("\"text\": \"G_FILLRECT 0 0 319 239\", \"notes\": \"\", \"made\": 2, \"shows\": 2"),
+            std::string::npos)
+      << data.substr(0, 2000);
+  EXPECT_EQ(Picture(fresh.path / "report/frames/frame-001-draw-002.png").pixels,
+            Picture(fresh.path / "report/frames/frame-001.png").pixels);
+}
+
+TEST(Report, CarriesTheWarningsOfEachTask) {
+  const FreshDir fresh("warnings");
+  std::ofstream(fresh.path / "outside.scene") << R"(
+vi-width 320
+start main
+dl main at 0x1000
+  G_SETSCISSOR 0 0 320 240
+  G_SETFILLCOLOR 0 0 31 1
+  G_FILLRECT 0 0 319 239
+  G_DL G_DL_PUSH 0x900000
+  G_ENDDL
+)";
+  const ToolRun run = RunTool(fresh.path, "outside.scene --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string warning = "frame 1: G_DL at 0x00001018 targets 0x900000, outside RDRAM";
+  EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+  EXPECT_NE(ReadFile(fresh.path / "report/frames/frame-001.js").find("\"warnings\": [\"" + warning + "\"]"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(fresh.path / "report/index.html").find("1 warning<"), std::string::npos);
+}
+
+TEST(Report, RefusesWhatItCannotServe) {
+  const FreshDir fresh("refused");
+  const fs::path& dir = fresh.path;
+  std::ofstream(dir / "taken") << "a file where the folder would go";
+  const struct {
+    const char* arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"--report report --steps", 2, "leave out --steps, --until and --state"},
+      {"--report report --until 1:3", 2, "leave out --steps, --until and --state"},
+      {"--report report --state 1:3", 2, "leave out --steps, --until and --state"},
+      {"--report taken", 3, "cannot write taken/frames"},
+      {"--report report --against no-such-build.so", 4, "cannot load the plugin no-such-build.so"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = RunTool(dir, "'" VEXTO_DEMO_SCENE "' " + std::string(c.arguments));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+TEST(ReportPage, JsonStringsStayStringsInsideAScript) {
+  const struct {
+    std::string text, json;
+  } cases[] = {
+      {"G_TRI1 0 1 2", "\"G_TRI1 0 1 2\""},
+      {"say \"hi\" \\ there", "\"say \\\"hi\\\" \\\\ there\""},
+      {"line\nnext\ttab", "\"line\\u000anext\\u0009tab\""},
+      {"</script><script>", "\"<\\/script><script>\""},
+      {"a/b", "\"a/b\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
+}
+
+TEST(ReportHeatMap, GreysWhatIsWithinTheToleranceAndWarmsWithTheDifference) {
+  RgbaImage frame{3, 1, {100, 100, 100, 255, 10, 20, 30, 255, 0, 0, 0, 255}};
+  RgbaImage reference{3, 1, {102, 100, 99, 255, 40, 20, 30, 255, 255, 0, 0, 255}};
+  std::vector<bool> differing;
+  const RgbaImage map = DifferenceHeatMap(frame, reference, 2, &differing);
+  EXPECT_EQ(differing, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(map.pixels[0], map.pixels[1]);  // grey
+  EXPECT_EQ(map.pixels[1], map.pixels[2]);
+  EXPECT_LT(map.pixels[0], 100);  // and dimmed
+  EXPECT_GT(map.pixels[4], map.pixels[5]);  // a small difference is red
+  EXPECT_EQ(map.pixels[8], 255);            // the largest one white
+  EXPECT_EQ(map.pixels[9], 255);
+  EXPECT_EQ(map.pixels[10], 255);
+  EXPECT_EQ(WorstChannelDifference(frame, reference), 255);
+}
+}  // namespace
