@@ -14,6 +14,8 @@ bool ReportAgainst::Start(const ReplayFunction& replay, const std::function<bool
 void ReportAgainst::Draw(size_t frame, const ::Draw& draw, const RgbaImage& ours,
                          const std::function<std::string()>& ourState) {
   const PeerEvent& event = peer.Peek();
+  // A build that failed, or never loaded, has no picture: the frame's end says why.
+  if (event.kind == PeerEventKind::Done) return;
   const bool same = event.kind == PeerEventKind::Draw && event.frame == frame && event.draw.number == draw.number;
   const RgbaImage theirs = peer.Picture();
   const bool added = MarkDifferingPixels(ours, theirs, tolerance, &differing);

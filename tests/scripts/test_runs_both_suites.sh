@@ -9,8 +9,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$work" && mkdir -p "$work/tree/scripts" "$work/bin"
 cp "$source/scripts/test.sh" "$work/tree/scripts/"
-for step in install-deps install-windows-deps install-mupen64plus; do
-  printf '#!/bin/sh\nexit 0\n' >"$work/tree/scripts/$step.sh"
+# Every install step that test.sh names does nothing here.
+for step in $(grep -o 'scripts/install-[a-z0-9-]*\.sh' "$source/scripts/test.sh" | sort -u); do
+  printf '#!/bin/sh\nexit 0\n' >"$work/tree/$step"
 done
 printf '#!/bin/sh\necho ran >"%s/sanitized.ran"\nexit "$SANITIZED_STATUS"\n' "$work" >"$work/tree/scripts/test-sanitized.sh"
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/cmake"
