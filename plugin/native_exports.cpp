@@ -1,6 +1,4 @@
 // The exports of the native graphics-plugin interface.
-#include <cstring>
-
 #include "capture/capture_writer.h"
 #include "dlist/display_list.h"
 #include "output/window_system.h"
@@ -43,32 +41,3 @@ PLUGIN_EXPORT void PLUGIN_CALL SetCommandTrace(CommandTrace trace, void* context
 }
 
 PLUGIN_EXPORT void PLUGIN_CALL SetCapturedGame(const CapturedGame* game) { ReplayCapturedGame(game); }
-
-PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report) {
-  if (report) *report = State.Report;
-}
-
-PLUGIN_EXPORT void PLUGIN_CALL GetExpectedGLState(ExpectedGLState* state) {
-  if (state) *state = State.GLExpected;
-}
-
-PLUGIN_EXPORT void PLUGIN_CALL GetDisplayListState(DisplayListState* state) {
-  if (!state) return;
-  *state = DisplayListState{};
-  state->GeometryMode = State.GeometryMode;
-  state->LightCount = State.LightCount;
-  std::memcpy(state->Lights, State.LightTable, sizeof state->Lights);
-  std::memcpy(state->Segments, State.SegmentTable, sizeof state->Segments);
-  std::memcpy(state->Vertices, State.VertexBuffer, sizeof state->Vertices);
-  state->FillColor = State.FillColor;
-  state->ListDepth = State.DListDepth;
-  std::memcpy(state->ListStack, State.DListStack, sizeof state->ListStack);
-  state->FrameHeight = State.FrameHeight;
-  state->ScreenScale = State.ScreenScale;
-  state->PictureStretch = State.PictureStretch;
-  const PictureArea& picture = State.Picture;
-  state->Picture[0] = picture.X;
-  state->Picture[1] = picture.Y;
-  state->Picture[2] = picture.Width;
-  state->Picture[3] = picture.Height;
-}
