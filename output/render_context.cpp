@@ -58,9 +58,8 @@ bool CreateRenderContext() {
   glEnable(GL_SCISSOR_TEST);
   // A new context starts with GL's defaults: boxes over the window, lighting,
   // depth test and every light off, the model-view matrix selected.
-  const int32_t window[4] = {0, 0, State.WindowWidth, State.WindowHeight};
-  State.GLExpected = ExpectedGLState{GL_MODELVIEW, {window[0], window[1], window[2], window[3]},
-                                     {window[0], window[1], window[2], window[3]}, 0, 0, 0};
+  const int32_t width = State.WindowWidth, height = State.WindowHeight;
+  State.GLExpected = ExpectedGLState{GL_MODELVIEW, {0, 0, width, height}, {0, 0, width, height}, 0, 0, 0};
   if (!PictureFillsWindow()) ShowWholePicture();
   return true;
 }

@@ -1,5 +1,5 @@
 // Where GL puts what it draws, worked out with GL's own matrices and
-// viewport (glGet*) as GL's specification transforms a vertex: a vertex's
+// viewport (glGet*) as GL 1.1 transforms a vertex: a vertex's
 // window position, and the point of a triangle that falls on a pixel, found
 // in clip coordinates so that a triangle reaching behind the eye is judged
 // right. Nothing of the plugin's arithmetic: only what GL holds.

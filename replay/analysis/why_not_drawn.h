@@ -3,7 +3,7 @@
 // that did not leave its colour there, why: outside the scissor box, outside
 // the viewport, clipped by the near or far plane, failed the depth test, or
 // drawn and then overdrawn. The window area is worked out with GL's own
-// matrices and viewport (glGet*), as GL's specification transforms a
+// matrices and viewport (glGet*), as GL 1.1 transforms a
 // vertex (replay/analysis/pixel_history.h).
 #pragma once
 

@@ -11,17 +11,6 @@ int PixelDifference(const uint8_t* a, const uint8_t* b) {
 }
 }  // namespace
 
-bool MarkDifferingPixels(const RgbaImage& frame, const RgbaImage& reference, int tolerance, std::vector<bool>* marked) {
-  bool added = false;
-  marked->resize(frame.pixels.size() / 4);
-  for (size_t pixel = 0; pixel < marked->size(); ++pixel) {
-    const bool differs = PixelDifference(&frame.pixels[4 * pixel], &reference.pixels[4 * pixel]) > tolerance;
-    added = added || (differs && !(*marked)[pixel]);
-    (*marked)[pixel] = differs;
-  }
-  return added;
-}
-
 int WorstChannelDifference(const RgbaImage& frame, const RgbaImage& reference) {
   int worst = 0;
   for (size_t i = 0; i < frame.pixels.size(); i += 4) {

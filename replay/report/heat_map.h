@@ -6,10 +6,6 @@
 
 #include "host/rgba_image.h"
 
-// Marks the pixels that differ by more than tolerance in a colour channel;
-// true when one of them was not marked before. The frames are the same size,
-// as are all the others here.
-bool MarkDifferingPixels(const RgbaImage& frame, const RgbaImage& reference, int tolerance, std::vector<bool>* marked);
 int WorstChannelDifference(const RgbaImage& frame, const RgbaImage& reference);
 // Pixels within the tolerance show the frame dimmed to grey; the others go
 // from dark red through orange and yellow to white as their largest channel

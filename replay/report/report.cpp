@@ -299,7 +299,7 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
   if (!options.against.empty()) {
     report->against = std::make_unique<ReportAgainst>();
     report->against->plugin = options.against;
-    report->against->tolerance = options.tolerance;
+    report->against->finder.tolerance = options.tolerance;
     if (!report->against->Start(options.replay, options.chosen, pluginError)) return report;
   }
   if (std::string failure; !PrepareFolderOf(options.folder + "/frames/index", &failure)) {

@@ -8,40 +8,23 @@ bool ReportAgainst::Start(const ReplayFunction& replay, const std::function<bool
   return StartPeerReplay(plugin, replay, chosen, &peer, error);
 }
 
-// The builds part at the first draw after which a pixel differs that did not
-// before it: what differs at the task's depth clear, which draws no colour,
-// the frame began with.
 void ReportAgainst::Draw(size_t frame, const ::Draw& draw, const RgbaImage& ours,
                          const std::function<std::string()>& ourState) {
-  const PeerEvent& event = peer.Peek();
-  // A build that failed, or never loaded, has no picture: the frame's end says why.
-  if (event.kind == PeerEventKind::Done) return;
-  const bool same = event.kind == PeerEventKind::Draw && event.frame == frame && event.draw.number == draw.number;
-  const RgbaImage theirs = peer.Picture();
-  const bool added = MarkDifferingPixels(ours, theirs, tolerance, &differing);
-  if (!parting && (!same || (added && draw.kind != DrawKind::DepthClear))) {
-    parting = Parting{draw, !same, ours, theirs, ourState(), peer.State()};
-  }
-  if (same) peer.Release();
+  finder.Draw(frame, draw, ours, ourState);
 }
 
 bool ReportAgainst::FrameEnds(size_t frame, const RgbaImage& image, const std::function<std::string()>& ourState,
                               AgainstSummary* summary,
                               const std::function<std::string(const char*, const RgbaImage&)>& writePicture,
                               std::string* error) {
-  // The other build's further draws first.
-  for (const PeerEvent* event = &peer.Peek(); event->kind == PeerEventKind::Draw && event->frame == frame;
-       event = &peer.Peek()) {
-    if (!parting) parting = Parting{event->draw, false, image, peer.Picture(), ourState(), peer.State()};
-    peer.Release();
-  }
-  const PeerEvent& event = peer.Peek();
-  if (event.kind != PeerEventKind::FrameEnd || event.frame != frame) {
+  if (!finder.ReachFrameEnd(frame, image, ourState)) {
     const std::string failure = peer.Failure();
     *error = "the replay with " + plugin + " failed: " +
              (failure.empty() ? "it has no frame " + std::to_string(frame + 1) : failure);
     return false;
   }
+  const int tolerance = finder.tolerance;
+  const std::optional<Parting>& parting = finder.parting;
   const RgbaImage theirs = peer.Picture();
   peer.Release();
   std::vector<bool> marked;
@@ -63,7 +46,7 @@ bool ReportAgainst::FrameEnds(size_t frame, const RgbaImage& image, const std::f
       summary->theirState = parting->theirState;
     }
   }
-  parting.reset();
-  differing.clear();
+  finder.parting.reset();
+  finder.differing.clear();
   return true;
 }

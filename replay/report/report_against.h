@@ -9,21 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "replay/analysis/build_parting.h"
 #include "replay/analysis/peer_replay.h"
 #include "replay/report/report_page.h"
 
 struct ReportAgainst {
   std::string plugin;
-  int tolerance = 0;
   PeerReplay peer;
-  std::vector<bool> differing;  // where the pictures differ at the last draw
-  struct Parting {
-    Draw draw;
-    bool theirsMissing;  // the other build made no such draw
-    RgbaImage ours, theirs;
-    std::string ourState, theirState;
-  };
-  std::optional<Parting> parting;  // in the frame that runs
+  PartingFinder finder{&peer, 0, {}, {}};
 
   ~ReportAgainst() { FinishPeerReplay(&peer); }
 

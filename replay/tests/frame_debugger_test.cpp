@@ -20,35 +20,10 @@
 #include "replay/playback/replay.h"
 #include "scenes/scene_writer.h"
 #include "scenes/scenes.h"
+#include "replay/tests/tool_run.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-ToolRun RunTool(const fs::path& dir, const std::string& arguments) {
-  const std::string command =
-      "cd '" + dir.string() + "' && exec '" VEXTO_REPLAY_PATH "' " + arguments + " >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
-}
-
-RgbaImage ReadImage(const fs::path& path) {
-  RgbaImage image;
-  std::string error;
-  EXPECT_TRUE(ReadPng(path.string(), &image, &error)) << path << ": " << error;
-  return image;
-}
 
 // A listed command: its number in the frame, its words, the draw it made.
 struct Listed {
@@ -424,28 +399,16 @@ TEST_F(FrameDebugger, ExpectNamesTheDrawsThatWroteTheDifferingPixels) {
 }  // namespace
 
 namespace {
-// A game-shaped frame whose middle pixel three lit triangles write, each in
-// a batch of its own, each nearer than the one before, with a sync and a
-// combiner command between them.
-Scene ThreeBatchesOverOnePixel() {
-  SceneWriter scene("three_batches");
-  FrameWriter frame(320);
+// The start of a lit frame over the whole screen, as a game begins one: the
+// geometry mode with lighting, a light and the ambient, the boxes, a
+// fill-rectangle clear, a projection that scales by 1/100, the identity.
+ListWriter LitFrameStart(FrameWriter& frame) {
   const PlacedMatrix projection =
       frame.PlaceMatrix({0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 1});
   const PlacedMatrix identity = frame.PlaceMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
   const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
   const PlacedLight sun = frame.PlaceLight({220, 200, 160, 0, 0, 127});
   const PlacedLight ambient = frame.PlaceLight({30, 30, 40, 0, 0, 0});
-  std::vector<Vertex> corners;
-  const int8_t normals[3][3] = {{0, 0, 127}, {90, 0, 90}, {0, 40, 120}};
-  for (int i = 0; i < 3; ++i) {
-    const int16_t z = static_cast<int16_t>(50 - 50 * i);
-    const int8_t* n = normals[i];
-    corners.push_back(LitVertex(-80, -60, z, n[0], n[1], n[2]));
-    corners.push_back(LitVertex(80, -60, z, n[0], n[1], n[2]));
-    corners.push_back(LitVertex(static_cast<int16_t>(-20 + 20 * i), 80, z, n[0], n[1], n[2]));
-  }
-  const PlacedVertices block = frame.PlaceVertices(corners);
   ListWriter list;
   list.Segment(0, 0)
       .SetGeometryMode(G_ZBUFFER | G_SHADE | G_LIGHTING)
@@ -458,6 +421,26 @@ Scene ThreeBatchesOverOnePixel() {
       .FillRect(0, 0, 319, 239)
       .Matrix(G_MTX_PROJECTION | G_MTX_LOAD, projection)
       .Matrix(G_MTX_MODELVIEW | G_MTX_LOAD, identity);
+  return list;
+}
+
+// A game-shaped frame whose middle pixel three lit triangles write, each in
+// a batch of its own, each nearer than the one before, with a sync and a
+// combiner command between them.
+Scene ThreeBatchesOverOnePixel() {
+  SceneWriter scene("three_batches");
+  FrameWriter frame(320);
+  ListWriter list = LitFrameStart(frame);
+  std::vector<Vertex> corners;
+  const int8_t normals[3][3] = {{0, 0, 127}, {90, 0, 90}, {0, 40, 120}};
+  for (int i = 0; i < 3; ++i) {
+    const int16_t z = static_cast<int16_t>(50 - 50 * i);
+    const int8_t* n = normals[i];
+    corners.push_back(LitVertex(-80, -60, z, n[0], n[1], n[2]));
+    corners.push_back(LitVertex(80, -60, z, n[0], n[1], n[2]));
+    corners.push_back(LitVertex(static_cast<int16_t>(-20 + 20 * i), 80, z, n[0], n[1], n[2]));
+  }
+  const PlacedVertices block = frame.PlaceVertices(corners);
   for (uint32_t i = 0; i < 3; ++i) {
     list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
         .Skipped(gbi_other(G_SETCOMBINE, 0xFFFFFF, 0xFFFE793C))
@@ -623,12 +606,9 @@ namespace {
 Scene TrianglesKeptFromOnePixel() {
   SceneWriter scene("kept_from_one_pixel");
   FrameWriter frame(320);
-  const PlacedMatrix projection = frame.PlaceMatrix({0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 1});
-  const PlacedMatrix identity = frame.PlaceMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-  const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
+  ListWriter list = LitFrameStart(frame);
   const PlacedViewport leftHalf = frame.PlaceViewport(320, 480, 320, 480);
-  const PlacedLight sun = frame.PlaceLight({220, 200, 160, 0, 0, 127});
-  const PlacedLight ambient = frame.PlaceLight({30, 30, 40, 0, 0, 0});
+  const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
   std::vector<Vertex> corners;
   auto triangle = [&](int16_t left, int16_t right, int16_t z, int8_t nx) {
     corners.push_back(LitVertex(left, -60, z, nx, 0, 90));
@@ -643,18 +623,6 @@ Scene TrianglesKeptFromOnePixel() {
   triangle(-80, 80, 50, 60);   // 5: behind it
   triangle(-80, 80, -20, 90);  // 6: nearest, shown
   const PlacedVertices block = frame.PlaceVertices(corners);
-  ListWriter list;
-  list.Segment(0, 0)
-      .SetGeometryMode(G_ZBUFFER | G_SHADE | G_LIGHTING)
-      .NumLights(1)
-      .Light(0, sun)
-      .Light(1, ambient)
-      .SetScissor(0, 0, 320, 240)
-      .Viewport(full)
-      .SetFillColor(gbi_rgba5551(2, 4, 8, 1))
-      .FillRect(0, 0, 319, 239)
-      .Matrix(G_MTX_PROJECTION | G_MTX_LOAD, projection)
-      .Matrix(G_MTX_MODELVIEW | G_MTX_LOAD, identity);
   auto batch = [&](uint32_t i) {
     list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).Vertices(0, block, 3 * i, 3).Triangle(0, 1, 2);
   };

@@ -23,6 +23,7 @@
 #include "replay/outputs/command_text.h"
 #include "replay/playback/replay.h"
 #include "replay/inputs/scene_text.h"
+#include "replay/tests/tool_run.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -246,27 +247,6 @@ dl last at 0x2000
     const Scene again = Parse("vi-width 320\nstart 0\ndl at 0\n  " + text + "\n");
     EXPECT_EQ(again.frames[0].blocks[0].words, std::vector<uint32_t>({command.w0, command.w1})) << text;
   }
-}
-
-// Runs the tool in dir; returns its exit status.
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// setup runs in the tool's shell first (limits, traps).
-ToolRun RunTool(const fs::path& dir, const std::string& arguments, const std::string& setup = "") {
-  const std::string command = "cd '" + dir.string() + "' && (" + setup + " exec '" VEXTO_REPLAY_PATH "' " + arguments +
-                              ") >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
 }
 
 // A folder of this process's own: two runs of the suite on one machine (a
@@ -621,13 +601,6 @@ fs::path CapturedTwoFrames(const std::string& name) {
   unsetenv("VEXTO_CAPTURE");
   EXPECT_EQ(live.status, 0) << live.err;
   return dir;
-}
-
-RgbaImage ReadImage(const fs::path& path) {
-  RgbaImage image;
-  std::string error;
-  EXPECT_TRUE(ReadPng(path.string(), &image, &error)) << error;
-  return image;
 }
 
 TEST(CaptureTool, ReplaysACaptureToTheLiveFramesPixelForPixel) {

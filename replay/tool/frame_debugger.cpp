@@ -8,6 +8,7 @@
 
 #include "host/bundled_host.h"
 #include "host/png_image.h"
+#include "replay/analysis/build_parting.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/analysis/frame_hash.h"
@@ -42,38 +43,6 @@ std::string Format(const char* format, auto... values) {
 }
 
 
-// Where the two builds first part in a frame.
-struct Parting {
-  Draw draw;
-  bool theirsMissing = false;  // the other build made no such draw
-  RgbaImage ours, theirs;
-  std::string ourState, theirState;
-};
-
-// Marks the pixels that differ by more than tolerance in a channel; true
-// when one of them was not marked before.
-bool MarkDifferences(const RgbaImage& ours, const RgbaImage& theirs, int tolerance, std::vector<bool>* marked) {
-  // Pictures of other sizes (or none, from a replay that failed) differ
-  // everywhere.
-  if (ours.pixels.size() != theirs.pixels.size()) {
-    const bool added = std::find(marked->begin(), marked->end(), false) != marked->end() || marked->empty();
-    marked->assign(ours.pixels.size() / 4, true);
-    return added;
-  }
-  bool added = false;
-  marked->resize(ours.pixels.size() / 4);
-  for (size_t pixel = 0; pixel < marked->size(); ++pixel) {
-    bool differs = false;
-    for (size_t channel = 0; channel < 3; ++channel) {
-      const int difference = ours.pixels[4 * pixel + channel] - theirs.pixels[4 * pixel + channel];
-      differs = differs || difference > tolerance || -difference > tolerance;
-    }
-    added = added || (differs && !(*marked)[pixel]);
-    (*marked)[pixel] = differs;
-  }
-  return added;
-}
-
 bool WritePicture(const std::string& path, const RgbaImage& image, std::string* error) {
   std::string failure;
   if (WritePng(path, image, &failure)) return true;
@@ -102,9 +71,8 @@ struct Debugger {
   uint32_t commandsSeen = 0;
   bool statePrinted = false;
   PeerReplay peer;
-  std::optional<Parting> parting;  // in the frame that runs
+  PartingFinder finder{&peer, 0, {}, {}};  // with --against
   std::vector<TracedCommand> commands;  // of the frame that runs, with --against
-  std::vector<bool> differing;          // the pixels in which the builds' pictures differ
   PixelChanges changes;                 // of the frame that runs, with --expect
   std::array<uint8_t, 4> pixelBefore{};  // with --pixel
   std::vector<BatchTriangle> batch;      // the last batch, where GL puts its triangles
@@ -207,7 +175,7 @@ struct Debugger {
       return;
     }
     std::vector<bool> pixels;
-    MarkDifferences(image, reference, context.tolerance, &pixels);
+    MarkDifferingPixels(image, reference, context.tolerance, &pixels);
     if (std::find(pixels.begin(), pixels.end(), true) == pixels.end()) return;
     const std::vector<std::pair<Draw, size_t>> writers = changes.Writers(pixels);
     std::printf("frame %zu: the differing pixels were written by ", frame + 1);
@@ -220,30 +188,14 @@ struct Debugger {
 
   std::string State() const { return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string(); }
 
-  // This build's picture of the draw against the other's, as the other
-  // stands. The builds part at the first draw after which a pixel differs
-  // that did not before it: what differs at the task's depth clear, which
-  // draws no colour, the frame began with.
+  // This build's picture of the draw against the other's.
   void CompareDraw(const Draw& draw, size_t frame) {
-    const PeerEvent& event = peer.Peek();
-    const bool same = event.kind == PeerEventKind::Draw && event.frame == frame && event.draw.number == draw.number;
-    const RgbaImage theirs = peer.Picture();
-    const bool added = MarkDifferences(picture, theirs, context.tolerance, &differing);
-    if (!parting && (!same || (added && draw.kind != DrawKind::DepthClear))) {
-      parting = Parting{draw, !same, picture, theirs, State(), peer.State()};
-    }
-    if (same) peer.Release();
+    finder.Draw(frame, draw, picture, [&] { return State(); });
   }
 
   // The frame's end: the other build's further draws, then the frames.
   void CompareFrame(size_t frame, const RgbaImage& image) {
-    for (const PeerEvent* event = &peer.Peek(); event->kind == PeerEventKind::Draw && event->frame == frame;
-         event = &peer.Peek()) {
-      if (!parting) parting = Parting{event->draw, false, image, peer.Picture(), State(), peer.State()};
-      peer.Release();
-    }
-    const PeerEvent& event = peer.Peek();
-    if (event.kind != PeerEventKind::FrameEnd || event.frame != frame) {
+    if (!finder.ReachFrameEnd(frame, image, [&] { return State(); })) {
       if (result->pluginError.empty()) {
         const std::string failure = peer.Failure();
         result->pluginError =
@@ -254,33 +206,34 @@ struct Debugger {
     const FrameComparison whole = CompareFrames(image, peer.Picture(), context.tolerance);
     peer.Release();
     if (whole.differing) ReportParting(frame, whole.differing);
-    parting.reset();
+    finder.parting.reset();
   }
 
   void ReportParting(size_t frame, size_t differing) {
     result->framesDiffer = true;
     std::printf("frame %zu: %zu pixels differ from %s", frame + 1, differing, options.against.c_str());
-    if (!parting) {
+    if (!finder.parting) {
       std::puts("; every difference stands from the frame's start");
       return;
     }
-    const Draw& draw = parting->draw;
+    const Parting& parting = *finder.parting;
+    const Draw& draw = parting.draw;
     std::printf("; they part at %s%s\n", DrawText(draw).c_str(),
-                parting->theirsMissing ? ", which the other build does not make" : "");
+                parting.theirsMissing ? ", which the other build does not make" : "");
     const std::string ours = StepPath(context.framePath(frame), draw.number);
     const std::string theirs = WithSuffix(ours, "-against");
     const std::string difference = DifferencePath(ours);
-    const FrameComparison comparison = CompareFrames(parting->ours, parting->theirs, context.tolerance);
-    const RgbaImage& shown = comparison.difference.pixels.empty() ? parting->ours : comparison.difference;
-    if (!WritePicture(ours, parting->ours, &result->outputError) ||
-        !WritePicture(theirs, parting->theirs, &result->outputError) ||
+    const FrameComparison comparison = CompareFrames(parting.ours, parting.theirs, context.tolerance);
+    const RgbaImage& shown = comparison.difference.pixels.empty() ? parting.ours : comparison.difference;
+    if (!WritePicture(ours, parting.ours, &result->outputError) ||
+        !WritePicture(theirs, parting.theirs, &result->outputError) ||
         !WritePicture(difference, shown, &result->outputError)) {
       return;
     }
     std::printf("  this build's picture %s, the other's %s, the difference %s\n", ours.c_str(), theirs.c_str(),
                 difference.c_str());
-    std::printf("# the state there with this build\n%s# the state there with %s\n%s", parting->ourState.c_str(),
-                options.against.c_str(), parting->theirState.c_str());
+    std::printf("# the state there with this build\n%s# the state there with %s\n%s", parting.ourState.c_str(),
+                options.against.c_str(), parting.theirState.c_str());
   }
 
   bool At(const std::optional<CommandPoint>& point, size_t frame) const {
@@ -459,6 +412,7 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   debugger->options = options;
   debugger->context = context;
   debugger->result = result;
+  debugger->finder.tolerance = context.tolerance;
   if (!options.against.empty() &&
       !StartPeerReplay(options.against, context.replay, context.chosen, &debugger->peer, &result->pluginError)) {
     return;

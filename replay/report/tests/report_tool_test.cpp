@@ -13,28 +13,10 @@
 #include "host/png_image.h"
 #include "replay/report/heat_map.h"
 #include "replay/report/report_page.h"
+#include "replay/tests/tool_run.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun RunTool(const fs::path& dir, const std::string& arguments) {
-  const std::string command = "cd '" + dir.string() + "' && '" VEXTO_REPLAY_PATH "' " + arguments +
-                              " >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out.txt"), ReadFile(dir / "err.txt")};
-}
 
 // A folder of this process's own, gone when the test is done.
 struct FreshDir {
@@ -46,13 +28,6 @@ struct FreshDir {
   }
   ~FreshDir() { fs::remove_all(path); }
 };
-
-RgbaImage Picture(const fs::path& path) {
-  RgbaImage image;
-  std::string error;
-  EXPECT_TRUE(ReadPng(path.string(), &image, &error)) << path << ": " << error;
-  return image;
-}
 
 TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
   const FreshDir fresh("demo");
@@ -71,10 +46,10 @@ TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
     std::snprintf(name, sizeof name, "frame-%03d", frame);
     SCOPED_TRACE(name);
     std::snprintf(name + 9, sizeof name - 9, ".png");
-    const RgbaImage shown = Picture(dir / "report/frames" / name);
+    const RgbaImage shown = ReadImage(dir / "report/frames" / name);
     char plain[32];
     std::snprintf(plain, sizeof plain, "plain-%03d.png", frame);
-    EXPECT_EQ(shown.pixels, Picture(dir / plain).pixels);
+    EXPECT_EQ(shown.pixels, ReadImage(dir / plain).pixels);
 
     // Every draw's picture the listing names is there, the last one the frame.
     std::snprintf(name + 9, sizeof name - 9, ".js");
@@ -88,7 +63,7 @@ TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
       EXPECT_TRUE(fs::exists(dir / "report" / last)) << last;
     }
     ASSERT_FALSE(last.empty());
-    EXPECT_EQ(Picture(dir / "report" / last).pixels, shown.pixels);
+    EXPECT_EQ(ReadImage(dir / "report" / last).pixels, shown.pixels);
   }
 }
 
@@ -107,8 +82,8 @@ TEST(Report, ServesAnRdramImage) {
   EXPECT_NE(data.find("\"text\": \"G_FILLRECT 0 0 319 239\", \"notes\": \"\", \"made\": 2, \"shows\": 2"),
             std::string::npos)
       << data.substr(0, 2000);
-  EXPECT_EQ(Picture(fresh.path / "report/frames/frame-001-draw-002.png").pixels,
-            Picture(fresh.path / "report/frames/frame-001.png").pixels);
+  EXPECT_EQ(ReadImage(fresh.path / "report/frames/frame-001-draw-002.png").pixels,
+            ReadImage(fresh.path / "report/frames/frame-001.png").pixels);
 }
 
 TEST(Report, CarriesTheWarningsOfEachTask) {
