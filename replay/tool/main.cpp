@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/output_file.h"
-#include "plugin/version.h"
+#include "interface/version.h"
 #include "replay/playback/capture_replay.h"
 #include "replay/outputs/contact_sheet.h"
 #include "replay/outputs/picture_writer.h"
