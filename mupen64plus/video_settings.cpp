@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "mupen64plus/core_function.h"
 
@@ -16,20 +17,21 @@ constexpr const char* OwnSection = "Video-Vexto";
 // Its fraction grows when parameters are added; its whole number when old
 // ones change meaning, and a section of another whole number is written anew.
 constexpr float OwnSectionVersion = 1.3f;
-constexpr VideoSettings Defaults = {640, 480, false, true, AspectRatioKeep, 0, false, false, "", 0};
-
-// A parameter of the plugin's own section and the field it sets: a number,
-// a flag or a text. A number's help lists its choices as "0=…, 1=…", which
-// launchers (m64py) show as a choice box; the value must be one of them.
-struct OwnParameter {
-  const char* name;
-  int VideoSettings::*number;
-  bool VideoSettings::*flag;
-  const char* VideoSettings::*text;
-  const char* help;
+// By name, so that a field added to VideoSettings moves no default.
+constexpr VideoSettings Defaults = {
+    .ScreenWidth = 640,
+    .ScreenHeight = 480,
+    .Fullscreen = false,
+    .VerticalSync = true,
+    .AspectRatio = AspectRatioKeep,
+    .MultiSampling = 0,
+    .ShowFPS = false,
+    .ShowFPSInScreenshots = false,
+    .CaptureFile = "",
+    .CaptureSeconds = 0,
 };
 
-constexpr OwnParameter OwnParameters[] = {
+constexpr OwnParameter PluginParameters[] = {
     {"AspectRatio", &VideoSettings::AspectRatio, nullptr, nullptr,
      "0=4:3 with black bars, 1=Stretched over the whole window"},
     {"MultiSampling", &VideoSettings::MultiSampling, nullptr, nullptr,
@@ -76,9 +78,9 @@ void SetGeneralDefaults(m64p_handle section) {
 }
 
 // Every parameter of the plugin's own section, Version first.
-void SetOwnDefaults(m64p_handle section) {
+void SetOwnDefaults(m64p_handle section, std::span<const OwnParameter> parameters) {
   SetDefaultFloat(section, "Version", OwnSectionVersion, "Version of the parameters in this section");
-  for (const OwnParameter& p : OwnParameters) {
+  for (const OwnParameter& p : parameters) {
     if (p.number) SetDefaultInt(section, p.name, Defaults.*p.number, p.help);
     if (p.flag) SetDefaultBool(section, p.name, Defaults.*p.flag, p.help);
     if (p.text) SetDefaultString(section, p.name, Defaults.*p.text, p.help);
@@ -96,17 +98,20 @@ bool IsAChoice(const char* help, int value) {
   return false;
 }
 
-void ReadOwnSection(m64p_handle section, VideoSettings& settings) {
-  for (const OwnParameter& p : OwnParameters) {
+// Empty for a text that is not there.
+const char* Text(m64p_handle section, const char* name) {
+  const char* text = GetString(section, name);
+  return text ? text : "";
+}
+
+void ReadOwnSection(m64p_handle section, std::span<const OwnParameter> parameters, VideoSettings& settings) {
+  for (const OwnParameter& p : parameters) {
     if (p.number) {
       const int value = GetInt(section, p.name);
       settings.*p.number = IsAChoice(p.help, value) ? value : Defaults.*p.number;
     }
     if (p.flag) settings.*p.flag = GetBool(section, p.name);
-    if (p.text) {
-      const char* text = GetString(section, p.name);
-      settings.*p.text = text ? text : "";
-    }
+    if (p.text) settings.*p.text = Text(section, p.name);
   }
 }
 
@@ -125,25 +130,32 @@ void Log(SettingsLogWriter log, int level, const char* format, float a, float b 
 // the front end's --set before the plugin ever ran), keeps every value and
 // is written anew in the current version, without the parameters it no
 // longer has.
-void RewriteOwnSection(m64p_handle section) {
+void RewriteOwnSection(m64p_handle section, std::span<const OwnParameter> parameters) {
   const bool hasOldStretch = HasParameter(section, OldStretch) && !HasParameter(section, "AspectRatio");
-  SetOwnDefaults(section);
+  SetOwnDefaults(section, parameters);
   VideoSettings kept = Defaults;
-  ReadOwnSection(section, kept);
+  ReadOwnSection(section, parameters, kept);
   if (hasOldStretch) kept.AspectRatio = GetBool(section, OldStretch) ? AspectRatioStretch : AspectRatioKeep;
-  const std::string captureFile = kept.CaptureFile;
+  // A text points into the section, which goes: each is copied first, by its
+  // own name.
+  std::vector<std::string> texts;
+  for (const OwnParameter& p : parameters) texts.emplace_back(p.text ? Text(section, p.name) : "");
   DeleteSection(OwnSection);
   if (OpenSection(OwnSection, &section) != M64ERR_SUCCESS) return;
-  SetOwnDefaults(section);
-  for (const OwnParameter& p : OwnParameters) {
+  SetOwnDefaults(section, parameters);
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    const OwnParameter& p = parameters[i];
     const int flag = p.flag ? kept.*p.flag : 0;
     if (p.number) SetParameter(section, p.name, M64TYPE_INT, &(kept.*p.number));
     if (p.flag) SetParameter(section, p.name, M64TYPE_BOOL, &flag);
-    if (p.text) SetParameter(section, p.name, M64TYPE_STRING, captureFile.c_str());
+    if (p.text) SetParameter(section, p.name, M64TYPE_STRING, texts[i].c_str());
   }
 }
 
-void PrepareOwnSection(SettingsLogWriter log) {
+}  // namespace
+
+void PrepareOwnSection(std::span<const OwnParameter> parameters, SettingsLogWriter log) {
+  if (!Bound) return;
   m64p_handle section = nullptr;
   if (OpenSection(OwnSection, &section) != M64ERR_SUCCESS) return;
   float version = 0;
@@ -153,18 +165,19 @@ void PrepareOwnSection(SettingsLogWriter log) {
         "Incompatible version %.2f in 'Video-Vexto' config section: current is %.2f. Setting defaults.", version,
         OwnSectionVersion);
     DeleteSection(OwnSection);
-    if (OpenSection(OwnSection, &section) == M64ERR_SUCCESS) SetOwnDefaults(section);
+    if (OpenSection(OwnSection, &section) == M64ERR_SUCCESS) SetOwnDefaults(section, parameters);
   } else if (!versioned || version < OwnSectionVersion) {
-    RewriteOwnSection(section);
+    RewriteOwnSection(section, parameters);
     if (versioned) {
       Log(log, M64MSG_INFO, "Updating parameter set version in 'Video-Vexto' config section to %.2f",
           OwnSectionVersion);
     }
   } else {
-    SetOwnDefaults(section);
+    SetOwnDefaults(section, parameters);
   }
 }
-}  // namespace
+
+std::span<const OwnParameter> OwnParameters() { return PluginParameters; }
 
 void PrepareVideoSettings(void* coreLibrary, SettingsLogWriter log) {
   Bound = LookUpCoreFunction(coreLibrary, "ConfigOpenSection", OpenSection) &&
@@ -183,7 +196,7 @@ void PrepareVideoSettings(void* coreLibrary, SettingsLogWriter log) {
   LookUpCoreFunction(coreLibrary, "ConfigGetUserDataPath", GetUserDataPath);
   m64p_handle general = nullptr;
   if (OpenSection(GeneralSection, &general) == M64ERR_SUCCESS) SetGeneralDefaults(general);
-  PrepareOwnSection(log);
+  PrepareOwnSection(OwnParameters(), log);
 }
 
 VideoSettings ReadVideoSettings() {
@@ -196,7 +209,7 @@ VideoSettings ReadVideoSettings() {
     settings.Fullscreen = GetBool(general, "Fullscreen");
     settings.VerticalSync = GetBool(general, "VerticalSync");
   }
-  if (OpenSection(OwnSection, &own) == M64ERR_SUCCESS) ReadOwnSection(own, settings);
+  if (OpenSection(OwnSection, &own) == M64ERR_SUCCESS) ReadOwnSection(own, OwnParameters(), settings);
   if (!FitsAWindow(settings.ScreenWidth) || !FitsAWindow(settings.ScreenHeight)) {
     settings.ScreenWidth = Defaults.ScreenWidth;
     settings.ScreenHeight = Defaults.ScreenHeight;

@@ -3,6 +3,7 @@
 // section, Video-Vexto.
 #pragma once
 
+#include <span>
 #include <string>
 
 enum AspectRatio { AspectRatioKeep = 0, AspectRatioStretch = 1 };
@@ -38,12 +39,30 @@ inline bool FitsAWindow(int side) { return side >= 1 && side <= 65535; }
 
 using SettingsLogWriter = void (*)(int level, const char* text);
 
+// A parameter of the plugin's own section and the field it sets: a number,
+// a flag or a text. A number's help lists its choices as "0=…, 1=…", which
+// launchers (m64py) show as a choice box; the value must be one of them.
+struct OwnParameter {
+  const char* name;
+  int VideoSettings::*number;
+  bool VideoSettings::*flag;
+  const char* VideoSettings::*text;
+  const char* help;
+};
+
+// The plugin's own parameters, in the order its section lists them.
+std::span<const OwnParameter> OwnParameters();
+
 // Looks up the core's configuration functions and gives the plugin's section
 // every parameter, with its default and help text. A section written by
 // another major version starts again from the defaults; one of an older
 // minor version keeps its values and takes the current version. Both are
 // logged. Without the functions every setting keeps its default.
 void PrepareVideoSettings(void* coreLibrary, SettingsLogWriter log);
+// What PrepareVideoSettings does to the plugin's section, for these
+// parameters (OwnParameters(), or a test's); nothing before it has bound the
+// core's functions.
+void PrepareOwnSection(std::span<const OwnParameter> parameters, SettingsLogWriter log);
 // The settings as they stand now; a size outside what a window can have
 // falls back to 640 x 480, and a value that is none of a parameter's choices
 // to its default.
