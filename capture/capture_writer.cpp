@@ -11,7 +11,7 @@
 
 #include "capture/capture_format.h"
 #include "dlist/emulated_memory.h"
-#include "output/window_system.h"
+#include "interface/window_system.h"
 
 namespace {
 constexpr uint32_t CapturedWords = CapturedRdramSize / 4;

@@ -135,8 +135,9 @@ void G_ENDDL_Handler() {
 void G_MOVEWORD_Handler() {
   switch (State.w0 & 0xFF) {
     case G_MW_NUMLIGHT:
+      // The field holds the number of directional lights plus one.
       State.LightCount = static_cast<uint8_t>(((State.w1 >> 5) & 0x1F) - 1);
-      State.DirtyFlags |= 1;
+      State.DirtyFlags |= LightsChanged;
       break;
     case G_MW_SEGMENT:
       State.SegmentTable[(State.w0 >> 10) & 0xF] = State.w1 & 0x00FFFFFF;

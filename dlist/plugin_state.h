@@ -91,6 +91,8 @@ struct PluginState {
   uint32_t LightTable[8][3];
   TriangleIndices TriangleBatch[32];
   uint8_t VertexBuffer[32][16];
+  // LightsChanged: the light records or their count changed since
+  // UpdateLights last sent them to GL. No other bit has a meaning.
   uint32_t DirtyFlags;
   CommandTrace Trace;
   void* TraceContext;
@@ -103,6 +105,8 @@ struct PluginState {
 };
 
 extern PluginState State;
+
+inline constexpr uint32_t LightsChanged = 1u << 0;
 
 inline constexpr uint32_t LargestRdramSize = 8u << 20;
 

@@ -1,7 +1,7 @@
 #include "doubles/fake_window_system.h"
 
 #include "doubles/recording_gl.h"
-#include "output/window_system.h"
+#include "interface/window_system.h"
 
 FakeWindowSystem& FakeWindow() {
   static FakeWindowSystem fake;

@@ -1,5 +1,5 @@
 // A window system that always succeeds and shows nothing.
-#include "output/window_system.h"
+#include "interface/window_system.h"
 
 void ResizeClientArea(WindowHandle, int, int) {}
 uintptr_t GetDeviceContext(WindowHandle) { return 1; }

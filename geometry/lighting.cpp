@@ -36,6 +36,16 @@ void G_CLEARGEOMETRYMODE_Handler() {
   AdvanceCommand();
 }
 
+void CopyLightRecord(uint32_t entry, uint32_t address) {
+  if (RdramHolds(address, 12)) {
+    NoteRecordRead(address, 12);
+    CopyRdram(State.LightTable[entry], address, 12);
+    State.DirtyFlags |= LightsChanged;
+  } else {
+    NoteSkippedRecord(address);
+  }
+}
+
 static const uint8_t* LightRecord(uint32_t entry) {
   return reinterpret_cast<const uint8_t*>(State.LightTable[entry]);
 }
@@ -89,5 +99,5 @@ void UpdateLights() {
   State.GLExpected.LightsEnabled = count;
   if (count) State.GLExpected.MatrixMode = GL_MODELVIEW;
 
-  State.DirtyFlags &= ~1u;
+  State.DirtyFlags &= ~LightsChanged;
 }

@@ -8,7 +8,7 @@
 #include "dlist/gl_api.h"
 #include "dlist/numbers.h"
 #include "geometry/lighting.h"
-#include "output/window_system.h"
+#include "interface/window_system.h"
 
 void G_VTX_Handler() {
   const uint32_t count = ((State.w0 >> 20) & 0xF) + 1;
@@ -89,7 +89,7 @@ static void SendTriangles() {
 
 void FlushTriangles() {
   const bool lit = State.GeometryMode & G_LIGHTING;
-  if (lit && (State.DirtyFlags & 1)) UpdateLights();
+  if (lit && (State.DirtyFlags & LightsChanged)) UpdateLights();
   glBegin(GL_TRIANGLES);
   if (lit) {
     SendTriangles<true>();

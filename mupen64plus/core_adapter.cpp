@@ -10,13 +10,13 @@
 
 #include "capture/capture_writer.h"
 #include "host/task_report_text.h"
+#include "interface/window_system.h"
 #include "mupen64plus/frame_counter.h"
 #include "mupen64plus/frame_rates.h"
 #include "mupen64plus/video_extension.h"
 #include "mupen64plus/video_settings.h"
 #include "mupen64plus/window_pixels.h"
 #include "output/render_context.h"
-#include "output/window_system.h"
 #include "plugin/host_interface.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "interface/window_system.h"
 #include "mupen64plus/core_adapter.h"
 #include "mupen64plus/core_function.h"
 #include "mupen64plus/message_log.h"
 #include "mupen64plus/video_extension.h"
-#include "output/window_system.h"
 
 namespace {
 ptr_VidExt_Init VidExtInit;

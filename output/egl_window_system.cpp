@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "dlist/gl_api.h"
-#include "output/window_system.h"
+#include "interface/window_system.h"
 
 namespace {
 int SurfaceWidth;

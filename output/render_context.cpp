@@ -4,8 +4,8 @@
 
 #include "dlist/gl_api.h"
 #include "dlist/plugin_state.h"
+#include "interface/window_system.h"
 #include "output/screen_commands.h"
-#include "output/window_system.h"
 
 static void ShowError(const char* text) {
   ShowMessageBox(State.HostInfo.hWnd, text, PluginName, MessageBoxIconError);

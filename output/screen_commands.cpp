@@ -5,6 +5,7 @@
 #include "dlist/gbi.h"
 #include "dlist/gl_api.h"
 #include "dlist/numbers.h"
+#include "geometry/lighting.h"
 
 // Scaled screen values become GL integers exactly formed in double precision,
 // then truncated. Positions lie in the picture, y counted from its bottom;
@@ -54,13 +55,7 @@ void G_MOVEMEM_Handler() {
       NoteSkippedRecord(address);
     }
   } else if (index >= G_MV_L0 && index <= G_MV_L7 && (index & 1) == 0) {
-    if (RdramHolds(address, 12)) {
-      NoteRecordRead(address, 12);
-      CopyRdram(State.LightTable[(index - G_MV_L0) / 2], address, 12);
-      State.DirtyFlags |= 1;
-    } else {
-      NoteSkippedRecord(address);
-    }
+    CopyLightRecord((index - G_MV_L0) / 2, address);
   }
   AdvanceCommand();
 }

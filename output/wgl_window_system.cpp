@@ -4,7 +4,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "output/window_system.h"
+#include "interface/window_system.h"
 
 namespace {
 HWND AsWindow(WindowHandle window) { return static_cast<HWND>(window); }

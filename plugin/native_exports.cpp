@@ -1,7 +1,7 @@
 // The exports of the native graphics-plugin interface.
 #include "capture/capture_writer.h"
 #include "dlist/display_list.h"
-#include "output/window_system.h"
+#include "interface/window_system.h"
 #include "plugin/host_interface.h"
 
 PLUGIN_EXPORT void PLUGIN_CALL GetDllInfo(PLUGIN_INFO* info) { FillPluginInfo(info); }

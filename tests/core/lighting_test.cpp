@@ -143,7 +143,7 @@ TEST_F(LightingTest, LightsAreSentOnlyAtLitBatchesAndOnlyWhenChanged) {
   // Lights change while lighting is off: nothing is sent.
   Run({gbi_light(0, 0x8000), gbi_numlights(1), gbi_tri1(0, 1, 2, 0), gbi_enddl()});
   for (const GLCall& call : Calls()) EXPECT_NE(call.name, "glLightfv");
-  EXPECT_EQ(State.DirtyFlags & 1, 1u);
+  EXPECT_EQ(State.DirtyFlags & LightsChanged, LightsChanged);
 
   // The first lit batch sends them before its glBegin; the next one sends nothing.
   ClearRecordedGLCalls();

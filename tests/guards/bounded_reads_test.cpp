@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"Vp", 16, [](uint32_t a) { return gbi_viewport(a); },
                    [] { return CoreTest::TaskCalls().size() > 0 && CoreTest::TaskCalls()[0].name == "glViewport"; }},
         RecordCase{"Light", 12, [](uint32_t a) { return gbi_light(3, a); },
-                   [] { return State.LightTable[3][0] != 0 && (State.DirtyFlags & 1); }},
+                   [] { return State.LightTable[3][0] != 0 && (State.DirtyFlags & LightsChanged); }},
         RecordCase{"SixteenVertices", 256, [](uint32_t a) { return gbi_vtx(15, 16, a); }, AnyVertexByteSet},
         RecordCase{"OneVertex", 16, [](uint32_t a) { return gbi_vtx(0, 1, a); }, AnyVertexByteSet}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
