@@ -45,12 +45,28 @@ struct TriangleIndices {
 };
 
 struct PluginState {
+  // What the fetch loop reads for every command comes first: the program
+  // counter and its bound, the command's words, then the host's pointers
+  // (RDRAM), on the record's first two cache lines (the record is aligned to
+  // one); the command table starts a line of its own. So no field added
+  // elsewhere can move them, as a host pointer added once did, by 8 bytes,
+  // which made commands without handlers of their own about a fifth of the
+  // floor loop dearer.
+  alignas(64) uint32_t DListStack[8];
+  // The fetch loop's bound: a command is fetched only while its 8 bytes lie
+  // below it. It is the end of RDRAM or the end of the task's allowance of
+  // commands, whichever comes first; 0 once the task has ended.
+  uint32_t FetchLimit;
+  uint32_t w0;
+  uint32_t w1;
+  uint8_t DListDepth;
+  uint32_t DListDone;
   HostPointers HostInfo;
+  alignas(64) CommandHandler CommandTable[256];
   // Bytes of the host's RDRAM block that may be read. The native interface
   // gives no size, so it is the largest RDRAM of the console; a host that
   // knows its size sets it.
   uint32_t RdramSize;
-  CommandHandler CommandTable[256];
   RenderHandles RenderContext;
   uint16_t WindowWidth;
   uint16_t WindowHeight;
@@ -66,13 +82,6 @@ struct PluginState {
   // anew.
   uint32_t ViWidth;
   bool ViWidthReported;
-  uint32_t DListStack[8];
-  uint8_t DListDepth;
-  uint32_t DListDone;
-  // The fetch loop's bound: a command is fetched only while its 8 bytes lie
-  // below it. It is the end of RDRAM or the end of the task's allowance of
-  // commands, whichever comes first; 0 once the task has ended.
-  uint32_t FetchLimit;
   // The current run: the commands that follow one another at one level since
   // a G_DL, a G_ENDDL or the task's start began it, each moving the program
   // counter by 8. Its commands are the program counter's distance from
@@ -83,8 +92,6 @@ struct PluginState {
   uint32_t CommandsBeforeRun;
   uint32_t RunStart;
   uint32_t SegmentTable[16];
-  uint32_t w0;
-  uint32_t w1;
   uint8_t LightCount;
   uint8_t TriangleCount;
   uint32_t GeometryMode;

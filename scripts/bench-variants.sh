@@ -12,7 +12,8 @@
 # three layouts (functions aligned to 16, 32 and 64 bytes) and all builds run
 # in turn, round after round. Printed: the median time per task over layouts
 # and rounds with its range and its ratio to this tree, and the instructions
-# per task that callgrind counts (layout 16).
+# per task that callgrind counts (layout 16), and the median of the task's
+# time over the floor loop's in the same run (x floor).
 # BENCH_FILTER picks the benchmarks, BENCH_ROUNDS the rounds (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +21,10 @@ root=${BUILD_DIR:-build}-variants
 filter=${BENCH_FILTER:-'^Interpreter/(NoHandlerCommands/4096|NestedDisplayLists/512|UnlitTriangles/run:16|LitTriangles/run:32|MixedFrame)/'}
 rounds=${BENCH_ROUNDS:-3}
 layouts=(16 32 64)
+
+# Files of the core that have moved, as today's path and the one before.
+core_moves=(interface/plugin_interface.h:plugin/plugin_interface.h interface/window_system.h:output/window_system.h
+            plugin/command_table.cpp:dlist/command_table.cpp)
 
 scripts/install-deps.sh patch python3 valgrind
 [ $# -gt 0 ] || set -- benchmarks/variants/*.patch
@@ -41,7 +46,22 @@ for name in "${names[@]}"; do
     variant=${!index}
     case $variant in
       *.patch) patch -s -d "$source_dir" -p1 <"$variant" ;;
-      *) git archive "$variant" dlist geometry output plugin | tar -x -C "$source_dir" ;;
+      *)
+        core=(dlist geometry output plugin)
+        git cat-file -e "$variant:interface" 2>/dev/null && core+=(interface)
+        git archive "$variant" "${core[@]}" | tar -x -C "$source_dir"
+        # A file that the core had elsewhere then: today's path leads to it.
+        for move in "${core_moves[@]}"; do
+          now=${move%%:*} then=${move#*:}
+          if ! git cat-file -e "$variant:$now" 2>/dev/null && git cat-file -e "$variant:$then" 2>/dev/null; then
+            printf '#include "%s"\n' "$then" >"$source_dir/$now"
+          fi
+        done
+        # The version header is generated as interface/version.h now.
+        if git cat-file -e "$variant:plugin/version.h.in" 2>/dev/null; then
+          printf '#include "interface/version.h"\n' >"$source_dir/plugin/version.h"
+        fi
+        ;;
     esac
   fi
   index=$((index + 1))
@@ -64,7 +84,7 @@ done
 python3 - "$root" "$rounds" "${layouts[*]}" "${names[@]}" <<'PYTHON'
 import json, re, statistics, subprocess, sys
 root, rounds, layouts, names = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(), sys.argv[4:]
-times = {}
+times, floors = {}, {}
 for name in names:
     for layout in layouts:
         for round in range(1, rounds + 1):
@@ -72,6 +92,7 @@ for name in names:
                 for run in json.load(file)["benchmarks"]:
                     benchmark = run["run_name"].removesuffix("/real_time")
                     times.setdefault(benchmark, {}).setdefault(name, []).append(run["real_time"])
+                    floors.setdefault(benchmark, {}).setdefault(name, []).append(run.get("x_floor", 0))
 
 # Instructions inside ProcessDList only (the benchmark traces its first run
 # of each list outside it), per task, from callgrind's own call count.
@@ -93,7 +114,7 @@ def instructions_per_task(name, benchmark):
     return cost / calls
 
 print(f"ns per task: median over {len(layouts)} layouts x {rounds} rounds [range], ratio to this tree;")
-print("instructions per task (callgrind), ratio to this tree")
+print("instructions per task (callgrind), ratio to this tree; x floor, median [range]")
 print(f"{'benchmark':36}" + "".join(f"{name:>32}" for name in names))
 for benchmark, by_name in times.items():
     base = statistics.median(by_name[names[0]])
@@ -105,4 +126,6 @@ for benchmark, by_name in times.items():
     print(f"{benchmark:36}" + "".join(f"{cell:>32}" for cell in cells))
     counts = [instructions_per_task(name, benchmark) for name in names]
     print(f"{'':36}" + "".join(f"{count:>27.0f} {count / counts[0]:.2f}" for count in counts))
+    print(f"{'':36}" + "".join(f"{f'x {statistics.median(v):.2f} [{min(v):.2f}-{max(v):.2f}]':>32}"
+                               for v in (floors[benchmark][name] for name in names)))
 PYTHON
