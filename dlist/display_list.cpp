@@ -106,7 +106,7 @@ void G_DL_Handler() {
   const uint32_t target = ResolveSegmented(State.w1);
   const uint32_t address = ProgramCounter();
   const uint32_t commandsRun = EndRun(address);
-  if ((State.w0 >> 16) & 0xFF) {
+  if (gbi_parameter_byte(State.w0) != G_DL_PUSH) {
     State.DListStack[State.DListDepth] = target;
     StartRun(target, commandsRun, address);
     return;
@@ -133,14 +133,13 @@ void G_ENDDL_Handler() {
 }
 
 void G_MOVEWORD_Handler() {
-  switch (State.w0 & 0xFF) {
+  switch (gbi_moveword_index(State.w0)) {
     case G_MW_NUMLIGHT:
-      // The field holds the number of directional lights plus one.
-      State.LightCount = static_cast<uint8_t>(((State.w1 >> 5) & 0x1F) - 1);
+      State.LightCount = static_cast<uint8_t>(gbi_numlights_field(State.w1) - 1);
       State.DirtyFlags |= LightsChanged;
       break;
     case G_MW_SEGMENT:
-      State.SegmentTable[(State.w0 >> 10) & 0xF] = State.w1 & 0x00FFFFFF;
+      State.SegmentTable[gbi_moveword_segment(State.w0)] = gbi_segment_base(State.w1);
       break;
     default:
       break;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dlist/emulated_memory.h"
+#include "dlist/gbi.h"
 #include "dlist/plugin_state.h"
 
 void RunDisplayList(uint32_t start);
@@ -45,6 +46,4 @@ inline void DispatchCommand() { State.CommandTable[State.w0 >> 24](); }
 
 inline void AdvanceCommand() { State.DListStack[State.DListDepth] += 8; }
 
-inline uint32_t ResolveSegmented(uint32_t address) {
-  return State.SegmentTable[(address >> 24) & 0xF] + (address & 0x00FFFFFF);
-}
+inline uint32_t ResolveSegmented(uint32_t address) { return gbi_resolve_segmented(State.SegmentTable, address); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "dlist/gbi.h"
 #include "interface/plugin_interface.h"
 
 using CommandHandler = void (*)();
@@ -91,12 +92,12 @@ struct PluginState {
   // run on the run before.)
   uint32_t CommandsBeforeRun;
   uint32_t RunStart;
-  uint32_t SegmentTable[16];
+  uint32_t SegmentTable[GBI_SEGMENTS];
   uint8_t LightCount;
   uint8_t TriangleCount;
   uint32_t GeometryMode;
-  uint32_t LightTable[8][3];
-  TriangleIndices TriangleBatch[32];
+  uint32_t LightTable[8][GBI_LIGHT_BYTES / 4];
+  TriangleIndices TriangleBatch[GBI_TRIANGLE_BATCH_LIMIT];
   uint8_t VertexBuffer[32][16];
   // LightsChanged: the light records or their count changed since
   // UpdateLights last sent them to GL. No other bit has a meaning.

@@ -1,6 +1,7 @@
 #include "fuzz/command_mutator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 
@@ -97,15 +98,36 @@ uint32_t ScreenCoordinate(Random& random) { return random.Percent(80) ? random.B
 
 uint32_t TriangleIndex(Random& random) { return random.Percent(90) ? random.Below(26) * 10 : random.Below(256); }
 
-// G_TRI1 three times, for runs of triangles.
-constexpr uint8_t HandledCommands[] = {
-    G_MTX,    G_MOVEMEM, G_VTX,  G_DL,   G_CLEARGEOMETRYMODE, G_SETGEOMETRYMODE, G_ENDDL,       G_MOVEWORD,
-    G_POPMTX, G_TRI1,    G_TRI1, G_TRI1, G_SETSCISSOR,        G_FILLRECT,        G_SETFILLCOLOR};
+// The commands the plugin acts on, in the description's order, with G_TRI1
+// three times, for runs of triangles.
+struct DescribedCommand {
+  uint8_t byte;
+  bool handled;
+};
+#define DESCRIBED_COMMAND(name, byte, handled, record) {byte, handled == GBI_HANDLED},
+constexpr DescribedCommand Described[] = {GBI_COMMANDS(DESCRIBED_COMMAND)};
+#undef DESCRIBED_COMMAND
+constexpr uint32_t Draws(const DescribedCommand& command) {
+  return command.handled ? (command.byte == G_TRI1 ? 3 : 1) : 0;
+}
+constexpr size_t HandledDraws = [] {
+  size_t draws = 0;
+  for (const DescribedCommand& command : Described) draws += Draws(command);
+  return draws;
+}();
+constexpr std::array<uint8_t, HandledDraws> HandledCommands = [] {
+  std::array<uint8_t, HandledDraws> commands{};
+  size_t next = 0;
+  for (const DescribedCommand& command : Described) {
+    for (uint32_t i = 0; i < Draws(command); ++i) commands[next++] = command.byte;
+  }
+  return commands;
+}();
 constexpr uint8_t SkippedCommands[] = {G_SETOTHERMODE_L, G_SETOTHERMODE_H, G_TEXTURE, G_RDPPIPESYNC,
                                        G_RDPFULLSYNC,    G_SETCOMBINE,     G_SETZIMG, G_SETCIMG};
 
 uint8_t CommandByte(Random& random) {
-  if (random.Percent(80)) return HandledCommands[random.Below(sizeof HandledCommands)];
+  if (random.Percent(80)) return HandledCommands[random.Below(HandledCommands.size())];
   if (random.Percent(50)) return SkippedCommands[random.Below(sizeof SkippedCommands)];
   return static_cast<uint8_t>(random.Next());
 }

@@ -104,7 +104,7 @@ bool RunFuzzInput(const uint8_t* data, size_t size, uint32_t* tracedCommands) {
   LinkedHost::ReloadPlugin();
   InitiateGFX(host.HostRecord(CheckInterrupts));
   RomOpen();
-  for (int segment = 0; segment < 16; ++segment) State.SegmentTable[segment] = header.Segments[segment] & 0x00FFFFFF;
+  for (int segment = 0; segment < 16; ++segment) State.SegmentTable[segment] = gbi_segment_base(header.Segments[segment]);
   host.SetWidth(header.ViWidth);
   StoreEmulatedWord(host.dmem.data(), TaskDataPtrOffset, header.Start);
   host.miInterrupt = 0;

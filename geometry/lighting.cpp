@@ -37,9 +37,9 @@ void G_CLEARGEOMETRYMODE_Handler() {
 }
 
 void CopyLightRecord(uint32_t entry, uint32_t address) {
-  if (RdramHolds(address, 12)) {
-    NoteRecordRead(address, 12);
-    CopyRdram(State.LightTable[entry], address, 12);
+  if (RdramHolds(address, GBI_LIGHT_BYTES)) {
+    NoteRecordRead(address, GBI_LIGHT_BYTES);
+    CopyRdram(State.LightTable[entry], address, GBI_LIGHT_BYTES);
     State.DirtyFlags |= LightsChanged;
   } else {
     NoteSkippedRecord(address);

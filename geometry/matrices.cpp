@@ -21,10 +21,10 @@ static void SelectStack(bool projection) {
 }
 
 void G_MTX_Handler() {
-  const uint32_t parameters = (State.w0 >> 16) & 0xFF;
+  const uint32_t parameters = gbi_parameter_byte(State.w0);
   const uint32_t address = ResolveSegmented(State.w1);
-  if (RdramHolds(address, 64)) {
-    NoteRecordRead(address, 64);
+  if (RdramHolds(address, GBI_MTX_BYTES)) {
+    NoteRecordRead(address, GBI_MTX_BYTES);
     float matrix[16];
     ConvertMatrix(State.HostInfo.RDRAM + address, matrix);
     SelectStack(parameters & G_MTX_PROJECTION);

@@ -11,44 +11,46 @@
 #include "interface/window_system.h"
 
 void G_VTX_Handler() {
-  const uint32_t count = ((State.w0 >> 20) & 0xF) + 1;
-  const uint32_t first = (State.w0 >> 16) & 0xF;
+  const uint32_t count = gbi_vtx_count(State.w0);
+  const uint32_t first = gbi_vtx_first(State.w0);
   const uint32_t address = ResolveSegmented(State.w1);
   // Record by record: a fixed-size copy each, where one copy of a length
   // known only now becomes a slow string move.
-  if (RdramHolds(address, count * 16)) {
-    NoteRecordRead(address, count * 16);
-    for (uint32_t i = 0; i < count; ++i) CopyRdram(State.VertexBuffer[first + i], address + 16 * i, 16);
+  if (RdramHolds(address, count * GBI_VTX_BYTES)) {
+    NoteRecordRead(address, count * GBI_VTX_BYTES);
+    for (uint32_t i = 0; i < count; ++i) {
+      CopyRdram(State.VertexBuffer[first + i], address + GBI_VTX_BYTES * i, GBI_VTX_BYTES);
+    }
   } else {
     NoteSkippedRecord(address);
   }
   AdvanceCommand();
 }
 
-inline constexpr uint8_t BatchLimit = 32;
 inline constexpr char TriangleLimitText[] = "Triangle limit hit!";
 inline constexpr char TriangleLimitCaption[] = "Message";
 
-// Gathers the run of G_TRI1 commands that starts here, 32 to a batch, draws
-// each batch, then runs the command that ended the run. A run longer than 32
-// goes on batch after batch in this loop, so it needs no deeper stack.
+// Gathers the run of G_TRI1 commands that starts here, GBI_TRIANGLE_BATCH_LIMIT
+// (32) to a batch, draws each batch, then runs the command that ended the run.
+// A longer run goes on batch after batch in this loop, so it needs no deeper
+// stack.
 void G_TRI1_Handler() {
   do {
     State.TriangleCount = 0;
     do {
       const uint32_t w1 = State.w1;
       TriangleIndices& triangle = State.TriangleBatch[State.TriangleCount];
-      triangle.First = static_cast<uint8_t>(((w1 >> 16) & 0xFF) / 10);
-      triangle.Second = static_cast<uint8_t>(((w1 >> 8) & 0xFF) / 10);
-      triangle.Third = static_cast<uint8_t>((w1 & 0xFF) / 10);
-      if (++State.TriangleCount == BatchLimit) {
+      triangle.First = static_cast<uint8_t>(gbi_tri1_slot(w1, 0));
+      triangle.Second = static_cast<uint8_t>(gbi_tri1_slot(w1, 1));
+      triangle.Third = static_cast<uint8_t>(gbi_tri1_slot(w1, 2));
+      if (++State.TriangleCount == GBI_TRIANGLE_BATCH_LIMIT) {
         ShowMessageBox(State.HostInfo.hWnd, TriangleLimitText, TriangleLimitCaption, MessageBoxOk);
       }
       AdvanceCommand();
       FetchCommand();
-    } while ((State.w0 >> 24) == G_TRI1 && State.TriangleCount < BatchLimit);
+    } while (gbi_opcode(State.w0) == G_TRI1 && State.TriangleCount < GBI_TRIANGLE_BATCH_LIMIT);
     FlushTriangles();
-  } while ((State.w0 >> 24) == G_TRI1);
+  } while (gbi_opcode(State.w0) == G_TRI1);
   DispatchCommand();
 }
 

@@ -45,17 +45,17 @@ static void SetViewport(const uint8_t* viewport) {
 }
 
 void G_MOVEMEM_Handler() {
-  const uint32_t index = (State.w0 >> 16) & 0xFF;
+  const uint32_t index = gbi_parameter_byte(State.w0);
   const uint32_t address = ResolveSegmented(State.w1);
   if (index == G_MV_VIEWPORT) {
-    if (RdramHolds(address, 16)) {
-      NoteRecordRead(address, 16);
+    if (RdramHolds(address, GBI_VP_BYTES)) {
+      NoteRecordRead(address, GBI_VP_BYTES);
       SetViewport(State.HostInfo.RDRAM + address);
     } else {
       NoteSkippedRecord(address);
     }
-  } else if (index >= G_MV_L0 && index <= G_MV_L7 && (index & 1) == 0) {
-    CopyLightRecord((index - G_MV_L0) / 2, address);
+  } else if (gbi_is_light_index(index)) {
+    CopyLightRecord(gbi_light_of_index(index), address);
   }
   AdvanceCommand();
 }

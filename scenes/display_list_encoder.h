@@ -19,8 +19,9 @@ typedef struct GbiCommand {
   uint32_t w1;
 } GbiCommand;
 
-/* Words in each record. */
-enum { GBI_MTX_WORDS = 16, GBI_VTX_WORDS = 4, GBI_LIGHT_WORDS = 4, GBI_VP_WORDS = 4 };
+/* Words in each record; a light record holds 16 bytes, of which a command
+   reads GBI_LIGHT_BYTES. */
+enum { GBI_MTX_WORDS = GBI_MTX_BYTES / 4, GBI_VTX_WORDS = GBI_VTX_BYTES / 4, GBI_LIGHT_WORDS = 4, GBI_VP_WORDS = GBI_VP_BYTES / 4 };
 
 static inline GbiCommand gbi_command(uint32_t w0, uint32_t w1) {
   GbiCommand command;
@@ -30,11 +31,11 @@ static inline GbiCommand gbi_command(uint32_t w0, uint32_t w1) {
 }
 
 static inline uint32_t gbi_segmented(uint32_t segment, uint32_t offset) {
-  return ((segment & 0xF) << 24) | (offset & 0x00FFFFFF);
+  return ((segment & 0xF) << 24) | (offset & GBI_SEGMENT_OFFSET_MASK);
 }
 
 static inline GbiCommand gbi_mtx(uint32_t parameters, uint32_t address) {
-  return gbi_command((uint32_t)G_MTX << 24 | (parameters & 0xFF) << 16 | 64, address);
+  return gbi_command((uint32_t)G_MTX << 24 | (parameters & 0xFF) << 16 | GBI_MTX_BYTES, address);
 }
 
 static inline GbiCommand gbi_popmtx(uint32_t projection) {
@@ -51,7 +52,8 @@ static inline GbiCommand gbi_viewport(uint32_t address) { return gbi_movemem(G_M
 static inline GbiCommand gbi_light(uint32_t n, uint32_t address) { return gbi_movemem(G_MV_L0 + 2 * n, 16, address); }
 
 static inline GbiCommand gbi_vtx(uint32_t first, uint32_t count, uint32_t address) {
-  return gbi_command((uint32_t)G_VTX << 24 | ((count - 1) & 0xF) << 20 | (first & 0xF) << 16 | (count * 16 & 0xFFFF),
+  return gbi_command((uint32_t)G_VTX << 24 | ((count - 1) & 0xF) << 20 | (first & 0xF) << 16 |
+                         (count * GBI_VTX_BYTES & 0xFFFF),
                      address);
 }
 
@@ -80,10 +82,11 @@ static inline GbiCommand gbi_segment(uint32_t segment, uint32_t base) {
 /* NUML(n): the light-count field holds n + 1. */
 static inline GbiCommand gbi_numlights(uint32_t n) { return gbi_moveword(G_MW_NUMLIGHT, 0, 0x80000000u + 32 * (n + 1)); }
 
-/* Vertex slots 0 to 25, stored as slot x 10. */
+/* Vertex slots 0 to 25, stored as slot x GBI_VERTEX_SLOT_STRIDE. */
 static inline GbiCommand gbi_tri1(uint32_t v0, uint32_t v1, uint32_t v2, uint32_t flag) {
-  return gbi_command((uint32_t)G_TRI1 << 24,
-                     (flag & 0xFF) << 24 | (v0 * 10 & 0xFF) << 16 | (v1 * 10 & 0xFF) << 8 | (v2 * 10 & 0xFF));
+  return gbi_command((uint32_t)G_TRI1 << 24, (flag & 0xFF) << 24 | (v0 * GBI_VERTEX_SLOT_STRIDE & 0xFF) << 16 |
+                                                 (v1 * GBI_VERTEX_SLOT_STRIDE & 0xFF) << 8 |
+                                                 (v2 * GBI_VERTEX_SLOT_STRIDE & 0xFF));
 }
 
 /* Screen coordinates in 10.2 fixed point: whole pixels times 4 plus quarters. */

@@ -26,7 +26,7 @@ struct ModelState {
   int depth = 0;  // nesting level of display lists
   Canvas* canvas = nullptr;
 
-  uint32_t Resolve(uint32_t segmented) const { return segments[(segmented >> 24) & 0xF] + (segmented & 0x00FFFFFF); }
+  uint32_t Resolve(uint32_t segmented) const { return gbi_resolve_segmented(segments.data(), segmented); }
   void Expect(uint32_t segmented, uint32_t address, const char* what) const {
     if (Resolve(segmented) != address) {
       throw std::logic_error(std::string("scene: the segmented address of a ") + what +
@@ -220,7 +220,7 @@ ListWriter& ListWriter::Triangle(uint32_t v0, uint32_t v1, uint32_t v2) {
 }
 
 ListWriter& ListWriter::Segment(uint32_t segment, uint32_t base) {
-  return Add(gbi_segment(segment, base), [=](ModelState& s) { s.segments[segment & 0xF] = base & 0x00FFFFFF; });
+  return Add(gbi_segment(segment, base), [=](ModelState& s) { s.segments[segment & 0xF] = gbi_segment_base(base); });
 }
 
 ListWriter& ListWriter::Call(const PlacedList& list) { return Call(list, list.address); }

@@ -137,11 +137,11 @@ VertexState DecodeVertex(const uint8_t record[16]) {
 
 void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, BundledHost& host,
                      SentRecords* sent) {
-  const uint32_t opcode = w0 >> 24;
+  const uint32_t opcode = gbi_opcode(w0);
   if (opcode == G_SETSCISSOR) sent->scissor = std::array<uint32_t, 2>{w0, w1};
-  if (opcode != G_MOVEMEM || (w0 >> 16 & 0xFF) != G_MV_VIEWPORT) return;
-  const uint32_t address = plugin.Segments[w1 >> 24 & 0xF] + (w1 & 0x00FFFFFF);
-  if (uint64_t{address} + 16 > host.Rdram().size() || address % 4) return;
+  if (opcode != G_MOVEMEM || gbi_parameter_byte(w0) != G_MV_VIEWPORT) return;
+  const uint32_t address = gbi_resolve_segmented(plugin.Segments, w1);
+  if (uint64_t{address} + GBI_VP_BYTES > host.Rdram().size() || address % 4) return;
   std::array<int16_t, 8> record;
   for (uint32_t i = 0; i < 4; ++i) {
     const uint32_t word = LoadEmulatedWord(host.Rdram().data(), address + 4 * i);

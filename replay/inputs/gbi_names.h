@@ -1,7 +1,6 @@
 // The command set's own names for command bytes and operand values, as the
-// replay tool reads them in scenes and prints them in listings. The values the
-// plugin acts on come from dlist/gbi.h; the others are the standard Fast3D
-// values of names a display list may carry.
+// replay tool reads them in scenes and prints them in listings: the names of
+// the command set's description (dlist/gbi.h), to look up.
 #pragma once
 
 #include <cstdint>

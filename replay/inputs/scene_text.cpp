@@ -545,8 +545,7 @@ class SceneParser {
         const uint32_t parameters = Flags("the parameters" + in, MatrixParameterNames(), 0xFF);
         const Value address = Address("the matrix's address");
         End();
-        FlagOutside(name, "reads", address, 64, "the plugin skips it");
-        return AppendCommand(gbi_mtx(parameters, address.number), address);
+        return AppendReading(name, gbi_mtx(parameters, address.number), address);
       }
       case G_POPMTX: {
         const uint32_t which = Flags("the stack" + in, MatrixParameterNames(), 1);
@@ -557,18 +556,15 @@ class SceneParser {
         const uint32_t index = Flags("the index" + in, MoveMemIndexNames(), 0xFF);
         const Value address = Address("the record's address");
         End();
-        if (index == G_MV_VIEWPORT || (index >= G_MV_L0 && index <= G_MV_L7 && index % 2 == 0)) {
-          FlagOutside(name, "reads", address, index == G_MV_VIEWPORT ? 16 : 12, "the plugin skips it");
-        }
-        return AppendCommand(gbi_movemem(index, 16, address.number), address);
+        return AppendReading(name, gbi_movemem(index, 16, address.number), address);
       }
       case G_VTX: {
         const auto first = Integer("the first vertex slot", 0, 15);
         const auto count = Integer("the number of vertices", 1, 16);
         const Value address = Address("the vertices' address");
         End();
-        FlagOutside(name, "reads", address, static_cast<uint32_t>(16 * count), "the plugin skips it");
-        return AppendCommand(gbi_vtx(static_cast<uint32_t>(first), static_cast<uint32_t>(count), address.number), address);
+        return AppendReading(name, gbi_vtx(static_cast<uint32_t>(first), static_cast<uint32_t>(count), address.number),
+                             address);
       }
       case G_DL: {
         const std::string_view kind = Next("G_DL_PUSH or G_DL_NOPUSH");
@@ -577,7 +573,7 @@ class SceneParser {
         }
         const Value address = Address("the display list's address");
         End();
-        FlagOutside(name, "targets", address, 8, "the task ends there");
+        FlagOutside(name, "targets", address, GBI_COMMAND_BYTES, "the task ends there");
         return AppendCommand(kind == "G_DL_PUSH" ? gbi_dl_call(address.number) : gbi_dl_branch(address.number), address);
       }
       case G_SETGEOMETRYMODE:
@@ -658,11 +654,20 @@ class SceneParser {
   std::vector<std::pair<int, std::string>> warnings_;
 
  private:
+  // A command that reads the record at address, flagged when the record lies
+  // outside RDRAM.
+  void AppendReading(std::string_view name, GbiCommand command, const Value& address) {
+    if (const uint32_t bytes = gbi_record_bytes(command.w0)) {
+      FlagOutside(name, "reads", address, bytes, "the plugin skips it");
+    }
+    AppendCommand(command, address);
+  }
+
   // The offset alone already reaches past the end: a segment's base only adds
   // to it.
   void FlagOutside(std::string_view command, const char* verb, const Value& address, uint32_t length,
                    const char* consequence) {
-    if (!address.label.empty() || (address.number & 0x00FFFFFF) + uint64_t{length} <= memorySize_) return;
+    if (!address.label.empty() || gbi_segment_offset(address.number) + uint64_t{length} <= memorySize_) return;
     warnings_.emplace_back(line_, std::string(command) + " " + verb + " " + Hex(address.number) + ", outside RDRAM (" +
                                       Hex(memorySize_) + " bytes): " + consequence);
   }

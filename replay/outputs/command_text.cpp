@@ -53,28 +53,27 @@ std::string MatrixParameters(uint32_t parameters) {
 }
 
 std::string MoveWord(uint32_t w0, uint32_t w1) {
-  const uint32_t index = w0 & 0xFF;
+  const uint32_t index = gbi_moveword_index(w0);
   std::string text = "G_MOVEWORD " + Name(MoveWordIndexNames(), index, 2);
-  if (index == G_MW_NUMLIGHT) return text + " " + std::to_string(static_cast<int>(w1 >> 5 & 0x1F) - 1);
-  if (index == G_MW_SEGMENT) return text + " " + std::to_string(w0 >> 10 & 0xF) + " " + Hex(w1 & 0x00FFFFFF, 6);
+  if (index == G_MW_NUMLIGHT) return text + " " + std::to_string(static_cast<int>(gbi_numlights_field(w1)) - 1);
+  if (index == G_MW_SEGMENT) return text + " " + std::to_string(gbi_moveword_segment(w0)) + " " + Hex(gbi_segment_base(w1), 6);
   return text + " " + Hex(w0 >> 8 & 0xFFFF, 4) + " " + Hex(w1, 8);
 }
 }  // namespace
 
 std::string DescribeCommand(uint32_t w0, uint32_t w1) {
-  const uint32_t opcode = w0 >> 24;
+  const uint32_t opcode = gbi_opcode(w0);
   switch (opcode) {
     case G_MTX:
-      return "G_MTX " + MatrixParameters(w0 >> 16 & 0xFF) + " " + Address(w1);
+      return "G_MTX " + MatrixParameters(gbi_parameter_byte(w0)) + " " + Address(w1);
     case G_POPMTX:
       return std::string("G_POPMTX ") + (w1 & 1 ? "G_MTX_PROJECTION" : "G_MTX_MODELVIEW");
     case G_MOVEMEM:
-      return "G_MOVEMEM " + Name(MoveMemIndexNames(), w0 >> 16 & 0xFF, 2) + " " + Address(w1);
+      return "G_MOVEMEM " + Name(MoveMemIndexNames(), gbi_parameter_byte(w0), 2) + " " + Address(w1);
     case G_VTX:
-      return "G_VTX " + std::to_string(w0 >> 16 & 0xF) + " " + std::to_string((w0 >> 20 & 0xF) + 1) + " " +
-             Address(w1);
+      return "G_VTX " + std::to_string(gbi_vtx_first(w0)) + " " + std::to_string(gbi_vtx_count(w0)) + " " + Address(w1);
     case G_DL:
-      return std::string("G_DL ") + (w0 >> 16 & 0xFF ? "G_DL_NOPUSH " : "G_DL_PUSH ") + Address(w1);
+      return std::string("G_DL ") + (gbi_parameter_byte(w0) != G_DL_PUSH ? "G_DL_NOPUSH " : "G_DL_PUSH ") + Address(w1);
     case G_ENDDL:
       return "G_ENDDL";
     case G_SETGEOMETRYMODE:
@@ -84,8 +83,8 @@ std::string DescribeCommand(uint32_t w0, uint32_t w1) {
     case G_MOVEWORD:
       return MoveWord(w0, w1);
     case G_TRI1: {
-      std::string text = "G_TRI1 " + std::to_string((w1 >> 16 & 0xFF) / 10) + " " +
-                         std::to_string((w1 >> 8 & 0xFF) / 10) + " " + std::to_string((w1 & 0xFF) / 10);
+      std::string text = "G_TRI1 " + std::to_string(gbi_tri1_slot(w1, 0)) + " " + std::to_string(gbi_tri1_slot(w1, 1)) +
+                         " " + std::to_string(gbi_tri1_slot(w1, 2));
       return w1 >> 24 ? text + " " + std::to_string(w1 >> 24) : text;
     }
     case G_SETSCISSOR:
@@ -119,8 +118,7 @@ std::string Rgba(uint32_t color) {
 }
 
 std::string Image(const ListingContext& context, uint32_t segmented) {
-  const uint32_t address = context.segments[segmented >> 24 & 0xF] + (segmented & 0x00FFFFFF);
-  return "image " + Address(address);
+  return "image " + Address(gbi_resolve_segmented(context.segments, segmented));
 }
 
 // Texture coordinates in 10.2 fixed point.
@@ -149,7 +147,7 @@ std::string OtherMode(std::span<const OtherModeField> fields, uint32_t w0, uint3
 }  // namespace
 
 std::string CommandNotes(const ListingContext& context, uint32_t w0, uint32_t w1) {
-  switch (w0 >> 24) {
+  switch (gbi_opcode(w0)) {
     case G_SETTIMG:
     case G_SETCIMG:
       return Format(w0) + ", width " + std::to_string((w0 & 0xFFF) + 1) + ", " + Image(context, w1);
@@ -191,6 +189,8 @@ std::string ListingLine(ListingContext& context, uint32_t depth, uint32_t addres
   char prefix[64];
   std::snprintf(prefix, sizeof prefix, "%u 0x%08X %08X %08X  %*s", depth, address, w0, w1, static_cast<int>(2 * depth), "");
   const std::string notes = CommandNotes(context, w0, w1);
-  if (w0 >> 24 == G_MOVEWORD && (w0 & 0xFF) == G_MW_SEGMENT) context.segments[w0 >> 10 & 0xF] = w1 & 0x00FFFFFF;
+  if (gbi_opcode(w0) == G_MOVEWORD && gbi_moveword_index(w0) == G_MW_SEGMENT) {
+    context.segments[gbi_moveword_segment(w0)] = gbi_segment_base(w1);
+  }
   return prefix + DescribeCommand(w0, w1) + (notes.empty() ? "" : "  # " + notes);
 }

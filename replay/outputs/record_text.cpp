@@ -23,28 +23,24 @@ std::string Line(const char* format, auto... values) {
 
 std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t segments[16],
                                      const std::vector<uint8_t>& rdram) {
-  const uint32_t opcode = w0 >> 24, index = w0 >> 16 & 0xFF;
-  uint32_t length = 0;
-  if (opcode == G_VTX) length = 16 * ((w0 >> 20 & 0xF) + 1);
-  if (opcode == G_MTX) length = 64;
-  if (opcode == G_MOVEMEM && index == G_MV_VIEWPORT) length = 16;
-  if (opcode == G_MOVEMEM && index >= G_MV_L0 && index <= G_MV_L7 && index % 2 == 0) length = 12;
+  const int record = gbi_record_of(gbi_opcode(w0));
+  const uint32_t length = gbi_record_bytes(w0);
   if (!length) return {};
-  const uint32_t address = segments[w1 >> 24 & 0xF] + (w1 & 0x00FFFFFF);
+  const uint32_t address = gbi_resolve_segmented(segments, w1);
   if (uint64_t{address} + length > rdram.size()) return {Line("record at 0x%08X, outside RDRAM: skipped", address)};
 
   std::vector<std::string> lines;
-  if (opcode == G_VTX) {
-    const uint32_t first = w0 >> 16 & 0xF;
-    for (uint32_t i = 0; i < length / 16; ++i) {
-      const uint32_t at = address + 16 * i;
+  if (record == GBI_VTX_RECORD) {
+    const uint32_t first = gbi_vtx_first(w0);
+    for (uint32_t i = 0; i < length / GBI_VTX_BYTES; ++i) {
+      const uint32_t at = address + GBI_VTX_BYTES * i;
       lines.push_back(Line("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, colour or normal %u %u %u %u",
                            first + i, static_cast<int16_t>(Half(rdram, at)), static_cast<int16_t>(Half(rdram, at + 2)),
                            static_cast<int16_t>(Half(rdram, at + 4)), Half(rdram, at + 6),
                            static_cast<int16_t>(Half(rdram, at + 8)), static_cast<int16_t>(Half(rdram, at + 10)),
                            Byte(rdram, at + 12), Byte(rdram, at + 13), Byte(rdram, at + 14), Byte(rdram, at + 15)));
     }
-  } else if (opcode == G_MTX) {
+  } else if (record == GBI_MTX_RECORD) {
     // 16.16 fixed point: the integer halves, then the fractions; row i holds
     // elements 4i to 4i + 3.
     for (uint32_t row = 0; row < 4; ++row) {
@@ -55,7 +51,7 @@ std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t se
       }
       lines.push_back(Line("%12.5f %12.5f %12.5f %12.5f", values[0], values[1], values[2], values[3]));
     }
-  } else if (length == 16) {
+  } else if (length == GBI_VP_BYTES) {
     auto quarter = [&](uint32_t offset) { return static_cast<int16_t>(Half(rdram, address + offset)) / 4.0; };
     lines.push_back(Line("viewport: scale %g %g %g, translation %g %g %g", quarter(0), quarter(2), quarter(4),
                          quarter(8), quarter(10), quarter(12)));

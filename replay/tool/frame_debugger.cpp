@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "dlist/gbi.h"
 #include "host/bundled_host.h"
 #include "host/png_image.h"
 #include "replay/analysis/build_parting.h"
@@ -110,7 +111,7 @@ struct Debugger {
     const GLTransform transform = ReadGLTransform();
     for (uint32_t number = made.command - made.triangles + 1; number <= made.command; ++number) {
       const uint32_t w1 = commands[number - 1].w1;
-      BatchTriangle triangle{number, {(w1 >> 16 & 0xFF) / 10, (w1 >> 8 & 0xFF) / 10, (w1 & 0xFF) / 10}, {}, {}, {}};
+      BatchTriangle triangle{number, {gbi_tri1_slot(w1, 0), gbi_tri1_slot(w1, 1), gbi_tri1_slot(w1, 2)}, {}, {}, {}};
       for (int i = 0; i < 3; ++i) {
         const VertexState corner = DecodeVertex(plugin.Vertices[triangle.vertices[i] % 32]);
         triangle.positions[i] = {static_cast<float>(corner.x), static_cast<float>(corner.y),

@@ -43,6 +43,14 @@ TEST_F(DisplayListTest, TheTableHasThirteenHandlersAndNoOpEverywhereElse) {
   EXPECT_EQ(noOps, 243);
 }
 
+// The commands the description of the command set says the plugin acts on,
+// which the fuzzer's mutator draws from, are those with handlers.
+TEST_F(DisplayListTest, TheTableHasAHandlerForEachCommandTheDescriptionSaysItActsOn) {
+  for (uint32_t slot = 0; slot < 256; ++slot) {
+    EXPECT_EQ(State.CommandTable[slot] != NoOpCommand, gbi_handled(slot) == GBI_HANDLED) << "slot " << slot;
+  }
+}
+
 TEST_F(DisplayListTest, ASingleEndDLEndsTheTaskWhereItStands) {
   Run({gbi_enddl()}, 0x2000);
   EXPECT_EQ(fetched.size(), 1u);
