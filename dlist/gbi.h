@@ -191,27 +191,29 @@ static inline uint32_t gbi_tri1_slot(uint32_t w1, uint32_t corner) {
   return ((w1 >> (16 - 8 * corner)) & 0xFF) / GBI_VERTEX_SLOT_STRIDE;
 }
 
-static inline int gbi_handled(uint32_t opcode) {
+/* A command's row of the description: whether the plugin acts on it and
+   what it reads; a byte without a command is skipped and reads nothing. */
+typedef struct GbiCommandTraits {
+  int handled;
+  int record;
+} GbiCommandTraits;
+
+static inline GbiCommandTraits gbi_traits(uint32_t opcode) {
+  GbiCommandTraits traits = {GBI_SKIPPED, GBI_NO_RECORD};
   switch (opcode) {
-#define GBI_HANDLED_CASE(name, byte, handled, record) \
+#define GBI_TRAITS_CASE(name, byte, acted_on, reads) \
   case byte:                                          \
-    return handled;
-    GBI_COMMANDS(GBI_HANDLED_CASE)
-#undef GBI_HANDLED_CASE
+    traits.handled = acted_on;                        \
+    traits.record = reads;                            \
+    break;
+    GBI_COMMANDS(GBI_TRAITS_CASE)
+#undef GBI_TRAITS_CASE
   }
-  return GBI_SKIPPED;
+  return traits;
 }
 
-static inline int gbi_record_of(uint32_t opcode) {
-  switch (opcode) {
-#define GBI_RECORD_CASE(name, byte, handled, record) \
-  case byte:                                         \
-    return record;
-    GBI_COMMANDS(GBI_RECORD_CASE)
-#undef GBI_RECORD_CASE
-  }
-  return GBI_NO_RECORD;
-}
+static inline int gbi_handled(uint32_t opcode) { return gbi_traits(opcode).handled; }
+static inline int gbi_record_of(uint32_t opcode) { return gbi_traits(opcode).record; }
 
 /* The bytes the command reads from RDRAM at w1; 0 for none. */
 static inline uint32_t gbi_record_bytes(uint32_t w0) {

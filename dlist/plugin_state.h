@@ -49,10 +49,12 @@ struct PluginState {
   // What the fetch loop reads for every command comes first: the program
   // counter and its bound, the command's words, then the host's pointers
   // (RDRAM), on the record's first two cache lines (the record is aligned to
-  // one); the command table starts a line of its own. So no field added
-  // elsewhere can move them, as a host pointer added once did, by 8 bytes,
-  // which made commands without handlers of their own about a fifth of the
-  // floor loop dearer.
+  // one); the command table starts a line of its own. No field added
+  // elsewhere can move them. Their offsets are also the displacements in the
+  // loop's instructions: a host pointer added once moved them by 8 bytes,
+  // which lengthened the loop and moved its code, and commands without
+  // handlers of their own became about a fifth of the floor loop dearer (the
+  // loop's own alignment: CMakeLists.txt).
   alignas(64) uint32_t DListStack[8];
   // The fetch loop's bound: a command is fetched only while its 8 bytes lie
   // below it. It is the end of RDRAM or the end of the task's allowance of

@@ -59,9 +59,9 @@ bool ReportHolds(const TracedTask* traced) {
   const bool lastTraced = !traced || traced->lastAddress == report.EndAddress;
   switch (report.Ending) {
     case TaskEndedByList:
-      return insideRdram && w0 >> 24 == G_ENDDL && lastTraced && (!traced || traced->lastDepth == 0);
+      return insideRdram && gbi_opcode(w0) == G_ENDDL && lastTraced && (!traced || traced->lastDepth == 0);
     case TaskEndedByNesting:
-      return insideRdram && w0 >> 24 == G_DL && ((w0 >> 16) & 0xFF) == 0 && lastTraced &&
+      return insideRdram && gbi_opcode(w0) == G_DL && gbi_parameter_byte(w0) == G_DL_PUSH && lastTraced &&
              (!traced || traced->lastDepth == 7);
     case TaskEndedByCommandLimit:
       return report.CommandsRun == CommandsPerTaskLimit;

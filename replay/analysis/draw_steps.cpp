@@ -49,7 +49,7 @@ struct Follower {
   }
 
   void Command(uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
-    const uint32_t opcode = w0 >> 24;
+    const uint32_t opcode = gbi_opcode(w0);
     // The open batch is drawn after this trace, before this command runs,
     // when this command ends its run or the batch is full.
     const bool batchDrawn = batchTriangles && (opcode != G_TRI1 || batchTriangles == GBI_TRIANGLE_BATCH_LIMIT);
