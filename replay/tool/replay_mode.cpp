@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "host/output_file.h"
@@ -17,6 +19,7 @@
 #include "replay/tool/frame_pattern.h"
 #include "replay/tool/modes.h"
 #include "replay/tool/program_files.h"
+#include "replay/tool/read_files.h"
 #include "replay/tool/tool_input.h"
 
 const ModeUsage ReplayUsage = {
@@ -141,6 +144,49 @@ bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string
   return true;
 }
 
+// A frame's pictures beside it: out/f-001-draw-004.png, with --against
+// out/f-001-draw-004-against.png and out/f-001-draw-004-diff.png too.
+bool IsDrawPicture(const std::string& name, const std::string& framePath) {
+  const std::filesystem::path frame(framePath);
+  const std::string stem = frame.stem().string() + "-draw-", extension = frame.extension().string();
+  if (name.size() < stem.size() + extension.size() || name.rfind(stem, 0) != 0 ||
+      name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+    return false;
+  }
+  std::string rest = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+  for (const char* suffix : {"-against", "-diff"}) {
+    const size_t length = std::strlen(suffix);
+    if (rest.size() > length && rest.compare(rest.size() - length, length, suffix) == 0) rest.resize(rest.size() - length);
+  }
+  return !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The first output of the replay that would write over a file it reads.
+std::string Overwrite(const Options& options, const ReadFiles& reads, const std::vector<bool>& selected,
+                      const Pattern& pattern, bool writeFrames) {
+  if (!options.report.empty()) {
+    if (std::string clash = OverwriteAmong(reads, "the report's file", options.report, nullptr); !clash.empty()) {
+      return clash;
+    }
+  }
+  if (!options.contactSheet.empty()) {
+    if (std::string clash = OverwriteOf(reads, "the contact sheet", options.contactSheet); !clash.empty()) return clash;
+  }
+  const bool drawPictures = options.debug.steps || !options.debug.against.empty();
+  for (size_t frame = 0; frame < selected.size(); ++frame) {
+    if (!selected[frame]) continue;
+    const std::string path = FramePath(pattern, frame + 1);
+    std::string clash;
+    if (writeFrames) clash = OverwriteOf(reads, "the picture", path);
+    if (clash.empty() && !options.expect.empty()) clash = OverwriteOf(reads, "the difference picture", DifferencePath(path));
+    if (clash.empty() && drawPictures) {
+      clash = OverwriteAmong(reads, "the picture", std::filesystem::path(path).parent_path().string(),
+                             [&](const std::string& name) { return IsDrawPicture(name, path); });
+    }
+    if (!clash.empty()) return clash;
+  }
+  return {};
+}
 }  // namespace
 
 int RunReplay(const Options& options) {
@@ -155,8 +201,10 @@ int RunReplay(const Options& options) {
   const std::string& name = input.name;
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
   std::string error;
-  const bool writeFrames =
-      !(options.list || options.debug.state || options.debug.hash || !options.report.empty()) || !options.output.empty();
+  // Options that answer on the terminal write pictures only when asked to.
+  const bool writeFrames = !(options.list || options.debug.state || options.debug.hash || options.debug.pixel ||
+                             options.debug.why || !options.report.empty()) ||
+                           !options.output.empty();
   Pattern pattern, expected;
   // With --report, what other options write beside the frames goes into its folder.
   const std::string output = !options.output.empty() ? options.output
@@ -180,6 +228,16 @@ int RunReplay(const Options& options) {
     if (std::string failure = oneFileForFrames("the pictures " + options.expect, expected); !failure.empty()) {
       return Fail(BadInput, failure);
     }
+  }
+
+  // Nothing is written, not even a folder, where an output would be a file
+  // this replay reads.
+  ReadFiles reads = FilesRead(options);
+  for (size_t frame = 0; !options.expect.empty() && frame < selected.size(); ++frame) {
+    if (selected[frame]) AddReadFile(&reads, "the reference", FramePath(expected, frame + 1));
+  }
+  if (std::string clash = Overwrite(options, reads, selected, pattern, writeFrames); !clash.empty()) {
+    return Fail(BadInput, clash);
   }
 
   // Every folder a picture goes to is made, and found writable, before the
