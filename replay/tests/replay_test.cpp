@@ -1,5 +1,7 @@
 // vexto-replay with the built plugin and real Mesa.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -515,6 +517,16 @@ void PrintTo(const ExitCase& exit, std::ostream* out) { *out << exit.arguments; 
 
 class ExitCodes : public testing::TestWithParam<ExitCase> {};
 
+// The path of a library this process has loaded: a library that is no plugin.
+std::string LoadedLibraryPath(const char* name) {
+  void* library = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+  link_map* map = nullptr;
+  if (!library || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0) return name;
+  const std::string path = map->l_name;
+  dlclose(library);
+  return path;
+}
+
 TEST_P(ExitCodes, TellSuccessBadInputAndPluginFailureApart) {
   const fs::path dir = FreshDir(std::string("exit_") + GetParam().what);
   WriteFile(dir / "two.scene", TwoFrames);
@@ -523,7 +535,9 @@ TEST_P(ExitCodes, TellSuccessBadInputAndPluginFailureApart) {
   WriteFile(dir / "screenshot", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
   WriteFile(dir / "rom.z64", std::string("\x80\x37\x12\x40\0\0\0\x0F", 8));
   WriteFile(dir / "noise.scene", std::string("\x01\xFE\x1B[2J\n", 6));
-  const ToolRun run = RunTool(dir, GetParam().arguments);
+  std::string arguments = GetParam().arguments;
+  if (const size_t at = arguments.find("LIBM"); at != std::string::npos) arguments.replace(at, 4, LoadedLibraryPath("libm.so.6"));
+  const ToolRun run = RunTool(dir, arguments);
   EXPECT_EQ(run.status, GetParam().status) << run.err;
   EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
   if (run.status != 0) EXPECT_EQ(PngFiles(dir), 0u);
@@ -556,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"one_file_two_frames", "two.scene -o one.png", 2, "put %d in it"},
         ExitCase{"raw_without_start", "--raw x.bin --vi-width 320", 2, "--raw needs --start ADDRESS"},
         ExitCase{"no_plugin", "two.scene --plugin /nonexistent/vexto-opengl.so", 4, "cannot load the plugin"},
-        ExitCase{"not_a_plugin", "two.scene --plugin libm.so.6", 4, "does not export GetDllInfo"},
+        ExitCase{"not_a_plugin", "two.scene --plugin LIBM", 4, "does not export GetDllInfo"},
         ExitCase{"both_inputs", "--raw x.bin two.scene", 2, "not both: found 'two.scene' and --raw x.bin"},
         ExitCase{"folder_under_a_file", "two.scene -o two.scene/frame-%d.png", 3,
                  "cannot write two.scene/frame-1.png: cannot make the folder two.scene: Not a directory"}),

@@ -47,7 +47,8 @@ Options:
                             a line: nesting level, address, w0, w1, the command;
                             writes pictures only when --output is given too
   -s, --contact-sheet PATH  also write one picture of all the frames written
-  -p, --plugin PATH         the plugin to load (default: vexto-opengl.so beside
+  -p, --plugin PATH         the plugin to load, a path (plugin.so is the one in
+                            the current folder; default: vexto-opengl.so beside
                             this program, else, as installed, in its folder's
                             )" VEXTO_INSTALLED_PLUGIN_DIR R"()
       --raw IMAGE           replay an RDRAM image instead of a scene
@@ -89,13 +90,15 @@ Options:
                             its colour before and after, and for a triangle
                             batch the triangle that drew it: its command,
                             vertices, window corners (y up, as GL counts) and
-                            the depth there
+                            the depth there; writes pictures only when --output
+                            is given too
       --why X,Y             for each frame chosen, every triangle whose window
                             area covers the pixel at X,Y and, for each that did
                             not leave its colour there, why: outside the scissor
                             box or the viewport, clipped by the near or far
                             plane, failed the depth test (both depths), or drawn
-                            and then overdrawn (by which draw)
+                            and then overdrawn (by which draw); writes pictures
+                            only when --output is given too
       --against PLUGIN      replay with PLUGIN too, in step; for each frame
                             that differs beyond --tolerance, name the first draw
                             after which the two builds' pictures differ, write
