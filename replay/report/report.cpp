@@ -13,6 +13,7 @@
 #include "replay/analysis/pixel_changes.h"
 #include "replay/playback/picture_readback.h"
 #include "replay/outputs/command_text.h"
+#include "replay/outputs/plugin_messages.h"
 #include "replay/outputs/task_warnings.h"
 #include "replay/report/heat_map.h"
 #include "replay/report/report_against.h"
@@ -92,6 +93,7 @@ struct ReportBuilder {
   SentRecords sent;
   ListingContext listing;
   FrameRecord frame;
+  MessageCounts taskMessages;  // the plugin's, in the task that runs
   PixelChanges changes;  // of the frame, with --expect
   std::unique_ptr<ReportAgainst> against;
   RgbaImage picture;  // after the last draw that stands
@@ -180,9 +182,15 @@ struct ReportBuilder {
     }
   }
 
+  void Message(size_t index, const char* caption, const char* text) {
+    if (Chosen(index)) CountMessage(&taskMessages, index + 1, caption, text);
+  }
+
   void TaskEnded(size_t index, const TaskReport& report) {
     if (!Chosen(index) || frame.tasks.empty()) return;
     frame.tasks.back().warnings = TaskWarnings(index + 1, report);
+    for (std::string& line : TaskMessageLines(index + 1, taskMessages)) frame.tasks.back().warnings.push_back(std::move(line));
+    taskMessages.clear();
   }
 
   bool FramePresented(size_t index, const RgbaImage& image) {
@@ -324,6 +332,10 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
   hooks->taskStarts = [report, next = hooks->taskStarts](size_t frame, uint32_t start, uint32_t viWidth) {
     report->TaskStarts(frame, start, viWidth);
     if (next) next(frame, start, viWidth);
+  };
+  hooks->message = [report, next = hooks->message](size_t frame, const char* caption, const char* text) {
+    report->Message(frame, caption, text);
+    if (next) next(frame, caption, text);
   };
   hooks->taskEnded = [report, next = hooks->taskEnded](size_t frame, const TaskReport& taskReport) {
     report->TaskEnded(frame, taskReport);

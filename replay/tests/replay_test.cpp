@@ -449,6 +449,47 @@ dl main at 0x2000
 )");
 }
 
+// A scene that hits the triangle limit once in frame 1, never in frame 2 and
+// twice in frame 3: 32, 3 and 64 triangles in a row.
+std::string TriangleLimitScene() {
+  auto triangles = [](int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += "  G_TRI1 0 1 2\n";
+    return lines + "  G_ENDDL\n";
+  };
+  return "vi-width 320\nstart main\ndl main at 0x1000\n  G_VTX 0 3 tri\n  G_DL G_DL_PUSH many\n  G_ENDDL\n"
+         "vertices tri at 0x3000\n  -10 -10 0 255 0 0\n  10 -10 0 255 0 0\n  0 10 0 255 0 0\n"
+         "dl many at 0x2000\n" + triangles(32) + "frame\nframe\ndl at many\n" + triangles(3) +
+         "frame\ndl at many\n" + triangles(64);
+}
+
+// The plugin's message comes at every full batch: said once with its count on
+// the terminal, and under each task it came in when listed.
+TEST(Tool, TellsEachMessageOfThePluginOnceWithItsCount) {
+  const fs::path dir = FreshDir("plugin_messages");
+  WriteFile(dir / "limit.scene", TriangleLimitScene());
+  const std::string told =
+      "vexto-replay: Message: Triangle limit hit! (3 times, first in frame 1, last in frame 3)\n";
+  setenv("VEXTO_CAPTURE", "limit.vxcap", 1);
+  const ToolRun drawn = RunTool(dir, "limit.scene");
+  unsetenv("VEXTO_CAPTURE");
+  EXPECT_EQ(drawn.status, 0);
+  EXPECT_EQ(drawn.err, told);
+
+  const ToolRun listed = RunTool(dir, "limit.scene --list");
+  EXPECT_EQ(listed.err, told);
+  EXPECT_NE(listed.out.find("G_ENDDL  # 36\n# frame 1: Message: Triangle limit hit!\n# frame 2: task at"), std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("# frame 3: Message: Triangle limit hit! (2 times)\n"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("# frame 2: Message"), std::string::npos);
+
+  const ToolRun info = RunTool(dir, "limit.vxcap --info");
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.err, told);
+  const ToolRun once = RunTool(dir, "limit.vxcap --list --frames 3");
+  EXPECT_EQ(once.err, told);
+}
+
 // A picture that cannot be written whole leaves whatever was at its path:
 // the file of an earlier run, or a device node.
 TEST(Tool, AFailedWriteLeavesWhatWasAtThePath) {

@@ -107,6 +107,22 @@ dl main at 0x1000
   EXPECT_NE(ReadFile(fresh.path / "report/index.html").find("1 warning<"), std::string::npos);
 }
 
+// The plugin's message at a full batch of triangles: on the frame it came in.
+TEST(Report, CarriesThePluginsMessagesOnTheirFrames) {
+  const FreshDir fresh("messages");
+  std::string triangles;
+  for (int i = 0; i < 32; ++i) triangles += "  G_TRI1 0 1 2\n";
+  std::ofstream(fresh.path / "limit.scene")
+      << "vi-width 320\nstart main\ndl main at 0x1000\n  G_VTX 0 3 tri\n  G_DL G_DL_PUSH many\n  G_ENDDL\n"
+         "vertices tri at 0x3000\n  -10 -10 0 255 0 0\n  10 -10 0 255 0 0\n  0 10 0 255 0 0\n"
+         "dl many at 0x2000\n  G_ENDDL\nframe\nframe\ndl at many\n" + triangles + "  G_ENDDL\n";
+  const ToolRun run = RunTool(fresh.path, "limit.scene --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadFile(fresh.path / "report/frames/frame-002.js").find("\"warnings\": [\"frame 2: Message: Triangle limit hit!\"]"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(fresh.path / "report/frames/frame-001.js").find("Triangle limit"), std::string::npos);
+}
+
 TEST(Report, RefusesWhatItCannotServe) {
   const FreshDir fresh("refused");
   const fs::path& dir = fresh.path;
