@@ -1,5 +1,7 @@
 #include "replay/report/report.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -370,4 +372,34 @@ bool FinishReport(ReportBuilder& report, std::string* error) {
   }
   *error = "cannot write " + path + ": " + failure;
   return false;
+}
+
+namespace {
+bool DiffersFromReference(const FrameSummary& frame) {
+  return frame.compared && (!frame.expect.read || frame.expect.sizesDiffer || frame.expect.differing > 0);
+}
+bool DiffersFromOtherBuild(const FrameSummary& frame) { return frame.againstCompared && frame.against.differing > 0; }
+}  // namespace
+
+std::string ReportSummary(const ReportBuilder& report) {
+  const std::vector<FrameSummary>& frames = report.page.frames;
+  const size_t count = frames.size();
+  std::string text = report.options.folder + "/index.html: " + std::to_string(count) + (count == 1 ? " frame" : " frames");
+  const size_t fromReference = static_cast<size_t>(std::count_if(frames.begin(), frames.end(), DiffersFromReference));
+  const size_t fromOther = static_cast<size_t>(std::count_if(frames.begin(), frames.end(), DiffersFromOtherBuild));
+  if (report.options.reference) {
+    text += ", " + std::to_string(fromReference) + (fromReference == 1 ? " differs" : " differ") +
+            " from their references";
+  }
+  if (report.against) {
+    text += ", " + std::to_string(fromOther) + (report.options.reference ? "" : fromOther == 1 ? " differs" : " differ") +
+            " from " + report.options.against;
+  }
+  return text;
+}
+
+bool ReportFramesDiffer(const ReportBuilder& report) {
+  const std::vector<FrameSummary>& frames = report.page.frames;
+  return std::any_of(frames.begin(), frames.end(),
+                     [](const FrameSummary& frame) { return DiffersFromReference(frame) || DiffersFromOtherBuild(frame); });
 }

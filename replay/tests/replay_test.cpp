@@ -749,8 +749,12 @@ TEST(CaptureTool, ACaptureCutBetweenATaskAndItsFrameSaysSoAndSucceeds) {
   WriteFile(dir / "cut.vxcap", cut);
   const ToolRun run = RunTool(dir, "cut.vxcap -o 'cut-%d.png'");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err,
-            "vexto-replay: the capture ends inside frame 2: its tasks ran, but the frame was never shown\n");
+  const std::string after = "after frame 1: 1 task of a frame never shown, which runs but gives no picture\n";
+  EXPECT_EQ(run.err, "vexto-replay: " + after);
+  // --info counts frames as the replay does, and says it the same way.
+  const ToolRun info = RunTool(dir, "cut.vxcap --info");
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("frames 1, tasks 2, commands 12\n" + after), std::string::npos) << info.out;
   EXPECT_TRUE(fs::exists(dir / "cut-1.png"));
   EXPECT_FALSE(fs::exists(dir / "cut-2.png"));
 }

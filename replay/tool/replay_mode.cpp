@@ -10,6 +10,7 @@
 
 #include "host/output_file.h"
 #include "replay/analysis/frame_compare.h"
+#include "replay/inputs/capture_info.h"
 #include "replay/outputs/contact_sheet.h"
 #include "replay/outputs/picture_writer.h"
 #include "replay/outputs/plugin_messages.h"
@@ -289,11 +290,17 @@ int RunReplay(const Options& options) {
   // Frames not chosen are not read back.
   hooks.frameWanted = [&](size_t frame) { return frame < selected.size() && selected[frame]; };
   PictureWriter pictures;  // on every core; a failure stops the replay at the next frame
+  // The report compares with the references and the other build itself, and
+  // shows it: the terminal gets its summary.
+  const bool reporting = !options.report.empty();
+  const bool comparedHere = !options.expect.empty() && !reporting;
+  FrameDebugOptions debugOptions = options.debug;
+  if (reporting) debugOptions.against.clear();
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!selected[frame]) return true;
     if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
     AddToContactSheet(&sheet, image);
-    if (!options.expect.empty() && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1),
+    if (comparedHere && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1),
                                                         FramePath(pattern, frame + 1), options.tolerance.value_or(0),
                                                         &anyDiffers, &outputError)) {
       return false;
@@ -306,10 +313,10 @@ int RunReplay(const Options& options) {
                      : ReplayScene(scene, plugin, with, failure);
   };
   FrameDebugResult debugResult;
-  AttachFrameDebugger(&hooks, options.debug,
+  AttachFrameDebugger(&hooks, debugOptions,
                       {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
                        static_cast<int>(options.tolerance.value_or(0)),
-                       options.expect.empty() ? std::function<std::string(size_t)>()
+                       !comparedHere ? std::function<std::string(size_t)>()
                                               : [&](size_t frame) { return FramePath(expected, frame + 1); },
                        &pictures},
                       &debugResult);
@@ -350,11 +357,14 @@ int RunReplay(const Options& options) {
       return Fail(OutputFailure, "cannot write " + options.contactSheet + ": " + failure);
     }
   }
-  if (report && !FinishReport(*report, &error)) return Fail(OutputFailure, error);
+  if (report) {
+    if (!FinishReport(*report, &error)) return Fail(OutputFailure, error);
+    std::printf("%s\n", ReportSummary(*report).c_str());
+    anyDiffers = ReportFramesDiffer(*report);
+  }
   if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
-  if (isCapture && capture.tasksAfterLastFrame > 0) {
-    std::fprintf(stderr, "vexto-replay: the capture ends inside frame %zu: its tasks ran, but the frame was never shown\n",
-                 capture.frames + 1);
+  if (const std::string after = TasksAfterLastFrame(capture); isCapture && !after.empty()) {
+    std::fprintf(stderr, "vexto-replay: %s\n", after.c_str());
   }
   return anyDiffers || debugResult.framesDiffer ? int{FramesDiffer} : int{Success};
 }

@@ -180,7 +180,12 @@ try {
   // The frames against the altered build's: as pictures and as a build.
   const comparedReport = path.join(work, "compared");
   run(replay, ["--plugin", altered, capture, "-o", path.join(work, "altered-%03d.png")]);
-  const comparison = runDiffering(replay, ["--plugin", plugin, capture, "--report", comparedReport,
+  const summary = runDiffering(replay, ["--plugin", plugin, capture, "--report", comparedReport,
+    "--expect", path.join(work, "altered-%03d.png"), "--against", altered]);
+  check(/^\S*index\.html: 3 frames, \d+ differs? from their references, \d+ from \S*\.so\n$/.test(summary),
+    `the report's run prints where the page is and a line of how the frames compared (${summary})`);
+  // What the frame debugger tells of frame 1 without a report, for the page to agree with.
+  const comparison = runDiffering(replay, ["--plugin", plugin, capture, "--frames", "1", "-o", path.join(work, "told-%03d.png"),
     "--expect", path.join(work, "altered-%03d.png"), "--against", altered]);
   const differingThere = Number(/^frame 1: (\d+) pixels differ from .*altered-001\.png/m.exec(comparison)?.[1]);
   const parting = Number(/^frame 1: \d+ pixels differ from .*\.so; they part at draw (\d+)/m.exec(comparison)?.[1]);

@@ -34,6 +34,7 @@ TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
   const fs::path& dir = fresh.path;
   const ToolRun run = RunTool(dir, "'" VEXTO_DEMO_SCENE "' --report report");
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "report/index.html: 6 frames\n");
   ASSERT_EQ(RunTool(dir, "'" VEXTO_DEMO_SCENE "' -o 'plain-%03d.png'").status, 0);
   const std::string page = ReadFile(dir / "report/index.html");
   EXPECT_FALSE(fs::exists(dir / "demo-001.png")) << "frames go elsewhere only with --output";
