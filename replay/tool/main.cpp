@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "plugin/version.h"
+#include "interface/version.h"
 #include "replay/tool/modes.h"
 #include "replay/tool/options.h"
 #include "replay/tool/program_files.h"
