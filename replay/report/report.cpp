@@ -1,8 +1,10 @@
 #include "replay/report/report.h"
 
 #include <algorithm>
-
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -86,6 +88,28 @@ struct FrameRecord {
 };
 }  // namespace
 
+// A picture known by its size and two 64-bit hashes of its pixels, taken a
+// word at a time in one pass: two pictures that differ share a key with a
+// chance of about 2^-128.
+using PictureKey = std::array<uint64_t, 3>;
+
+PictureKey KeyOf(const RgbaImage& image) {
+  uint64_t first = 0xCBF29CE484222325u, second = 0x9E3779B97F4A7C15u;
+  auto mix = [&](uint64_t word) {
+    first = (first ^ word) * 0x100000001B3u;
+    second = (second + word) * 0xFF51AFD7ED558CCDu;
+    second ^= second >> 31;
+  };
+  const size_t size = image.pixels.size(), whole = size / 8 * 8;
+  for (size_t at = 0; at < whole; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, image.pixels.data() + at, 8);
+    mix(word);
+  }
+  for (size_t at = whole; at < size; ++at) mix(image.pixels[at]);
+  return {uint64_t{image.width} << 32 | image.height, first, second};
+}
+
 struct ReportBuilder {
   ReportOptions options;
   std::string* error = nullptr;        // an output that cannot be written
@@ -102,13 +126,19 @@ struct ReportBuilder {
   bool picturesFailed = false;
   size_t frameIndex = SIZE_MAX;
   PageSummary page;
+  std::map<PictureKey, std::string> written;  // each picture's file, by its pixels
 
   bool Chosen(size_t index) const { return options.chosen(index); }
 
-  // Handed to the tool's writer; a picture that cannot be written stops the
-  // replay at the frame's end.
-  void Write(const std::string& name, const RgbaImage& image) {
-    if (!options.pictures->Write(options.folder + "/" + name, image)) picturesFailed = true;
+  // Handed to the tool's writer, once for each picture: one equal to a
+  // picture written before (a draw that changed nothing, the frame after its
+  // last draw, the same frame again) is that file. The name the page is to
+  // use comes back. A picture that cannot be written stops the replay at the
+  // frame's end.
+  std::string Write(const std::string& name, const RgbaImage& image) {
+    const auto [place, added] = written.try_emplace(KeyOf(image), name);
+    if (added && !options.pictures->Write(options.folder + "/" + name, image)) picturesFailed = true;
+    return place->second;
   }
 
   void TaskStarts(size_t index, uint32_t start, uint32_t viWidth) {
@@ -161,9 +191,8 @@ struct ReportBuilder {
     if (sameMoment && draw.number > 1) {
       entry.picture = frame.draws[draw.number - 2].picture;
     } else {
-      entry.picture = Numbered("frames/frame-%03zu-draw-%03u.png", index + 1, draw.number);
       ReadPicture(&picture);
-      Write(entry.picture, picture);
+      entry.picture = Write(Numbered("frames/frame-%03zu-draw-%03u.png", index + 1, draw.number), picture);
       // The draws of one moment share their changes; the first is named.
       if (options.reference) changes.Add(draw, picture);
     }
@@ -206,8 +235,8 @@ struct ReportBuilder {
     summary.commands = frame.commands.size();
     summary.draws = frame.draws.size();
     for (const ReportTask& task : frame.tasks) summary.warnings += task.warnings.size();
-    Write(summary.picture, image);
-    Write(summary.thumbnail, Thumbnail(image, ThumbnailScale));
+    summary.picture = Write(summary.picture, image);
+    summary.thumbnail = Write(summary.thumbnail, Thumbnail(image, ThumbnailScale));
     if (options.reference) {
       summary.compared = true;
       if (!CompareWithReference(index, image, &summary.expect)) return false;
@@ -216,8 +245,7 @@ struct ReportBuilder {
       summary.againstCompared = true;
       auto write = [&](const char* name, const RgbaImage& picture) {
         const std::string path = Numbered("frames/frame-%03zu-", index + 1) + name + ".png";
-        Write(path, picture);
-        return path;
+        return Write(path, picture);
       };
       if (!against->FrameEnds(index, image, [&] { return StateText(); }, &summary.against, write, pluginError)) {
         return false;
@@ -233,7 +261,7 @@ struct ReportBuilder {
     if (!ReadPng(options.reference(index), &reference)) return true;
     expect->read = true;
     expect->reference = Numbered("frames/frame-%03zu-reference.png", index + 1);
-    Write(expect->reference, reference);
+    expect->reference = Write(expect->reference, reference);
     const FrameComparison comparison = CompareFrames(image, reference, options.tolerance);
     expect->sizesDiffer = comparison.sizesDiffer;
     expect->differing = comparison.differing;
@@ -245,7 +273,7 @@ struct ReportBuilder {
     std::vector<bool> differing;
     const RgbaImage heatMap = DifferenceHeatMap(image, reference, options.tolerance, &differing);
     expect->writers = changes.Writers(differing);
-    Write(expect->heatMap, heatMap);
+    expect->heatMap = Write(expect->heatMap, heatMap);
     return true;
   }
 

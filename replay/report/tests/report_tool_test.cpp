@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -46,16 +47,17 @@ TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%03d", frame);
     SCOPED_TRACE(name);
-    std::snprintf(name + 9, sizeof name - 9, ".png");
-    const RgbaImage shown = ReadImage(dir / "report/frames" / name);
+    std::snprintf(name + 9, sizeof name - 9, ".js");
+    const std::string data = ReadFile(dir / "report/frames" / name);
+    ASSERT_EQ(data.rfind("vextoFrameLoaded({", 0), 0u);
+    std::smatch framePicture;
+    ASSERT_TRUE(std::regex_search(data, framePicture, std::regex("^vextoFrameLoaded\\(\\{\"frame\": [0-9]+, \"picture\": \"([^\"]+)\"")));
+    const RgbaImage shown = ReadImage(dir / "report" / framePicture[1].str());
     char plain[32];
     std::snprintf(plain, sizeof plain, "plain-%03d.png", frame);
     EXPECT_EQ(shown.pixels, ReadImage(dir / plain).pixels);
 
     // Every draw's picture the listing names is there, the last one the frame.
-    std::snprintf(name + 9, sizeof name - 9, ".js");
-    const std::string data = ReadFile(dir / "report/frames" / name);
-    ASSERT_EQ(data.rfind("vextoFrameLoaded({", 0), 0u);
     const std::regex drawPicture("\"picture\": \"(frames/frame-[0-9]+-draw-[0-9]+\\.png)\"");
     std::string last;
     for (auto match = std::sregex_iterator(data.begin(), data.end(), drawPicture); match != std::sregex_iterator();
@@ -83,8 +85,38 @@ TEST(Report, ServesAnRdramImage) {
   EXPECT_NE(data.find("\"text\": \"G_FILLRECT 0 0 319 239\", \"notes\": \"\", \"made\": 2, \"shows\": 2"),
             std::string::npos)
       << data.substr(0, 2000);
-  EXPECT_EQ(ReadImage(fresh.path / "report/frames/frame-001-draw-002.png").pixels,
-            ReadImage(fresh.path / "report/frames/frame-001.png").pixels);
+  // The frame is the picture after its last draw: one file serves both.
+  EXPECT_NE(data.find("\"picture\": \"frames/frame-001-draw-002.png\""), std::string::npos);
+  EXPECT_EQ(data.rfind("vextoFrameLoaded({\"frame\": 1, \"picture\": \"frames/frame-001-draw-002.png\"", 0), 0u)
+      << data.substr(0, 200);
+  EXPECT_FALSE(fs::exists(fresh.path / "report/frames/frame-001.png"));
+}
+
+// A draw that changes nothing, the frame after its last draw, the same frame
+// again: each picture is one file, which every place that shows it names.
+TEST(Report, WritesEachPictureOnce) {
+  const FreshDir fresh("pictures_once");
+  const ToolRun run = RunTool(fresh.path, "'" VEXTO_DEMO_SCENE "' --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<std::string, std::string> byContent;  // bytes, file
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(fresh.path / "report/frames")) {
+    if (entry.path().extension() != ".png") continue;
+    ++files;
+    const auto [place, added] = byContent.try_emplace(ReadFile(entry.path()), entry.path().filename().string());
+    EXPECT_TRUE(added) << entry.path().filename() << " holds the picture of " << place->second;
+  }
+  size_t named = 0;
+  const std::regex pictureName("\"(frames/[^\"]+\\.png)\"");
+  for (int frame = 1; frame <= 6; ++frame) {
+    const std::string data = ReadFile(fresh.path / ("report/frames/frame-00" + std::to_string(frame) + ".js"));
+    for (auto match = std::sregex_iterator(data.begin(), data.end(), pictureName); match != std::sregex_iterator();
+         ++match) {
+      ++named;
+      EXPECT_TRUE(fs::exists(fresh.path / "report" / (*match)[1].str())) << (*match)[1];
+    }
+  }
+  EXPECT_LT(files, named) << "no picture is shared";
 }
 
 TEST(Report, CarriesTheWarningsOfEachTask) {
