@@ -21,6 +21,7 @@
 #include "replay/outputs/task_warnings.h"
 #include "replay/report/heat_map.h"
 #include "replay/report/report_against.h"
+#include "replay/report/report_folder.h"
 #include "replay/report/report_page.h"
 
 namespace {
@@ -340,6 +341,7 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
     report->against->finder.tolerance = options.tolerance;
     if (!report->against->Start(options.replay, options.chosen, pluginError)) return report;
   }
+  if (!RemoveEarlierReport(options.folder, error)) return report;
   if (std::string failure; !PrepareFolderOf(options.folder + "/frames/index", &failure)) {
     *error = "cannot write " + options.folder + "/frames: " + failure;
   }

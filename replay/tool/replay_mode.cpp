@@ -18,6 +18,7 @@
 #include "replay/playback/capture_replay.h"
 #include "replay/playback/replay.h"
 #include "replay/report/report.h"
+#include "replay/report/report_folder.h"
 #include "replay/tool/frame_pattern.h"
 #include "replay/tool/modes.h"
 #include "replay/tool/program_files.h"
@@ -206,6 +207,7 @@ int RunReplay(const Options& options) {
   const std::string& name = input.name;
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
   std::string error;
+  const bool reporting = !options.report.empty();
   // Options that answer on the terminal write pictures only when asked to.
   const bool writeFrames = !(options.list || options.debug.state || options.debug.hash || options.debug.pixel ||
                              options.debug.why || !options.report.empty()) ||
@@ -243,6 +245,9 @@ int RunReplay(const Options& options) {
   }
   if (std::string clash = Overwrite(options, reads, selected, pattern, writeFrames); !clash.empty()) {
     return Fail(BadInput, clash);
+  }
+  if (std::string refusal = reporting ? ReportFolderRefusal(options.report) : ""; !refusal.empty()) {
+    return Fail(BadInput, refusal);
   }
 
   // Every folder a picture goes to is made, and found writable, before the
@@ -292,7 +297,6 @@ int RunReplay(const Options& options) {
   PictureWriter pictures;  // on every core; a failure stops the replay at the next frame
   // The report compares with the references and the other build itself, and
   // shows it: the terminal gets its summary.
-  const bool reporting = !options.report.empty();
   const bool comparedHere = !options.expect.empty() && !reporting;
   FrameDebugOptions debugOptions = options.debug;
   if (reporting) debugOptions.against.clear();

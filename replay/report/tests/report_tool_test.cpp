@@ -156,6 +156,41 @@ TEST(Report, CarriesThePluginsMessagesOnTheirFrames) {
   EXPECT_EQ(ReadFile(fresh.path / "report/frames/frame-001.js").find("Triangle limit"), std::string::npos);
 }
 
+// A report written over an earlier one leaves none of the earlier frames; a
+// folder that holds anything else is refused, and left as it was.
+TEST(Report, ReplacesAnEarlierReportAndRefusesAFolderOfOtherFiles) {
+  const FreshDir fresh("replaced");
+  const fs::path& dir = fresh.path;
+  ASSERT_EQ(RunTool(dir, "'" VEXTO_DEMO_SCENE "' --report report").status, 0);
+  ASSERT_TRUE(fs::exists(dir / "report/frames/frame-006.js"));
+  const ToolRun again = RunTool(dir, "'" VEXTO_DEMO_SCENE "' --frames 2 --report report");
+  ASSERT_EQ(again.status, 0) << again.err;
+  for (const auto& entry : fs::directory_iterator(dir / "report/frames")) {
+    EXPECT_EQ(entry.path().filename().string().rfind("frame-002", 0), 0u) << entry.path() << " is left of the earlier report";
+  }
+
+  struct Foreign {
+    const char* path;
+    const char* contents;
+  };
+  for (const Foreign foreign : {Foreign{"report/notes.txt", "mine"}, Foreign{"report/frames/mine.png", "mine"},
+                                Foreign{"report/index.html", "<!DOCTYPE html>\n<title>My page</title>\n"},
+                                Foreign{"report/frames/frame-007.txt", "mine"}}) {
+    SCOPED_TRACE(foreign.path);
+    const std::string kept = ReadFile(dir / "report/index.html");
+    std::ofstream(dir / foreign.path) << foreign.contents;
+    const ToolRun refused = RunTool(dir, "'" VEXTO_DEMO_SCENE "' --frames 3 --report report");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(std::string("holds ") + foreign.path + ", which no report wrote"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(ReadFile(dir / foreign.path), foreign.contents);
+    EXPECT_TRUE(fs::exists(dir / "report/frames/frame-002.js"));
+    EXPECT_FALSE(fs::exists(dir / "report/frames/frame-003.js"));
+    if (foreign.path == std::string("report/index.html")) std::ofstream(dir / foreign.path) << kept;
+    else fs::remove(dir / foreign.path);
+  }
+}
+
 TEST(Report, RefusesWhatItCannotServe) {
   const FreshDir fresh("refused");
   const fs::path& dir = fresh.path;
