@@ -48,6 +48,7 @@ function route() {
     if (section.dataset.frame !== String(number)) showFrame(data);
     overview.hidden = true;
     section.hidden = false;
+    openAtFirstMarks(section);
     chooseCommand(data, command || firstCommandShown(data));
     if (!command) window.scrollTo(0, 0);
   });
@@ -187,6 +188,15 @@ function partingView(data, parting) {
       text: "Choose command " + draw.command + " in the listing" }));
   }
   return view;
+}
+
+// Each state panel where the builds part opens at its first marked line, a
+// line below the panel's top; it can be scrolled only once it is shown.
+function openAtFirstMarks(section) {
+  section.querySelectorAll(".states pre").forEach(function (pre) {
+    var mark = pre.querySelector("mark");
+    if (mark) pre.scrollTop = Math.max(0, mark.offsetTop - mark.offsetHeight);
+  });
 }
 
 // A state's text, its lines that the other build's lacks marked.
