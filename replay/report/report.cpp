@@ -89,26 +89,30 @@ struct FrameRecord {
 };
 }  // namespace
 
-// A picture known by its size and two 64-bit hashes of its pixels, taken a
-// word at a time in one pass: two pictures that differ share a key with a
-// chance of about 2^-128.
-using PictureKey = std::array<uint64_t, 3>;
+// A picture, or a frame's states, known by its size and two 64-bit hashes
+// of its bytes, taken a word at a time in one pass: two that differ share a
+// key with a chance of about 2^-128.
+using ContentKey = std::array<uint64_t, 3>;
 
-PictureKey KeyOf(const RgbaImage& image) {
+ContentKey KeyOf(const uint8_t* bytes, size_t size, uint64_t shape) {
   uint64_t first = 0xCBF29CE484222325u, second = 0x9E3779B97F4A7C15u;
   auto mix = [&](uint64_t word) {
     first = (first ^ word) * 0x100000001B3u;
     second = (second + word) * 0xFF51AFD7ED558CCDu;
     second ^= second >> 31;
   };
-  const size_t size = image.pixels.size(), whole = size / 8 * 8;
+  const size_t whole = size / 8 * 8;
   for (size_t at = 0; at < whole; at += 8) {
     uint64_t word;
-    std::memcpy(&word, image.pixels.data() + at, 8);
+    std::memcpy(&word, bytes + at, 8);
     mix(word);
   }
-  for (size_t at = whole; at < size; ++at) mix(image.pixels[at]);
-  return {uint64_t{image.width} << 32 | image.height, first, second};
+  for (size_t at = whole; at < size; ++at) mix(bytes[at]);
+  return {shape, first, second};
+}
+
+ContentKey KeyOf(const RgbaImage& image) {
+  return KeyOf(image.pixels.data(), image.pixels.size(), uint64_t{image.width} << 32 | image.height);
 }
 
 struct ReportBuilder {
@@ -127,7 +131,8 @@ struct ReportBuilder {
   bool picturesFailed = false;
   size_t frameIndex = SIZE_MAX;
   PageSummary page;
-  std::map<PictureKey, std::string> written;  // each picture's file, by its pixels
+  std::map<ContentKey, std::string> written;  // each picture's file, by its pixels
+  std::map<ContentKey, std::string> statesWritten;  // each file of a frame's states, by its text
 
   bool Chosen(size_t index) const { return options.chosen(index); }
 
@@ -278,8 +283,32 @@ struct ReportBuilder {
     return true;
   }
 
-  // frames/frame-001.js: the frame's listing, draws, states and warnings,
-  // handed to the page's script when it loads the file.
+  // frames/states-001.js: the states after the commands of frame 1, and of
+  // every later frame whose states are the same (the same frame again), which
+  // names this file; false, with error set, when it cannot be written.
+  bool WriteStates(size_t number, std::string* name) {
+    std::string text;
+    for (size_t i = 0; i < frame.states.size(); ++i) text += (i ? ",\n" : "\n") + frame.states[i];
+    const auto key = KeyOf(reinterpret_cast<const uint8_t*>(text.data()), text.size(), text.size());
+    const auto [place, added] = statesWritten.try_emplace(key, Numbered("frames/states-%03zu.js", number));
+    *name = place->second;
+    if (!added) return true;
+    text = "vextoStatesLoaded(" + JsonString(*name) + ", [" + text + "]);\n";
+    return WriteText(*name, text);
+  }
+
+  bool WriteText(const std::string& name, const std::string& text) {
+    const std::string path = options.folder + "/" + name;
+    std::string failure;
+    const bool written = WriteWholeFile(
+        path, [&](std::FILE* stream) { return std::fwrite(text.data(), 1, text.size(), stream) == text.size(); },
+        &failure);
+    if (!written && error->empty()) *error = "cannot write " + path + ": " + failure;
+    return written;
+  }
+
+  // frames/frame-001.js: the frame's listing, draws, warnings and the file of
+  // its states, handed to the page's script when it loads the file.
   bool WriteFrameData(const FrameSummary& summary) {
     std::string text = "vextoFrameLoaded({\"frame\": " + std::to_string(summary.number) +
                        ", \"picture\": " + JsonString(summary.picture) + ", \"tasks\": [";
@@ -310,18 +339,13 @@ struct ReportBuilder {
               ", \"made\": " + std::to_string(command.made) + ", \"shows\": " + std::to_string(command.shows) +
               (readState ? ", \"state\": " + std::to_string(command.state) : std::string()) + "}";
     }
-    text += "],\n\"states\": [";
-    for (size_t i = 0; i < frame.states.size(); ++i) text += (i ? ",\n" : "\n") + frame.states[i];
-    text += "],\n\"expect\": " + (summary.compared ? ReferenceJson(summary.expect) : std::string("null")) +
+    std::string states;
+    if (!WriteStates(summary.number, &states)) return false;
+    text += "],\n\"states\": " + JsonString(states);
+    text += ",\n\"expect\": " + (summary.compared ? ReferenceJson(summary.expect) : std::string("null")) +
             ",\n\"against\": " + (summary.againstCompared ? AgainstJson(summary.against) : std::string("null")) +
             "});\n";
-    const std::string path = options.folder + "/" + summary.data;
-    std::string failure;
-    const bool written = WriteWholeFile(
-        path, [&](std::FILE* stream) { return std::fwrite(text.data(), 1, text.size(), stream) == text.size(); },
-        &failure);
-    if (!written && error->empty()) *error = "cannot write " + path + ": " + failure;
-    return written;
+    return WriteText(summary.data, text);
   }
 };
 

@@ -21,10 +21,11 @@ bool IsReportPage(const fs::path& path) {
           head.find(": replay report</title>") != std::string::npos);
 }
 
-// frames/frame-003.js, frames/frame-003-draw-012.png and the like, and what
+// frames/frame-003.js, frames/frame-003-draw-012.png, frames/states-003.js
+// and the like, and what
 // a write that was cut off left beside them.
 bool IsReportFrameFile(const fs::directory_entry& entry) {
-  static const std::regex name(R"((frame-[0-9]+(-[a-z0-9-]+)?\.(png|js))|(\.frame-[^/]*\.part))");
+  static const std::regex name(R"(((frame|states)-[0-9]+(-[a-z0-9-]+)?\.(png|js))|(\.(frame|states)-[^/]*\.part))");
   return entry.is_regular_file() && !entry.is_symlink() && std::regex_match(entry.path().filename().string(), name);
 }
 

@@ -119,6 +119,36 @@ TEST(Report, WritesEachPictureOnce) {
   EXPECT_LT(files, named) << "no picture is shared";
 }
 
+// The same frame again: its listing names the states of the first, written once.
+TEST(Report, WritesTheStatesOfTheSameFrameAgainOnce) {
+  const FreshDir fresh("states_once");
+  std::ofstream(fresh.path / "same.scene") << R"(vi-width 320
+start main
+dl main at 0x1000
+  G_SETSCISSOR 0 0 320 240
+  G_SETFILLCOLOR 0 0 31 1
+  G_FILLRECT 0 0 319 239
+  G_ENDDL
+frame
+frame
+frame
+dl at main
+  G_SETSCISSOR 0 0 160 240
+)";
+  const ToolRun run = RunTool(fresh.path, "same.scene --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string named[] = {"frames/states-001.js", "frames/states-001.js", "frames/states-003.js"};
+  for (int frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE(frame);
+    const std::string data = ReadFile(fresh.path / ("report/frames/frame-00" + std::to_string(frame) + ".js"));
+    EXPECT_NE(data.find("\"states\": \"" + named[frame - 1] + "\""), std::string::npos) << data;
+  }
+  EXPECT_FALSE(fs::exists(fresh.path / "report/frames/states-002.js"));
+  const std::string states = ReadFile(fresh.path / "report/frames/states-003.js");
+  EXPECT_EQ(states.rfind("vextoStatesLoaded(\"frames/states-003.js\", [\n{", 0), 0u) << states.substr(0, 100);
+  EXPECT_NE(states.find("\"console\": [0, 0, 160, 240]"), std::string::npos) << states;
+}
+
 TEST(Report, CarriesTheWarningsOfEachTask) {
   const FreshDir fresh("warnings");
   std::ofstream(fresh.path / "outside.scene") << R"(
@@ -166,7 +196,8 @@ TEST(Report, ReplacesAnEarlierReportAndRefusesAFolderOfOtherFiles) {
   const ToolRun again = RunTool(dir, "'" VEXTO_DEMO_SCENE "' --frames 2 --report report");
   ASSERT_EQ(again.status, 0) << again.err;
   for (const auto& entry : fs::directory_iterator(dir / "report/frames")) {
-    EXPECT_EQ(entry.path().filename().string().rfind("frame-002", 0), 0u) << entry.path() << " is left of the earlier report";
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.rfind("frame-002", 0) == 0 || name == "states-002.js") << name << " is left of the earlier report";
   }
 
   struct Foreign {
