@@ -210,7 +210,7 @@ int RunReplay(const Options& options) {
   const bool reporting = !options.report.empty();
   // Options that answer on the terminal write pictures only when asked to.
   const bool writeFrames = !(options.list || options.debug.state || options.debug.hash || options.debug.pixel ||
-                             options.debug.why || !options.report.empty()) ||
+                             options.debug.why || reporting) ||
                            !options.output.empty();
   Pattern pattern, expected;
   // With --report, what other options write beside the frames goes into its folder.
@@ -287,8 +287,8 @@ int RunReplay(const Options& options) {
       std::fprintf(stderr, "%svexto-replay: %s\n", progress ? "\r\033[K" : "", warning.c_str());
       if (options.list && listed(frame)) std::printf("# %s\n", warning.c_str());
     }
-    for (const std::string& line : TaskMessageLines(frame + 1, taskMessages)) {
-      if (options.list && listed(frame)) std::printf("# %s\n", line.c_str());
+    if (options.list && listed(frame)) {
+      for (const std::string& line : TaskMessageLines(frame + 1, taskMessages)) std::printf("# %s\n", line.c_str());
     }
     taskMessages.clear();
   };
@@ -304,9 +304,8 @@ int RunReplay(const Options& options) {
     if (!selected[frame]) return true;
     if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
     AddToContactSheet(&sheet, image);
-    if (comparedHere && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1),
-                                                        FramePath(pattern, frame + 1), options.tolerance.value_or(0),
-                                                        &anyDiffers, &outputError)) {
+    if (comparedHere && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1), FramePath(pattern, frame + 1),
+                                            options.tolerance.value_or(0), &anyDiffers, &outputError)) {
       return false;
     }
     return true;
@@ -321,13 +320,13 @@ int RunReplay(const Options& options) {
                       {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
                        static_cast<int>(options.tolerance.value_or(0)),
                        !comparedHere ? std::function<std::string(size_t)>()
-                                              : [&](size_t frame) { return FramePath(expected, frame + 1); },
+                                     : [&](size_t frame) { return FramePath(expected, frame + 1); },
                        &pictures},
                       &debugResult);
 
   std::shared_ptr<ReportBuilder> report;
   std::string reportPluginError;
-  if (!options.report.empty() && debugResult.pluginError.empty()) {
+  if (reporting && debugResult.pluginError.empty()) {
     const std::string& input = options.raw.empty() ? options.input : options.raw;
     ReportOptions reportOptions{options.report, name, input == "-" ? "standard input" : input,
                                 listed, nullptr, static_cast<int>(options.tolerance.value_or(0)),
