@@ -58,6 +58,13 @@ class OwnFiles : public testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "two.scene") << TwoFrames;
+    // An RDRAM image of one fill rectangle over the screen.
+    const uint32_t words[] = {0xED000000, 0x005003C0, 0xF7000000, 0x003E003E, 0xF64FC3BC, 0, 0xB8000000, 0};
+    std::string image(0x1000 + sizeof words, '\0');
+    for (size_t i = 0; i < std::size(words); ++i) {
+      for (int byte = 0; byte < 4; ++byte) image[0x1000 + 4 * i + byte] = static_cast<char>(words[i] >> (24 - 8 * byte));
+    }
+    std::ofstream(dir / "image.bin", std::ios::binary) << image;
     fs::copy_file(VEXTO_PLUGIN_PATH, dir / "plugin.so");
     fs::copy_file(VEXTO_ALTERED_PLUGIN_PATH, dir / "altered.so");
     setenv("VEXTO_CAPTURE", "two.vxcap", 1);
@@ -81,11 +88,14 @@ struct Clash {
   const char* read;
   const char* arguments;
   const char* derived = "";
+  const char* named = nullptr;  // how the message names the file read, if not by its path
 };
 
 const Clash Clashes[] = {
     {"output over the scene", "two.scene", "two.scene -f 1 -o @"},
     {"output over the capture", "two.vxcap", "two.vxcap -f 1 -o @"},
+    {"output over the RDRAM image", "image.bin", "--raw image.bin --start 0x1000 --vi-width 320 -o @"},
+    {"output over the input on standard input", "two.scene", "- -f 1 -o @ < two.scene", "", "standard input"},
     {"output over a reference", "ref-001.png", "two.scene -f 1 --expect 'ref-%03d.png' -o @"},
     {"output over the plugin", "plugin.so", "two.scene -f 1 --plugin plugin.so -o @"},
     {"output over the other build", "altered.so", "two.scene -f 1 --against altered.so -o @"},
@@ -133,7 +143,7 @@ TEST_F(OwnFiles, NoOptionWritesOverAFileItReads) {
       const ToolRun result = RunTool(dir, run);
       EXPECT_EQ(result.status, 2) << result.err;
       EXPECT_NE(result.err.find(" " + output + " would write over "), std::string::npos) << result.err;
-      EXPECT_NE(result.err.find(" " + std::string(clash.read)), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(" " + std::string(clash.named ? clash.named : clash.read)), std::string::npos) << result.err;
       EXPECT_EQ(Contents(dir), before) << "something was written";
       if (made || kind == "symbolic" || kind == "hard") fs::remove(dir / output);
       fs::remove_all(dir / "rep");
