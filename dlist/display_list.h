@@ -42,7 +42,7 @@ inline void FetchCommand() {
   TraceCommand(State.DListDepth, pc);
 }
 
-inline void DispatchCommand() { State.CommandTable[State.w0 >> 24](); }
+inline void DispatchCommand() { State.CommandTable[gbi_opcode(State.w0)](); }
 
 inline void AdvanceCommand() { State.DListStack[State.DListDepth] += 8; }
 

@@ -84,15 +84,15 @@ enum { GBI_NO_RECORD, GBI_MTX_RECORD, GBI_VTX_RECORD, GBI_MOVEMEM_RECORD };
 #endif
 
 /* Operand values by name: X(name, value). */
-#define GBI_GEOMETRY_MODE_BITS(X) \
-  X(G_ZBUFFER, 0x00000001)        \
-  X(G_SHADE, 0x00000004)          \
-  X(G_SHADING_SMOOTH, 0x00000200) \
-  X(G_CULL_FRONT, 0x00001000)     \
-  X(G_CULL_BACK, 0x00002000)      \
-  X(G_FOG, 0x00010000)            \
-  X(G_LIGHTING, 0x00020000)       \
-  X(G_TEXTURE_GEN, 0x00040000)    \
+#define GBI_GEOMETRY_MODE_BITS(X)     \
+  X(G_ZBUFFER, 0x00000001)            \
+  X(G_SHADE, 0x00000004)              \
+  X(G_SHADING_SMOOTH, 0x00000200)     \
+  X(G_CULL_FRONT, 0x00001000)         \
+  X(G_CULL_BACK, 0x00002000)          \
+  X(G_FOG, 0x00010000)                \
+  X(G_LIGHTING, 0x00020000)           \
+  X(G_TEXTURE_GEN, 0x00040000)        \
   X(G_TEXTURE_GEN_LINEAR, 0x00080000) \
   X(G_LOD, 0x00100000)
 

@@ -96,7 +96,9 @@ uint32_t SegmentBase(Random& random, const Input& input) {
 
 uint32_t ScreenCoordinate(Random& random) { return random.Percent(80) ? random.Below(641) : random.Below(0x400); }
 
-uint32_t TriangleIndex(Random& random) { return random.Percent(90) ? random.Below(26) * 10 : random.Below(256); }
+uint32_t TriangleIndex(Random& random) {
+  return random.Percent(90) ? random.Below(26) * GBI_VERTEX_SLOT_STRIDE : random.Below(256);
+}
 
 // The commands the plugin acts on, in the description's order, with G_TRI1
 // three times, for runs of triangles.
@@ -107,19 +109,19 @@ struct DescribedCommand {
 #define DESCRIBED_COMMAND(name, byte, handled, record) {byte, handled == GBI_HANDLED},
 constexpr DescribedCommand Described[] = {GBI_COMMANDS(DESCRIBED_COMMAND)};
 #undef DESCRIBED_COMMAND
-constexpr uint32_t Draws(const DescribedCommand& command) {
+constexpr uint32_t Weight(const DescribedCommand& command) {
   return command.handled ? (command.byte == G_TRI1 ? 3 : 1) : 0;
 }
-constexpr size_t HandledDraws = [] {
-  size_t draws = 0;
-  for (const DescribedCommand& command : Described) draws += Draws(command);
-  return draws;
+constexpr size_t HandledWeight = [] {
+  size_t weight = 0;
+  for (const DescribedCommand& command : Described) weight += Weight(command);
+  return weight;
 }();
-constexpr std::array<uint8_t, HandledDraws> HandledCommands = [] {
-  std::array<uint8_t, HandledDraws> commands{};
+constexpr std::array<uint8_t, HandledWeight> HandledCommands = [] {
+  std::array<uint8_t, HandledWeight> commands{};
   size_t next = 0;
   for (const DescribedCommand& command : Described) {
-    for (uint32_t i = 0; i < Draws(command); ++i) commands[next++] = command.byte;
+    for (uint32_t i = 0; i < Weight(command); ++i) commands[next++] = command.byte;
   }
   return commands;
 }();

@@ -151,7 +151,6 @@ void RewriteOwnSection(m64p_handle section, std::span<const OwnParameter> parame
     if (p.text) SetParameter(section, p.name, M64TYPE_STRING, texts[i].c_str());
   }
 }
-
 }  // namespace
 
 void PrepareOwnSection(std::span<const OwnParameter> parameters, SettingsLogWriter log) {
