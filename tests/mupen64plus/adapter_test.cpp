@@ -1021,6 +1021,24 @@ TEST_F(Mupen64plusGameFrame, TheCounterOffDrawsNothing) {
   EXPECT_EQ(CountInCorner(frameAtSwap_, {0, 0, 0}), 240 * 120);
 }
 
+// The check shown a GL that differs: a light turned off behind the plugin's
+// back between the task and the swap is named at the swap, alone.
+TEST_F(Mupen64plusGameFrame, ALightTurnedOffBehindThePluginIsNamedAtTheSwap) {
+  ASSERT_EQ(StartGame(), 1);
+  Export<ptr_ViWidthChanged>("ViWidthChanged")();
+  StoreRecords();
+  void* const getExpected = dlsym(plugin_, "GetExpectedGLState");
+  ASSERT_TRUE(getExpected);
+  Export<ptr_ProcessDList>("ProcessDList")();
+  ASSERT_EQ(DescribeGLDriftFrom(getExpected), "");
+  glDisable(GL_LIGHT0);
+  std::string atSwap = "(no swap)";
+  Core.onSwap = [&] { atSwap = DescribeGLDriftFrom(getExpected); };
+  Export<ptr_UpdateScreen>("UpdateScreen")();
+  Core.onSwap = nullptr;
+  EXPECT_EQ(atSwap, "GL_LIGHT0 is off, the plugin holds it on");
+}
+
 // MultiSampling asks the core for the samples before the video mode is set.
 // A driver that cannot give them (Mesa has 4 samples a pixel, and no more)
 // gets the mode asked again without them, once, and the log says so.
