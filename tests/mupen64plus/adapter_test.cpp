@@ -30,6 +30,7 @@
 #include "host/display_list_encoder.h"
 #include "tests/mupen64plus/gl_drift.h"
 #include "host/swapped_memory.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -451,8 +452,8 @@ TEST_F(Mupen64plusAdapter, CapturesTheRunIntoTheFileItsSettingNames) {
     Export<ptr_UpdateScreen>("UpdateScreen")();
     Export<ptr_RomClosed>("RomClosed")();
   };
-  const std::string path = testing::TempDir() + "adapter_test_" + std::to_string(getpid()) + ".vxcap";
-  std::remove(path.c_str());
+  const TemporaryPath capture("adapter_test.vxcap");
+  const std::string& path = capture.str();
   ConfigureText("Video-Vexto", "CaptureFile", path);
   runGame();
   ASSERT_EQ(Core.messages.size(), 1u);

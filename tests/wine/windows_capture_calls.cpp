@@ -17,6 +17,7 @@
 #include "replay/playback/capture_replay.h"
 #include "scenes/scenes.h"
 #include "tests/windows/frame_difference.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 std::vector<GLCall> ReplayedCalls(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -48,7 +49,7 @@ std::string HostOfEachGame(std::vector<uint8_t>& bytes) {
 }
 
 TEST(WindowsCaptureReplay, MakesTheGLCallsOfTheLinuxPluginsCaptureOfTheSameRun) {
-  const std::string linuxCapture = ::testing::TempDir() + "linux-scenes-" + std::to_string(getpid()) + ".vxcap";
+  const TemporaryPath linuxCapture("linux-scenes.vxcap");
   {
     BundledHost host;
     ASSERT_TRUE(host.Load(VEXTO_PLUGIN_PATH)) << host.Error();
