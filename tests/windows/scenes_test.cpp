@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "host/gl_state_watch.h"
-#include "tests/gl_disturbance.h"
+#include "tests/support/gl_disturbance.h"
 #include "host/scene_runner.h"
 #include "scenes/scenes.h"
 #include "frame_difference.h"
