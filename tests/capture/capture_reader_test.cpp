@@ -2,7 +2,6 @@
 // with each kind of bad record. Every error names the file, the byte and what
 // was expected; the whole frames before the damage are kept, none after.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>

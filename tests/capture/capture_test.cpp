@@ -1,7 +1,6 @@
 // A live run with capture on against its replay, through the recording
 // plugin: the replay makes the same GL calls, call for call and bit for bit.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -10,7 +10,6 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <dlfcn.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <m64p_common.h>
 #include <m64p_config.h>

@@ -4,7 +4,6 @@
 // files themselves are equal byte for byte, as the format leaves nothing to
 // the platform.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
