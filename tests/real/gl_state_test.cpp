@@ -16,8 +16,8 @@
 #include "host/gl_state_watch.h"
 #include "host/scene_runner.h"
 #include "scenes/scenes.h"
-#include "tests/support/gl_disturbance.h"
 #include "tests/real/pixel_test.h"
+#include "tests/support/gl_disturbance.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <iterator>
 
 #include "host/gl_state_watch.h"
-#include "tests/support/gl_disturbance.h"
 #include "host/scene_runner.h"
 #include "scenes/scenes.h"
+#include "tests/support/gl_disturbance.h"
 #include "frame_difference.h"
 #include "windows_plugin_fixture.h"
 

@@ -21,7 +21,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", host.Error().c_str());
     return 1;
   }
-  // Emptied first: the Windows tests read every frame there as this run's.
   std::filesystem::remove_all(argv[2]);
   std::filesystem::create_directories(argv[2]);
   host.StartGame();

@@ -15,8 +15,8 @@
 #include "recording_plugin.h"
 #include "replay/playback/capture_replay.h"
 #include "scenes/scenes.h"
-#include "tests/windows/frame_difference.h"
 #include "tests/support/temporary_path.h"
+#include "tests/windows/frame_difference.h"
 
 namespace {
 std::vector<GLCall> ReplayedCalls(const std::string& path, std::vector<uint8_t>* bytes) {
