@@ -141,7 +141,7 @@ void NewCommand(Random& random, const Input& input, uint8_t command, uint8_t* at
   switch (command) {
     case G_MTX: {
       const uint32_t parameters = random.Percent(85) ? random.Below(8) : random.Below(256);
-      StoreCommand(at, op | parameters << 16 | 64, SegmentedTarget(random, input));
+      StoreCommand(at, op | parameters << 16 | GBI_MTX_BYTES, SegmentedTarget(random, input));
       return;
     }
     case G_MOVEMEM: {
@@ -155,7 +155,7 @@ void NewCommand(Random& random, const Input& input, uint8_t command, uint8_t* at
     }
     case G_VTX: {
       const uint32_t count = random.Below(16), first = random.Below(16);
-      StoreCommand(at, op | count << 20 | first << 16 | (count + 1) * 16, SegmentedTarget(random, input));
+      StoreCommand(at, op | count << 20 | first << 16 | (count + 1) * GBI_VTX_BYTES, SegmentedTarget(random, input));
       return;
     }
     case G_DL: {
