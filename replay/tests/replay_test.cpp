@@ -953,7 +953,8 @@ TEST(CaptureTool, InfoTellsWhatACaptureHolds) {
   ASSERT_EQ(fs::file_size(dir / "two-games.vxcap"), 1172u);
   const std::string game =
       "  RDRAM 8 MiB, window 640 x 480, picture 640 x 480 at 0,0 (the whole window)\n"
-      "  written by " + std::string(PluginName) + " in replay_tool_tests\n";
+      "  written by " + std::string(PluginName) + " in replay_tool_tests\n"
+      "  replayed with RDRAM 8 MiB in a window of 640 x 480, the picture 640 x 480 at 0,0\n";
   // Frame 1: its game record, RomOpen, VI width, memory, task and UpdateScreen;
   // frame 2 the same after RomClosed; frame 3 its task and UpdateScreen.
   EXPECT_EQ(run.out, "two-games.vxcap: capture of format version 2, 1,172 bytes replayed\n"

@@ -73,9 +73,10 @@ Options:
                             wrote most
   -t, --tolerance N         how far a colour channel may differ (default 0)
       --size WxH            draw a capture in a window of this size, such as
-                            1920x1080, with the picture placed as it was
-                            (default: the window each game was captured in;
-                            up to 8192 a side)
+                            1920x1080, the picture stretched over it if it
+                            filled its window, else fitted 4:3 (default: the
+                            window each game was captured in, the picture where
+                            it was); up to 8192 a side and 3840 x 2160 pixels
       --write-capture OUT   write the frames --frames names, one range such as
                             100-200, as a capture of their own, whose frame 1
                             draws what the first of them drew; runs no frame
@@ -212,8 +213,9 @@ std::string ParseOptions(int argc, char** argv, Options* options, bool* help, bo
       const size_t x = options->size.find('x');
       const uint32_t width = ParseNumber(options->size.substr(0, x)).value_or(0);
       const uint32_t height = x == std::string::npos ? 0 : ParseNumber(options->size.substr(x + 1)).value_or(0);
-      if (failure.empty() && !(FitsAReplayWindow(width) && FitsAReplayWindow(height))) {
-        failure = "expected --size as WIDTHxHEIGHT, each from 1 to 8192, such as 1920x1080, found '" + options->size + "'";
+      if (failure.empty() && !FitsAReplayWindow(width, height)) {
+        failure = "expected --size as WIDTHxHEIGHT, each from 1 to 8192 and at most 8,294,400 pixels (3840 x 2160), "
+                  "such as 1920x1080, found '" + options->size + "'";
       }
       options->window = {width, height};
     } else if (arg == "-l" || arg == "--list") {
@@ -424,6 +426,7 @@ int main(int argc, char** argv) {
                                                               : nullptr;
   Scene scene;
   Capture capture;
+  capture.windowGiven = options.window.width != 0;
   std::string error, warning;
   std::vector<std::string> sceneWarnings;
   bool isCapture = false;
@@ -445,9 +448,11 @@ int main(int argc, char** argv) {
     uint64_t commands = 0;
     ReplayHooks hooks;
     hooks.taskEnded = [&](size_t, const TaskReport& report) { commands += report.CommandsRun; };
-    if (ReplayCaptureFile(capture, plugin, hooks, &error) == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
+    if (ReplayCaptureFile(capture, plugin, hooks, &error, options.window) == ReplayResult::PluginFailed) {
+      return Fail(PluginFailure, error);
+    }
     std::string text;
-    if (!DescribeCapture(capture, commands, &text, &error)) return Fail(BadInput, error);
+    if (!DescribeCapture(capture, commands, options.window, &text, &error)) return Fail(BadInput, error);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
     return capture.damage.empty() ? int{Success} : Fail(BadInput, capture.damage);

@@ -136,7 +136,16 @@ struct CaptureBytes {
     for (uint32_t value : payload) Word(value);
     return *this;
   }
-  CaptureBytes& Game() { return Record(GameRecord, std::vector<uint32_t>(GameRecordLayout::Size / 4)); }
+  // A sound game record: 8 MiB, the picture over the whole 640 x 480 window,
+  // or with one word (at a byte offset in the record) set otherwise.
+  CaptureBytes& Game(size_t field = 0, uint32_t value = 8u << 20) {
+    std::vector<uint32_t> game(GameRecordLayout::Size / 4);
+    game[GameRecordLayout::RdramSize / 4] = 8u << 20;
+    game[GameRecordLayout::WindowWidth / 4] = game[GameRecordLayout::PictureWidth / 4] = 640;
+    game[GameRecordLayout::WindowHeight / 4] = game[GameRecordLayout::PictureHeight / 4] = 480;
+    game[field / 4] = value;
+    return Record(GameRecord, game);
+  }
   // The carried state, then (from version 2) the game record, and RomOpen.
   CaptureBytes& Opened() {
     Record(CarriedStateRecord, std::vector<uint32_t>(CarriedStateLayout::Size / 4));
@@ -254,7 +263,7 @@ TEST(CaptureInfo, GivesTheSmallestMedianAndLargestFrame) {
   const Capture capture = Parsed(bytes.bytes);
   ASSERT_EQ(capture.damage, "");
   std::string text, error;
-  ASSERT_TRUE(DescribeCapture(capture, 0, &text, &error)) << error;
+  ASSERT_TRUE(DescribeCapture(capture, 0, {}, &text, &error)) << error;
   EXPECT_NE(text.find("frames 5, tasks 5, commands 0\nbytes per frame: smallest 20, median 20, largest 80,032\n"),
             std::string::npos)
       << text;
