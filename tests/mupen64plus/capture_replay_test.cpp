@@ -1,5 +1,6 @@
-// The test ROM's runs in mupen64plus, captured (in the default window, and in
-// a player's 1920 x 1080 window with 4 MiB of RDRAM), against their replays
+// The test ROM's runs in mupen64plus, captured (in the default window, in a
+// player's 1920 x 1080 window with 4 MiB of RDRAM, and with the last seconds
+// kept for each screenshot beside the file), against their replays
 // through the Linux plugin in the captured window: the emulator takes the
 // screenshot for task N (counted from 0) at the first UpdateScreen after that
 // task, and that replayed frame equals the screenshot pixel for pixel.
