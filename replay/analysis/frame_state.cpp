@@ -7,8 +7,8 @@
 #include "dlist/gbi.h"
 #include "host/bundled_host.h"
 #include "host/swapped_memory.h"
+#include "replay/inputs/gbi_names.h"
 #include "replay/outputs/command_text.h"
-#include "replay/outputs/gbi_names.h"
 #include "replay/playback/picture_readback.h"
 
 namespace {

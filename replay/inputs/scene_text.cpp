@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/display_list_encoder.h"
-#include "replay/outputs/gbi_names.h"
+#include "replay/inputs/gbi_names.h"
 #include "replay/inputs/input_file.h"
 #include "replay/inputs/printable_text.h"
+#include "scenes/display_list_encoder.h"
 
 namespace {
 
