@@ -168,6 +168,22 @@ std::vector<BadCapture> BadCaptures() {
   };
   CaptureBytes version;
   version.bytes[8] = 3;
+  const size_t game = carried + RecordHeaderSize;  // the game record's payload
+  auto withCarried = [] {
+    CaptureBytes bytes;
+    bytes.Record(CarriedStateRecord, std::vector<uint32_t>(173));
+    return bytes;
+  };
+  auto window = [&](uint32_t width, uint32_t height) {
+    return at(game + GameRecordLayout::WindowWidth,
+              "a window of 1 to 8,192 pixels a side and at most 8,294,400 pixels (3840 x 2160), found " +
+                  std::to_string(width) + " x " + std::to_string(height) +
+                  " (--size draws the capture in another window)");
+  };
+  auto picture = [&](const std::string& found) {
+    return at(game + GameRecordLayout::PictureX,
+              "a picture of at least 1 x 1 inside the window of 640 x 480, found " + found);
+  };
   return {
       {"foreign",
        {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -210,12 +226,58 @@ std::vector<BadCapture> BadCaptures() {
        at(opened + 8, "a word-aligned region inside the 8 MiB of RDRAM, found 0xFFFFFFFC to 0x100000004")},
       {"memory not word-aligned", CaptureBytes().Opened().Record(MemoryRecord, {0x1002, 1}).bytes,
        at(opened + 8, "a word-aligned region inside the 8 MiB of RDRAM, found 0x1002 to 0x1006")},
+      // Between games the plugin records nothing.
+      {"task after RomClosed", CaptureBytes().Opened().Record(RomClosedRecord, {}).Record(ProcessDListRecord, {0}).bytes,
+       at(opened + 8, "a game record or the end after RomClosed, found a ProcessDList record")},
+      {"frame after RomClosed in version 1",
+       CaptureBytes(1).Opened().Record(RomClosedRecord, {}).Record(UpdateScreenRecord, {}).bytes,
+       at(carried + 16, "a RomOpen record or the end after RomClosed, found a UpdateScreen record")},
+      // Each field of the game record keeps its rule.
+      {"no RDRAM", CaptureBytes().Record(CarriedStateRecord, std::vector<uint32_t>(173)).Game(GameRecordLayout::RdramSize, 0).bytes,
+       at(game + GameRecordLayout::RdramSize, "an RDRAM size from 1 byte to 8 MiB (8,388,608 bytes), found 0")},
+      {"16 MiB of RDRAM",
+       CaptureBytes().Record(CarriedStateRecord, std::vector<uint32_t>(173)).Game(GameRecordLayout::RdramSize, 16u << 20).bytes,
+       at(game + GameRecordLayout::RdramSize, "an RDRAM size from 1 byte to 8 MiB (8,388,608 bytes), found 16,777,216")},
+      {"window 0 wide", withCarried().Game(GameRecordLayout::WindowWidth, 0).bytes, window(0, 480)},
+      {"window 8193 high", withCarried().Game(GameRecordLayout::WindowHeight, 8193).bytes, window(640, 8193)},
+      {"window 65535 wide", withCarried().Game(GameRecordLayout::WindowWidth, 65535).bytes, window(65535, 480)},
+      {"window of more pixels than 3840 x 2160", withCarried().Game(GameRecordLayout::WindowWidth, 17281).bytes,
+       window(17281, 480)},
+      {"picture past the window's right",
+       withCarried().Game(GameRecordLayout::PictureX, 200).bytes, picture("640 x 480 at 200,0")},
+      {"picture x below 0, as a signed number would be",
+       withCarried().Game(GameRecordLayout::PictureX, 0xFFFFFFF0).bytes, picture("640 x 480 at 4294967280,0")},
+      {"picture of no height", withCarried().Game(GameRecordLayout::PictureHeight, 0).bytes,
+       picture("640 x 0 at 0,0")},
+      {"host's name with bytes after its end", withCarried().Game(GameRecordLayout::Host + 4, 0x41).bytes,
+       at(game + GameRecordLayout::Host + 4,
+          "the host's name padded with NULs to its 32 bytes, found a byte other than NUL after them")},
   };
 }
 
 TEST(DamagedCapture, EachBadRecordIsNamedWithItsOffset) {
   for (const BadCapture& bad : BadCaptures()) {
     EXPECT_EQ(Parsed(bad.bytes).damage, bad.damage) << bad.what;
+  }
+}
+
+// A replay asked for a window of its own (--size) takes any recorded window
+// and picture: they only say whether the picture filled its window.
+TEST(DamagedCapture, AWindowOfItsOwnTakesAnyRecordedWindow) {
+  for (const auto& [field, value] : {std::pair<size_t, uint32_t>{GameRecordLayout::WindowWidth, 8193},
+                                     {GameRecordLayout::WindowHeight, 0}, {GameRecordLayout::PictureX, 4000}}) {
+    const std::vector<uint8_t> bytes = CaptureBytes()
+                                           .Record(CarriedStateRecord, std::vector<uint32_t>(173))
+                                           .Game(field, value)
+                                           .Record(RomOpenRecord, {})
+                                           .Record(UpdateScreenRecord, {})
+                                           .bytes;
+    EXPECT_NE(Parsed(bytes).damage, "") << field;
+    Capture capture;
+    capture.windowGiven = true;
+    ParseCapture(bytes, "game.vxcap", &capture);
+    EXPECT_EQ(capture.damage, "") << field;
+    EXPECT_EQ(capture.frames, 1u);
   }
 }
 
