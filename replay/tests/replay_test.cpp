@@ -1106,7 +1106,8 @@ TEST(CaptureTool, RefusesAWindowItCannotDrawInUnlessASizeIsGiven) {
 
 // A pipe is read record by record: a capture followed by an endless stream
 // of zeros is rejected at the first byte past it, its frames replayed, as
-// the same bytes in a file are; read whole first, it would never end.
+// the same bytes in a file are; read whole first, it would never end. So is
+// a scene, to its limit.
 TEST(CaptureTool, APipeIsRejectedAtItsFirstFaultyRecord) {
   const fs::path dir = CapturedTwoFrames("capture_endless_pipe");
   const uintmax_t size = fs::file_size(dir / "two.vxcap");
@@ -1117,6 +1118,10 @@ TEST(CaptureTool, APipeIsRejectedAtItsFirstFaultyRecord) {
   EXPECT_EQ(run.err, "vexto-replay: /dev/stdin: byte " + std::to_string(size) +
                          ": expected a record type from 1 to 8, found 0\n");
   EXPECT_EQ(run.out, file.out);
+  // An endless scene through a pipe is read to the scene's limit, no further.
+  const ToolRun scene = RunTool(dir, "- --hash", "yes '# a comment' |");
+  EXPECT_EQ(scene.status, 2);
+  EXPECT_EQ(scene.err, "vexto-replay: /dev/stdin: expected a scene file of at most 64 MiB, found more\n");
 }
 
 // A capture of a replay names the plugin that replayed it as its writer,
