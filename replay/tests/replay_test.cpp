@@ -1124,6 +1124,28 @@ TEST(CaptureTool, APipeIsRejectedAtItsFirstFaultyRecord) {
   EXPECT_EQ(scene.err, "vexto-replay: /dev/stdin: expected a scene file of at most 64 MiB, found more\n");
 }
 
+// A contact sheet stays within its largest size whatever the frames and
+// their window: 61 frames at 3840 x 2160 would need 16 rows of 1920 x 1080
+// tiles, more than it takes, and are refused at the first frame; 4 fit.
+TEST(CaptureTool, AContactSheetLargerThanItsLimitIsRefused) {
+  const fs::path dir = FreshDir("sheet_limit");
+  std::string scene = WholeFrameRed;
+  for (int frame = 1; frame < 61; ++frame) scene += "frame\n";
+  WriteFile(dir / "many.scene", scene);
+  setenv("VEXTO_CAPTURE", "many.vxcap", 1);
+  ASSERT_EQ(RunTool(dir, "many.scene --hash").status, 0);
+  unsetenv("VEXTO_CAPTURE");
+  const ToolRun refused = RunTool(dir, "many.vxcap --size 3840x2160 --hash --contact-sheet sheet.png");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "vexto-replay: a contact sheet of 61 frames of 3840 x 2160 would be 7,720 x 17,416 pixels, "
+                         "more than the 134,217,728 a sheet takes: choose fewer frames with --frames\n");
+  EXPECT_EQ(refused.out, "frame 1: " + RunTool(dir, "many.vxcap --size 3840x2160 --hash --frames 1").out.substr(9));
+  EXPECT_FALSE(fs::exists(dir / "sheet.png"));
+  const ToolRun fits = RunTool(dir, "many.vxcap --size 3840x2160 --frames 1-4 --contact-sheet sheet.png --hash");
+  ASSERT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(ReadImage(dir / "sheet.png").width, 8u + 4 * (1920 + 8));
+}
+
 // A capture of a replay names the plugin that replayed it as its writer,
 // and keeps every other byte.
 TEST(CaptureTool, ACaptureOfAReplayNamesTheReplayingPluginAsItsWriter) {

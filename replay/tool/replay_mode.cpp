@@ -198,7 +198,7 @@ int RunReplay(const Options& options) {
   const bool progress = isatty(STDERR_FILENO);
   bool anyDiffers = false;
   ContactSheet sheet = StartContactSheet(options.contactSheet.empty() ? 0 : selectedCount);
-  std::string outputError;
+  std::string outputError, sheetError;
   ReplayHooks hooks;
   // A capture may run tasks after its last whole frame: they are listed
   // with no frame of their own.
@@ -220,7 +220,7 @@ int RunReplay(const Options& options) {
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!selected[frame]) return true;
     if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
-    AddToContactSheet(&sheet, image);
+    if (!AddToContactSheet(&sheet, image, &sheetError)) return false;
     if (!options.expect.empty() && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1),
                                                         FramePath(pattern, frame + 1), options.tolerance.value_or(0),
                                                         &anyDiffers, &outputError)) {
@@ -267,6 +267,7 @@ int RunReplay(const Options& options) {
   if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
   if (!debugResult.outputError.empty()) return Fail(OutputFailure, debugResult.outputError);
   if (!debugResult.inputError.empty()) return Fail(BadInput, debugResult.inputError);
+  if (!sheetError.empty()) return Fail(BadInput, sheetError);
   // Stopped with no output error and no error: the frame debugger had what
   // it asked for; with an error, the capture changed while it was replayed.
   if (result == ReplayResult::Stopped && !outputError.empty()) return Fail(OutputFailure, outputError);
