@@ -1058,9 +1058,9 @@ TEST(CaptureTool, InfoReadsBackEachValueTheWriterRecorded) {
 TEST(CaptureTool, InfoShowsTheCapturesTextsEscaped) {
   const fs::path dir = CapturedAs("info_escaped", {8u << 20, 640, 480, 0, 0, 640, 480, "a host"});
   const fs::path path = dir / "game.vxcap";
-  SetGameRecordBytes(path, GameRecordLayout::GameName, std::string("\x1B[2J\x1B[HOWNED \xC2\x9B" "1m", 20));
-  SetGameRecordBytes(path, GameRecordLayout::Writer, std::string("\rwriter \xFF\xFE caf\xC3\xA9", 17) + std::string(15, '\0'));
-  SetGameRecordBytes(path, GameRecordLayout::Host, std::string("\x1B]0;title\x07", 11) + std::string(21, '\0'));
+  SetGameRecordBytes(path, GameRecordLayout::GameName, std::string("\x1B[2J\x1B[HOWNED \xC2\x9B" "1m") + std::string(3, '\0'));
+  SetGameRecordBytes(path, GameRecordLayout::Writer, std::string("\rwriter \xFF\xFE caf\xC3\xA9") + std::string(16, '\0'));
+  SetGameRecordBytes(path, GameRecordLayout::Host, std::string("\x1B]0;title\x07") + std::string(22, '\0'));
   const ToolRun run = RunTool(dir, "--info game.vxcap");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("game 1: \"\\x1B[2J\\x1B[HOWNED \\xC2\\x9B1m\", CRCs"), std::string::npos)
