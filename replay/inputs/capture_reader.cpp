@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "host/swapped_memory.h"
 #include "replay/inputs/printable_text.h"
@@ -277,14 +276,6 @@ bool StartsLikeCapture(const std::vector<uint8_t>& head) {
 bool IsCapture(const std::string& path, const std::vector<uint8_t>& head) {
   // "VXCAP" alone already tells a capture cut short from a scene's text.
   return std::filesystem::path(path).extension() == ".vxcap" || (head.size() >= 5 && StartsLikeCapture(head));
-}
-
-bool IsCaptureFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<uint8_t> head(sizeof CaptureMagic);
-  file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(file.gcount()));
-  return IsCapture(path, head);
 }
 
 CaptureSource::~CaptureSource() {

@@ -87,9 +87,8 @@ struct Capture {
 // True when the bytes begin as a capture does (or could, when cut short).
 bool StartsLikeCapture(const std::vector<uint8_t>& head);
 // A capture is known by its magic, or by the extension .vxcap: from the
-// file's path and its first bytes, or from the file itself.
+// file's path and its first bytes.
 bool IsCapture(const std::string& path, const std::vector<uint8_t>& head);
-bool IsCaptureFile(const std::string& path);
 // Checks every record; file names the file in the damage message.
 void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* capture);
 // False, with error set, only when the file cannot be read at all; it stays

@@ -297,20 +297,11 @@ TEST(DamagedCapture, AFrameBeforeTheDamageIsKeptAndTheTaskAfterItGoes) {
 }
 
 TEST(Capture, IsKnownByItsMagicOrItsExtension) {
-  // Names of this process's own: other builds run this test at the same time.
-  const std::string folder = ::testing::TempDir() + "capture_kind_" + std::to_string(getpid()) + "_";
-  auto file = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = folder + name;
-    FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-    return path;
-  };
-  EXPECT_TRUE(IsCaptureFile(file("run.bin", WholeCapture())));
-  EXPECT_TRUE(IsCaptureFile(file("cut.bin", {'V', 'X', 'C', 'A', 'P'})));
-  EXPECT_TRUE(IsCaptureFile(file("foreign.vxcap", {'{', '}'})));
-  EXPECT_FALSE(IsCaptureFile(file("my.scene", {'v', 'i', '-', 'w', 'i', 'd', 't', 'h', ' ', '3', '2', '0'})));
-  for (const char* name : {"run.bin", "cut.bin", "foreign.vxcap", "my.scene"}) std::remove((folder + name).c_str());
+  const std::vector<uint8_t>& whole = WholeCapture();
+  EXPECT_TRUE(IsCapture("run.bin", {whole.begin(), whole.begin() + 8}));
+  EXPECT_TRUE(IsCapture("cut.bin", {'V', 'X', 'C', 'A', 'P'}));
+  EXPECT_TRUE(IsCapture("foreign.vxcap", {'{', '}'}));
+  EXPECT_FALSE(IsCapture("my.scene", {'v', 'i', '-', 'w', 'i', 'd', 't', 'h'}));
 }
 }  // namespace
 
