@@ -93,7 +93,9 @@ uint8_t* AppendRecord(Records& records, CaptureRecord type, uint32_t length) {
   return &records[at + RecordHeaderSize];
 }
 
-void AppendValueRecord(CaptureRecord type, uint32_t value) { PutLittle32(AppendRecord(Writer.pending, type, 4), value); }
+void AppendValueRecord(CaptureRecord type, uint32_t value) {
+  PutLittle32(AppendRecord(Writer.pending, type, 4), value);
+}
 
 void AppendMemory(Records& records, uint32_t firstWord, uint32_t endWord) {
   uint8_t* out = AppendRecord(records, MemoryRecord, 4 + 4 * (endWord - firstWord));
@@ -382,7 +384,8 @@ void CaptureTask(uint32_t start) {
   AppendValueRecord(ProcessDListRecord, start);
   // A frame of many large tasks turns the ring between them, so that a half
   // never holds more than its bound and one task.
-  if (Ring.on && Writer.pending.size() - Writer.pendingInRing + Ring.records[Ring.current].size() > RingHalfRecordBytes) {
+  const size_t notInRing = Writer.pending.size() - Writer.pendingInRing;
+  if (Ring.on && notInRing + Ring.records[Ring.current].size() > RingHalfRecordBytes) {
     KeepInRing();
     TurnRing();
   }

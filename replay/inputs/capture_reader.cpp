@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <utility>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "host/swapped_memory.h"
 #include "replay/inputs/printable_text.h"
@@ -157,8 +157,8 @@ std::string CheckOrder(uint32_t version, uint64_t index, uint32_t previous, uint
   }
   // Between games the plugin records nothing: the next game, or the end.
   if (previous == RomClosedRecord && type != (games ? GameRecord : RomOpenRecord)) {
-    return std::string("expected ") + (games ? "a game" : "a RomOpen") + " record or the end after RomClosed, found a " +
-           RecordName(type) + " record";
+    return std::string("expected ") + (games ? "a game" : "a RomOpen") +
+           " record or the end after RomClosed, found a " + RecordName(type) + " record";
   }
   return {};
 }
@@ -193,13 +193,15 @@ std::string CheckGame(const uint8_t* payload, bool windowGiven, size_t* field) {
     const uint8_t* after = std::find_if(nul, text + GameTextLength, [](uint8_t byte) { return byte != 0; });
     *field = at + static_cast<size_t>(after - text);
     if (after != text + GameTextLength) {
-      return std::string("expected the ") + what + " name padded with NULs to its 32 bytes, found a byte other than NUL after them";
+      return std::string("expected the ") + what +
+             " name padded with NULs to its 32 bytes, found a byte other than NUL after them";
     }
   }
   return {};
 }
 
-// Where the reading stands: the version, the records read and the last one.
+// Where the reading stands: the version, whether the replay has a window of
+// its own, the records read and the last one.
 struct Reading {
   uint32_t version;
   bool windowGiven;
@@ -240,7 +242,9 @@ std::string CheckRecord(CaptureSource& source, const Reading& reading, uint64_t 
   // A memory record's region is checked before the rest of it is read, so
   // that a pipe is not read on for a record already known to be bad.
   const uint64_t firstWord = Fetch(source, payload + std::min<uint32_t>(length, 4)) - payload;
-  if (firstWord < std::min<uint32_t>(length, 4)) return "expected the record's " + Bytes(length) + ", found " + Bytes(firstWord);
+  if (firstWord < std::min<uint32_t>(length, 4)) {
+    return "expected the record's " + Bytes(length) + ", found " + Bytes(firstWord);
+  }
   if (length >= 4) {
     if (!ReadAt(source, payload, 4, header + RecordHeaderSize)) {
       return "expected the record's " + Bytes(length) + ", found the file unreadable";
