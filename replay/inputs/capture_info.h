@@ -14,3 +14,8 @@
 // was.
 bool DescribeCapture(const Capture& capture, uint64_t commands, WindowSize asked, std::string* text,
                      std::string* error);
+
+// A frame is what the host showed: the tasks after the last one make none.
+// "after frame 302: 1 task of a frame never shown, which runs but gives no
+// picture", as --info and the replay both say it; empty when there are none.
+std::string TasksAfterLastFrame(const Capture& capture);

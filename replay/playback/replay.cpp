@@ -19,6 +19,17 @@ using CommandHook = std::function<void(uint32_t, uint32_t, uint32_t, uint32_t)>;
 constexpr uint64_t PixelCommandsBetweenFinishes = uint64_t{65536} * 640 * 480;
 uint64_t CommandsSinceFinish = 0;
 
+// The hooks of the replay that runs and the frame it draws: what a message
+// of the plugin's is told with.
+struct MessageForwarding {
+  const ReplayHooks* hooks = nullptr;
+  size_t frame = 0;
+} Messages;
+
+void PLUGIN_CALL ForwardMessage(void*, const char* caption, const char* text) {
+  if (Messages.hooks && Messages.hooks->message) Messages.hooks->message(Messages.frame, caption, text);
+}
+
 void PLUGIN_CALL ForwardCommand(void* context, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
   if (++CommandsSinceFinish * PictureWidth() * PictureHeight() >= PixelCommandsBetweenFinishes) {
     CommandsSinceFinish = 0;
@@ -36,7 +47,17 @@ bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* e
 }
 
 void TellPluginLoaded(BundledHost& host, const ReplayHooks& hooks) {
+  using SetSink = void(PLUGIN_CALL*)(MessageSink, void*);
+  if (const auto setSink = reinterpret_cast<SetSink>(host.Symbol("SetMessageSink"))) {
+    Messages = {&hooks, 0};
+    setSink(ForwardMessage, nullptr);
+  }
   if (hooks.pluginLoaded) hooks.pluginLoaded(host);
+}
+
+void StartTask(const ReplayHooks& hooks, size_t frame, uint32_t start, uint32_t viWidth) {
+  Messages.frame = frame;
+  if (hooks.taskStarts) hooks.taskStarts(frame, start, viWidth);
 }
 
 bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::string& pluginPath, std::string* error) {
@@ -51,6 +72,7 @@ bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::strin
 
 void StopTracingCommands(BundledHost& host) {
   if (const auto setTrace = reinterpret_cast<SetTrace>(host.Symbol("SetCommandTrace"))) setTrace(nullptr, nullptr);
+  Messages = {};
 }
 
 void ReportTaskEnd(BundledHost& host, const ReplayHooks& hooks, size_t frame) {
@@ -90,7 +112,7 @@ ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, cons
   SceneRunner runner(host);
   RgbaImage image;
   for (size_t i = 0; i < scene.frames.size() && result == ReplayResult::Done; ++i) {
-    if (hooks.taskStarts) hooks.taskStarts(i, scene.frames[i].taskStart, scene.frames[i].viWidth);
+    StartTask(hooks, i, scene.frames[i].taskStart, scene.frames[i].viWidth);
     host.MiInterrupt() = 0;
     const bool wanted = FrameWanted(hooks, i);
     runner.RunTask(scene.frames[i]);
