@@ -7,8 +7,6 @@
 #include "dlist/gbi.h"
 
 namespace {
-constexpr uint32_t BatchLimit = 32;
-
 struct Follower {
   DrawStepHooks steps;
   size_t frame = SIZE_MAX;
@@ -54,7 +52,7 @@ struct Follower {
     const uint32_t opcode = w0 >> 24;
     // The open batch is drawn after this trace, before this command runs,
     // when this command ends its run or the batch is full.
-    const bool batchDrawn = batchTriangles && (opcode != G_TRI1 || batchTriangles == BatchLimit);
+    const bool batchDrawn = batchTriangles && (opcode != G_TRI1 || batchTriangles == TriangleBatchLimit);
     if (batchDrawn) DrawBatch();
     Boundary();
     if (batchDrawn) drawn.push_back(*lastMade);

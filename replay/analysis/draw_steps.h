@@ -16,6 +16,9 @@
 
 #include "replay/playback/replay.h"
 
+// A run of G_TRI1 is drawn in batches of at most this many triangles.
+inline constexpr uint32_t TriangleBatchLimit = 32;
+
 enum class DrawKind { DepthClear, FillRectangle, TriangleBatch };
 
 struct Draw {

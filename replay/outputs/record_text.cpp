@@ -57,8 +57,10 @@ std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t se
     }
   } else if (length == 16) {
     auto quarter = [&](uint32_t offset) { return static_cast<int16_t>(Half(rdram, address + offset)) / 4.0; };
-    lines.push_back(Line("viewport: scale %g %g %g, translation %g %g %g", quarter(0), quarter(2), quarter(4),
-                         quarter(8), quarter(10), quarter(12)));
+    // z is no quarter-pixel value, and the plugin never reads it.
+    lines.push_back(Line("viewport: scale %g %g, translation %g %g, z %d and %d as the record holds them (not read)",
+                         quarter(0), quarter(2), quarter(8), quarter(10), static_cast<int16_t>(Half(rdram, address + 4)),
+                         static_cast<int16_t>(Half(rdram, address + 12))));
   } else {
     lines.push_back(Line("light: colour %u %u %u, direction %d %d %d", Byte(rdram, address), Byte(rdram, address + 1),
                          Byte(rdram, address + 2), static_cast<int8_t>(Byte(rdram, address + 8)),

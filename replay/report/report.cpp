@@ -58,6 +58,7 @@ RgbaImage Thumbnail(const RgbaImage& image, uint32_t scale) {
 struct ReportTask {
   uint32_t start, viWidth, firstCommand;
   std::vector<std::string> warnings;
+  TaskReport report{};
 };
 
 struct ReportCommand {
@@ -89,6 +90,7 @@ struct ReportBuilder {
   std::string* pluginError = nullptr;  // the other build's
   BundledHost* host = nullptr;
   DisplayListStateReader readState = nullptr;
+  ExpectedGLStateReader readExpected = nullptr;
   SentRecords sent;
   ListingContext listing;
   FrameRecord frame;
@@ -137,12 +139,14 @@ struct ReportBuilder {
   }
 
   std::string StateText() const {
-    return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string("The plugin exports no state.\n");
+    return StandsAfterText(frame.commands.empty() ? 0 : frame.commands.back().command.number) +
+           (readState ? FrameStateText(ReadFrameState(readState, readExpected, sent))
+                      : std::string("The plugin exports no state.\n"));
   }
 
   void StateStands(size_t index, uint32_t) {
     if (!Chosen(index) || frame.commands.empty() || !readState) return;
-    std::string json = FrameStateJson(ReadFrameState(readState, sent));
+    std::string json = FrameStateJson(ReadFrameState(readState, readExpected, sent));
     const auto [place, added] = frame.stateIndex.try_emplace(json, frame.states.size());
     if (added) frame.states.push_back(std::move(json));
     frame.commands.back().state = place->second;
@@ -183,6 +187,7 @@ struct ReportBuilder {
   void TaskEnded(size_t index, const TaskReport& report) {
     if (!Chosen(index) || frame.tasks.empty()) return;
     frame.tasks.back().warnings = TaskWarnings(index + 1, report);
+    frame.tasks.back().report = report;
   }
 
   bool FramePresented(size_t index, const RgbaImage& image) {
@@ -209,7 +214,12 @@ struct ReportBuilder {
         Write(path, picture);
         return path;
       };
-      if (!against->FrameEnds(index, image, [&] { return StateText(); }, &summary.against, write, pluginError)) {
+      std::vector<TracedCommand> walked;
+      std::vector<TaskReport> tasks;
+      for (const ReportCommand& command : frame.commands) walked.push_back(command.command);
+      for (const ReportTask& task : frame.tasks) tasks.push_back(task.report);
+      if (!against->FrameEnds(index, image, [&] { return StateText(); }, walked, tasks, &summary.against, write,
+                              pluginError)) {
         return false;
       }
     }
@@ -308,6 +318,7 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
   hooks->pluginLoaded = [report, next = hooks->pluginLoaded](BundledHost& host) {
     report->host = &host;
     report->readState = FindDisplayListStateReader(host);
+    report->readExpected = FindExpectedGLStateReader(host);
     if (next) next(host);
   };
   // What the command about to run sends, in every frame, as a record sent

@@ -304,9 +304,11 @@ TEST_F(FrameDebugger, StateAtACommandIsWhatTheFrameLoaded) {
         << slot;
   }
   auto half = [&](uint32_t address) { return static_cast<int16_t>(ImageWord(address & ~3u) >> (address & 2 ? 0 : 16)); };
-  EXPECT_NE(text.find(Printed("viewport: scale %g %g %g, translation %g %g %g", half(viewport->w1) / 4.0,
-                              half(viewport->w1 + 2) / 4.0, half(viewport->w1 + 4) / 4.0, half(viewport->w1 + 8) / 4.0,
-                              half(viewport->w1 + 10) / 4.0, half(viewport->w1 + 12) / 4.0)),
+  // z is shown as the record holds it: the plugin never reads it.
+  EXPECT_NE(text.find(Printed("viewport: scale %g %g, translation %g %g (console pixels), z %d and %d as the record "
+                              "holds them (not read)",
+                              half(viewport->w1) / 4.0, half(viewport->w1 + 2) / 4.0, half(viewport->w1 + 8) / 4.0,
+                              half(viewport->w1 + 10) / 4.0, half(viewport->w1 + 4), half(viewport->w1 + 12))),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("segments: 0=0x000000 "), std::string::npos);
@@ -314,10 +316,13 @@ TEST_F(FrameDebugger, StateAtACommandIsWhatTheFrameLoaded) {
   const uint32_t first = vertices->w0 >> 16 & 0xF, count = (vertices->w0 >> 20 & 0xF) + 1;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t at = vertices->w1 + 16 * i;
-    const std::string line = Printed("\n  %2u: %6d %6d %6d, %6d %6d, 0x%04X, %3u %3u %3u %3u -> ", first + i, half(at),
+    // Lit, the vertex's last bytes are a signed normal and its alpha.
+    ASSERT_TRUE(geometryMode & G_LIGHTING);
+    const std::string line = Printed("\n  %2u: %6d %6d %6d, %6d %6d, 0x%04X, %4d %4d %4d, %3u -> ", first + i, half(at),
                                      half(at + 2), half(at + 4), static_cast<uint16_t>(half(at + 6)), half(at + 8),
-                                     half(at + 10), ImageByte(image_, at + 12), ImageByte(image_, at + 13),
-                                     ImageByte(image_, at + 14), ImageByte(image_, at + 15));
+                                     half(at + 10), static_cast<int8_t>(ImageByte(image_, at + 12)),
+                                     static_cast<int8_t>(ImageByte(image_, at + 13)),
+                                     static_cast<int8_t>(ImageByte(image_, at + 14)), ImageByte(image_, at + 15));
     const size_t found = text.find(line);
     ASSERT_NE(found, std::string::npos) << line;
     // The object is in view: GL puts each of its corners inside the window.
@@ -584,10 +589,10 @@ TEST_F(FrameDebugger, ListingShowsTheRecordsEachCommandRead) {
                                                            static_cast<int8_t>(image_[at + 10]))});
     } else if (Opcode(command) == G_MOVEMEM && index == G_MV_VIEWPORT && !viewport) {
       viewport = true;
-      EXPECT_EQ(records, std::vector<std::string>{Printed("viewport: scale %g %g %g, translation %g %g %g",
-                                                           half(at) / 4.0, half(at + 2) / 4.0, half(at + 4) / 4.0,
-                                                           half(at + 8) / 4.0, half(at + 10) / 4.0,
-                                                           half(at + 12) / 4.0)});
+      EXPECT_EQ(records, std::vector<std::string>{Printed("viewport: scale %g %g, translation %g %g, z %d and %d as "
+                                                           "the record holds them (not read)",
+                                                           half(at) / 4.0, half(at + 2) / 4.0, half(at + 8) / 4.0,
+                                                           half(at + 10) / 4.0, half(at + 4), half(at + 12))});
     } else if (Opcode(command) == G_TRI1 || Opcode(command) == G_FILLRECT) {
       EXPECT_TRUE(records.empty());
     }
@@ -685,5 +690,169 @@ TEST_F(FrameDebugger, WhyTellsWhatKeptEachTriangleFromAPixel) {
   EXPECT_NEAR(its, 0.75f, 1e-3f);
   EXPECT_NEAR(buffer, 0.5f, 1e-3f);
   EXPECT_EQ(verdicts[triangles[6]], "drawn; the pixel shows it");
+}
+}  // namespace
+
+namespace {
+// Two game-shaped frames, each rebuilt at another address: lighting on, a
+// light and the ambient, a fill-rectangle clear, texture, sync and combiner
+// commands between the draws, and three objects called through segment 6:
+// A lit by a red light, B lit after the light turns blue (its record alone
+// sent again), C in vertex colours with lighting cleared around it; then a
+// run of 40 triangles, which the plugin draws as batches of 32 and 8, and
+// the HUD's panel.
+Scene PlantedFaultFrames() {
+  SceneWriter scene("planted_faults");
+  for (uint32_t f = 0; f < 2; ++f) {
+    const uint32_t base = DefaultSceneAddress + f * 0x40000;
+    FrameWriter frame(320, base);
+    const PlacedMatrix projection = frame.PlaceMatrix({0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 1});
+    const PlacedMatrix identity = frame.PlaceMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
+    const PlacedLight red = frame.PlaceLight({230, 40, 30, 40, 60, 100});
+    const PlacedLight blue = frame.PlaceLight({30, 60, 230, -50, 30, 100});
+    const PlacedLight ambient = frame.PlaceLight({40, 40, 50, 0, 0, 0});
+    auto quad = [](int16_t left, int16_t bottom, int16_t size, bool lit) {
+      std::vector<Vertex> corners;
+      const int16_t xs[4] = {left, static_cast<int16_t>(left + size), static_cast<int16_t>(left + size), left};
+      const int16_t ys[4] = {bottom, bottom, static_cast<int16_t>(bottom + size), static_cast<int16_t>(bottom + size)};
+      const uint8_t colours[4][3] = {{230, 60, 40}, {40, 200, 60}, {50, 80, 230}, {220, 200, 40}};
+      for (int i = 0; i < 4; ++i) {
+        corners.push_back(lit ? LitVertex(xs[i], ys[i], 0, 10, 20, 120)
+                              : ColoredVertex(xs[i], ys[i], 0, colours[i][0], colours[i][1], colours[i][2]));
+      }
+      return corners;
+    };
+    auto object = [&](const PlacedVertices& block, bool lit) {
+      ListWriter list;
+      if (!lit) list.ClearGeometryMode(G_LIGHTING);
+      list.Vertices(0, block, 0, 4).Triangle(0, 1, 2).Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).Triangle(0, 2, 3);
+      if (!lit) list.SetGeometryMode(G_LIGHTING);
+      list.End();
+      return frame.PlaceList(list);
+    };
+    const PlacedList a = object(frame.PlaceVertices(quad(-90, -20, 50, true)), true);
+    const PlacedList b = object(frame.PlaceVertices(quad(-25, -20, 50, true)), true);
+    const PlacedList c = object(frame.PlaceVertices(quad(40, -20, 50, false)), false);
+    // The run: a strip of 40 thin triangles along the bottom.
+    std::vector<Vertex> strip;
+    for (int16_t i = 0; i < 8; ++i) {
+      const auto x = static_cast<int16_t>(-90 + 25 * i);
+      strip.push_back(ColoredVertex(x, -80, 0, 200, static_cast<uint8_t>(10 * i), 90));
+      strip.push_back(ColoredVertex(x, -60, 0, 90, static_cast<uint8_t>(10 * i), 200));
+    }
+    ListWriter run;
+    run.ClearGeometryMode(G_LIGHTING).Vertices(0, frame.PlaceVertices(strip), 0, 16);
+    for (uint32_t i = 0; i < 40; ++i) run.Triangle(i % 14, i % 14 + 1, i % 14 + 2);
+    run.SetGeometryMode(G_LIGHTING).End();
+    const PlacedList strips = frame.PlaceList(run);
+    auto segmented = [&](const PlacedList& list) { return 0x06000000 | (list.address - base); };
+
+    ListWriter main;
+    main.Segment(0, 0)
+        .Segment(6, base)
+        .Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
+        .SetGeometryMode(G_SHADE | G_ZBUFFER | G_LIGHTING)
+        .NumLights(1)
+        .Light(0, red)
+        .Light(1, ambient)
+        .SetScissor(0, 0, 320, 240)
+        .Viewport(full)
+        .Skipped(gbi_other(G_SETOTHERMODE_H, 0x001402, 0x00300000))
+        .SetFillColor(gbi_rgba5551(20, 24, 28, 1))
+        .FillRect(0, 0, 319, 239)
+        .Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
+        .Matrix(G_MTX_PROJECTION | G_MTX_LOAD, projection)
+        .Matrix(G_MTX_MODELVIEW | G_MTX_LOAD, identity);
+    main.Skipped(gbi_other(G_SETCOMBINE, 0xFFFFFF, 0xFFFE793C)).Call(a, segmented(a));
+    main.Light(0, blue).Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).Call(b, segmented(b));
+    main.Skipped(gbi_other(G_SETCOMBINE, 0xFFFFFF, 0xFFFE793C)).Call(c, segmented(c)).Call(strips, segmented(strips));
+    main.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).SetFillColor(gbi_rgba5551(2, 2, 6, 1)).FillRect(16, 200, 303, 227).End();
+    const PlacedList start = frame.PlaceList(main);
+    scene.AddFrame(std::move(frame), start);
+  }
+  return scene.Finish();
+}
+
+// The draws of a listing: the batches' draw numbers in order, and the draw
+// and size of each batch as the listing notes them.
+struct ListedDraws {
+  std::vector<uint32_t> batches;
+  std::map<uint32_t, uint32_t> triangles;  // by draw
+  std::vector<Listed> commands;
+};
+ListedDraws ReadDraws(const std::string& listing) {
+  ListedDraws draws;
+  draws.commands = ParseListing(listing);
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned draw = 0, count = 0;
+    const size_t note = line.find(", draw ");
+    if (note == std::string::npos || std::sscanf(line.c_str() + note, ", draw %u: %u triangle", &draw, &count) != 2) continue;
+    draws.batches.push_back(draw);
+    draws.triangles[draw] = count;
+  }
+  return draws;
+}
+
+// Each planted fault: --against names the draw where the pictures part, and
+// the state of the faulty build there marks, as differing, the line of the
+// state the fault is in: GL's where it lies between the records and GL.
+TEST_F(FrameDebugger, AgainstEachPlantedFaultMarksTheStateItIsIn) {
+  const fs::path out = dir_ / "faults";
+  fs::create_directories(out);
+  const std::string raw = WriteRawImage(PlantedFaultFrames().frames[1], out / "frame.bin");
+  const ToolRun listing = RunTool(out, raw + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  const ListedDraws draws = ReadDraws(listing.out);
+  // Two batches for each of A, B and C, then the run of 40 as 32 and 8.
+  ASSERT_EQ(draws.batches.size(), 8u) << listing.out;
+  const uint32_t a = draws.batches[0], b = draws.batches[2], c = draws.batches[4];
+  // The first object's list, called through segment 6: its first command
+  // is where a build that reads the segment wrong walks elsewhere.
+  uint32_t firstCall = 0;
+  for (const Listed& command : draws.commands) {
+    if (Opcode(command) == G_DL && !firstCall) firstCall = command.number;
+  }
+  ASSERT_NE(firstCall, 0u);
+  struct Fault {
+    const char* name;
+    uint32_t parting;  // the draw; 0 where the walks part and the other build draws what it then finds
+    const char* line;  // the start of the line marked in the faulty build's state
+    bool drift;        // GL's value marked against the records too
+  };
+  const Fault faults[] = {
+      {"light-sign", a, "  GL_LIGHT0: on, position ", true},
+      {"lights-not-updated", b, "  GL_LIGHT0: on, position ", true},
+      {"lighting-left-on", c, "  GL_LIGHTING: on", true},
+      {"channels-swapped", c, "  colour sent: ", true},
+      {"light-count", a, "lights: 2 directional", false},
+      {"segment-bit", 0, "segments: ", false},
+      {"viewport-pixel", 2, "  viewport: x 1 y 0, 640 x 480", true},
+      {"fill-scale", 2, "  colour sent: ", true},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    const ToolRun run = RunTool(out, raw + " --against '" VEXTO_FAULTS_PLUGIN_PATH "' -o f.png",
+                                "export VEXTO_PLANTED_FAULT=" + std::string(fault.name) + ";");
+    EXPECT_EQ(run.status, 1) << run.err;
+    if (fault.parting) {
+      EXPECT_NE(run.out.find(Printed("; they part at draw %u (", fault.parting)), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("walks part"), std::string::npos) << run.out;
+    } else {
+      EXPECT_NE(run.out.find(Printed("\n  the builds' walks part at command %u: ", firstCall + 1)), std::string::npos)
+          << run.out;
+    }
+    const size_t theirs = run.out.find("# the state there with " VEXTO_FAULTS_PLUGIN_PATH "\n");
+    ASSERT_NE(theirs, std::string::npos) << run.out;
+    std::istringstream lines(run.out.substr(theirs));
+    bool marked = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(fault.line, 0) != 0 || line.find("  <- differs") == std::string::npos) continue;
+      marked = !fault.drift || line.find("  <- drift: ") != std::string::npos;
+      if (marked) break;
+    }
+    EXPECT_TRUE(marked) << run.out.substr(theirs);
+  }
 }
 }  // namespace

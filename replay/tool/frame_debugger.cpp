@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "host/bundled_host.h"
+#include "dlist/gbi.h"
 #include "host/png_image.h"
 #include "replay/analysis/build_parting.h"
 #include "replay/analysis/draw_steps.h"
@@ -62,6 +63,7 @@ struct Debugger {
   FrameDebugResult* result = nullptr;
   BundledHost* host = nullptr;
   DisplayListStateReader readState = nullptr;
+  ExpectedGLStateReader readExpected = nullptr;
   SentRecords sent;
   ListingContext listing;
   RgbaImage picture;  // as it stood at the last draw read back
@@ -73,6 +75,7 @@ struct Debugger {
   PeerReplay peer;
   PartingFinder finder{&peer, 0, {}, {}};  // with --against
   std::vector<TracedCommand> commands;  // of the frame that runs, with --against
+  std::vector<TaskReport> tasks;        // how the frame's tasks ended, with --against
   PixelChanges changes;                 // of the frame that runs, with --expect
   std::array<uint8_t, 4> pixelBefore{};  // with --pixel
   std::vector<BatchTriangle> batch;      // the last batch, where GL puts its triangles
@@ -85,7 +88,7 @@ struct Debugger {
   bool Following(size_t frame) const { return options.pixel && context.chosen(frame); }
   bool Asking(size_t frame) const { return options.why && context.chosen(frame); }
   bool Recording(size_t frame) const {
-    return Against(frame) || Expecting(frame) || Following(frame) || Asking(frame);
+    return Against(frame) || Expecting(frame) || Following(frame) || Asking(frame) || At(options.until, frame);
   }
 
   void Ask(const Draw& draw) {
@@ -186,7 +189,10 @@ struct Debugger {
     std::printf("%s\n", writers.size() > 3 ? Format("; and %zu draws more", writers.size() - 3).c_str() : "");
   }
 
-  std::string State() const { return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string(); }
+  std::string State() const {
+    return StandsAfterText(commandsSeen) +
+           (readState ? FrameStateText(ReadFrameState(readState, readExpected, sent)) : std::string());
+  }
 
   // This build's picture of the draw against the other's.
   void CompareDraw(const Draw& draw, size_t frame) {
@@ -204,22 +210,25 @@ struct Debugger {
       return;
     }
     const FrameComparison whole = CompareFrames(image, peer.Picture(), context.tolerance);
+    const std::string walks = WalkParting(commands, tasks, *peer.walk);
     peer.Release();
-    if (whole.differing) ReportParting(frame, whole.differing);
+    if (whole.differing || !walks.empty()) ReportParting(frame, whole.differing, walks);
     finder.parting.reset();
   }
 
-  void ReportParting(size_t frame, size_t differing) {
+  void ReportParting(size_t frame, size_t differing, const std::string& walks) {
     result->framesDiffer = true;
     std::printf("frame %zu: %zu pixels differ from %s", frame + 1, differing, options.against.c_str());
-    if (!finder.parting) {
-      std::puts("; every difference stands from the frame's start");
+    if (!differing || !finder.parting) {
+      std::puts(differing ? "; every difference stands from the frame's start" : "");
+      std::fputs(walks.c_str(), stdout);
       return;
     }
     const Parting& parting = *finder.parting;
     const Draw& draw = parting.draw;
     std::printf("; they part at %s%s\n", DrawText(draw).c_str(),
                 parting.theirsMissing ? ", which the other build does not make" : "");
+    std::fputs(walks.c_str(), stdout);
     const std::string ours = StepPath(context.framePath(frame), draw.number);
     const std::string theirs = WithSuffix(ours, "-against");
     const std::string difference = DifferencePath(ours);
@@ -236,12 +245,26 @@ struct Debugger {
                 options.against.c_str(), parting.theirState.c_str());
   }
 
+  // --pixel and --why ask about a pixel of the picture; once the plugin has
+  // made its window, one outside it is refused.
+  bool refused = false;
+  bool PixelsInPicture() {
+    for (const auto& pixel : {options.pixel, options.why}) {
+      if (!pixel || refused || ((*pixel)[0] < PictureWidth() && (*pixel)[1] < PictureHeight())) continue;
+      refused = true;
+      result->inputError = Format("pixel %u,%u lies outside the picture, which is %u x %u", (*pixel)[0], (*pixel)[1],
+                                  PictureWidth(), PictureHeight());
+    }
+    return !refused;
+  }
+
   bool At(const std::optional<CommandPoint>& point, size_t frame) const {
     return point && point->frame == frame + 1;
   }
 
   void CommandRan(size_t frame, const TracedCommand& command, const Draw* made) {
     lastMade = made ? std::optional<Draw>(*made) : std::nullopt;
+    commandsSeen = command.number;
     if (Recording(frame)) commands.push_back(command);
     if ((Following(frame) || Asking(frame)) && made && made->kind == DrawKind::TriangleBatch) {
       PlaceBatch(*made);
@@ -285,8 +308,11 @@ struct Debugger {
     const bool until = At(options.until, frame) && untilDraw == draw.number;
     if (draw.number == 1) {
       commands.clear();
+      tasks.clear();
       changes.Clear();
+      if (!PixelsInPicture()) return;
     }
+    if (refused) return;
     if (Following(frame)) FollowPixel(frame, draw);
     if (Asking(frame)) Ask(draw);
     if (!step && !until && !Against(frame) && !Expecting(frame)) return;
@@ -298,13 +324,19 @@ struct Debugger {
   }
 
   void StateStands(size_t frame, uint32_t command) {
-    commandsSeen = command;
     if (At(options.until, frame) && options.until->command == command) {
       if (lastMade && lastMade->kind == DrawKind::TriangleBatch) {
         untilDraw = lastMade->number;
       } else {
         ReadPicture(&picture);
         untilPicture = picture;
+        // A G_TRI1 that does not end its batch: its triangles are drawn
+        // with the batch, after this picture.
+        if (options.until->command <= commands.size() && commands[options.until->command - 1].w0 >> 24 == G_TRI1) {
+          std::printf("frame %zu: command %u lies inside a triangle batch that is drawn later; the picture stands "
+                      "before that batch, without its triangles\n",
+                      frame + 1, command);
+        }
       }
     }
     if (!At(options.state, frame) || options.state->command != command) return;
@@ -312,7 +344,7 @@ struct Debugger {
       result->pluginError = "the plugin has no GetDisplayListState export, which --state needs";
       return;
     }
-    const FrameState state = ReadFrameState(readState, sent);
+    const FrameState state = ReadFrameState(readState, readExpected, sent);
     if (options.json) {
       std::printf("{\"frame\": %zu, \"command\": %u, \"state\": %s}\n", frame + 1, command,
                   FrameStateJson(state).c_str());
@@ -420,6 +452,7 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   hooks->pluginLoaded = [debugger, next = hooks->pluginLoaded](BundledHost& host) {
     debugger->host = &host;
     debugger->readState = FindDisplayListStateReader(host);
+    debugger->readExpected = FindExpectedGLStateReader(host);
     if (next) next(host);
   };
   if (options.state || !options.against.empty() || options.pixel || options.why) {
@@ -432,6 +465,12 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
       NoteSentRecords(w0, w1, plugin, *debugger->host, &debugger->sent);
     };
   }
+  if (!options.against.empty()) {
+    hooks->taskEnded = [debugger, next = hooks->taskEnded](size_t frame, const TaskReport& report) {
+      if (debugger->Against(frame)) debugger->tasks.push_back(report);
+      if (next) next(frame, report);
+    };
+  }
   DrawStepHooks steps;
   steps.commandRan = [debugger](size_t frame, const TracedCommand& command, const Draw* made) {
     debugger->CommandRan(frame, command, made);
@@ -442,6 +481,7 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   steps.stateStands = [debugger](size_t frame, uint32_t command) { debugger->StateStands(frame, command); };
   FollowDraws(hooks, std::move(steps));
   hooks->framePresented = [debugger, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
+    if (debugger->refused) return false;
     if (debugger->options.hash && debugger->context.chosen(frame)) {
       std::printf("frame %zu: %016llx\n", frame + 1, static_cast<unsigned long long>(FrameHash(image)));
     }
