@@ -12,8 +12,8 @@
 #include "benchmarks/scene_counts.h"
 #include "benchmarks/workloads.h"
 #include "doubles/linked_host.h"
+#include "interface/plugin_interface.h"
 #include "plugin/host_interface.h"
-#include "plugin/plugin_interface.h"
 #include "scenes/scenes.h"
 
 namespace {

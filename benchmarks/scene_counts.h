@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/display_list_encoder.h"
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
+#include "scenes/display_list_encoder.h"
 
 struct TaskCounts {
   std::vector<GbiCommand> executed;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/display_list_encoder.h"
+#include "scenes/display_list_encoder.h"
 
 namespace {
 constexpr uint32_t ViWidth = 320;

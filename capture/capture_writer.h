@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 
 // Starts the capture when VEXTO_CAPTURE, or else the host's setting, names a
 // file (or continues the one this run already writes), then records RomOpen.

@@ -6,7 +6,6 @@
 #include "dlist/emulated_memory.h"
 #include "dlist/plugin_state.h"
 
-void BuildCommandTable();
 void RunDisplayList(uint32_t start);
 
 void NoOpCommand();

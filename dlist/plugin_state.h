@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 
 using CommandHandler = void (*)();
 // Told of each record a handler reads out of RDRAM: its offset and length.

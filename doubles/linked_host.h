@@ -8,9 +8,9 @@
 
 #include "dlist/emulated_memory.h"
 #include "dlist/plugin_state.h"
-#include "host/display_list_encoder.h"
 #include "host/swapped_memory.h"
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
+#include "scenes/display_list_encoder.h"
 
 struct LinkedHost {
   std::vector<uint8_t> rdram = std::vector<uint8_t>(LargestRdramSize);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "host/display_list_encoder.h"
 #include "host/swapped_memory.h"
+#include "scenes/display_list_encoder.h"
 
 namespace {
 // One seed: RDRAM bytes from a load address on, and the header for them.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/display_list_encoder.h"
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
+#include "scenes/display_list_encoder.h"
 
 struct PluginExports {
   void(PLUGIN_CALL* GetDllInfo)(PLUGIN_INFO*);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/bundled_host.h"
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 
 // What GL holds now, in the current context.
 struct GLStateReading {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 
 // The kinds: every TaskEnding but the list's own end, and skipped records.
 inline constexpr uint32_t SkippedRecordsWarning = 4;

@@ -4,10 +4,10 @@
 #include <m64p_plugin.h>
 #include <m64p_types.h>
 
+#include "interface/version.h"
 #include "mupen64plus/core_adapter.h"
 #include "mupen64plus/video_extension.h"
 #include "mupen64plus/video_settings.h"
-#include "plugin/version.h"
 
 namespace {
 constexpr int VideoApiVersion = 0x020200;

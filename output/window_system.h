@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 
 inline constexpr uint32_t MessageBoxOk = 0x00;        // MB_OK
 inline constexpr uint32_t MessageBoxIconError = 0x10;  // MB_ICONERROR

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "capture/capture_writer.h"
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 
 // The emulator's program file, without its folder, names the host in captures.
 static void NameCaptureHost() {

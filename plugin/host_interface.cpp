@@ -6,6 +6,7 @@
 #include "dlist/display_list.h"
 #include "dlist/emulated_memory.h"
 #include "output/render_context.h"
+#include "plugin/command_table.h"
 
 // The command table is built at load as well as at every RomOpen, so a task
 // that comes before the first RomOpen runs like any other, with no context to

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dlist/plugin_state.h"
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 
 void FillPluginInfo(PLUGIN_INFO* info);
 void KeepHostPointers(const HostPointers& host, uint32_t rdramSize);

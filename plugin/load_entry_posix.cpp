@@ -3,7 +3,7 @@
 #include <errno.h>
 
 #include "capture/capture_writer.h"
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 
 __attribute__((constructor)) static void OnLibraryLoad() {
   ModuleEntry(DllProcessAttach);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "dlist/plugin_state.h"
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 
 PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report) {
   if (report) *report = State.Report;

@@ -13,8 +13,8 @@
 #include "host/bundled_host.h"
 #include "replay/analysis/draw_steps.h"
 #include "host/swapped_memory.h"
+#include "replay/inputs/gbi_names.h"
 #include "replay/outputs/command_text.h"
-#include "replay/outputs/gbi_names.h"
 #include "replay/playback/picture_readback.h"
 
 namespace {

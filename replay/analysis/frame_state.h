@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 #include "replay/analysis/pixel_history.h"
 
 class BundledHost;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "replay/outputs/gbi_names.h"
+#include "replay/inputs/gbi_names.h"
 #include "replay/inputs/input_file.h"
 #include "replay/inputs/scene_text.h"
 

@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/display_list_encoder.h"
-#include "replay/outputs/gbi_names.h"
+#include "replay/inputs/gbi_names.h"
 #include "replay/inputs/input_file.h"
+#include "scenes/display_list_encoder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Scene files: the replay tool's text form of a Scene (see SCENE_FORMAT.md).
-// Every record and command is encoded through host/display_list_encoder.h.
+// Every record and command is encoded through scenes/display_list_encoder.h.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "dlist/gbi.h"
-#include "replay/outputs/gbi_names.h"
+#include "replay/inputs/gbi_names.h"
 
 namespace {
 std::string Hex(uint32_t value, int digits) {

@@ -7,6 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 
 std::vector<std::string> TaskWarnings(size_t frameNumber, const TaskReport& report);

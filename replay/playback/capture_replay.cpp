@@ -5,9 +5,9 @@
 
 #include "dlist/gbi.h"
 #include "host/bundled_host.h"
-#include "host/display_list_encoder.h"
 #include "host/swapped_memory.h"
 #include "replay/playback/picture_readback.h"
+#include "scenes/display_list_encoder.h"
 
 namespace {
 constexpr uint32_t PreparationList = 0x1000;

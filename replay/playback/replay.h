@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/png_image.h"
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 #include "scenes/scene.h"
 
 class BundledHost;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "plugin/version.h"
-#include "replay/outputs/gbi_names.h"
+#include "interface/version.h"
+#include "replay/inputs/gbi_names.h"
 
 extern const char ReportStyle[];
 extern const char ReportScript[];

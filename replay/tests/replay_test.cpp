@@ -15,7 +15,6 @@
 
 #include "dlist/gbi.h"
 #include "host/bundled_host.h"
-#include "host/display_list_encoder.h"
 #include "host/scene_runner.h"
 #include "replay/inputs/capture_reader.h"
 #include "replay/playback/capture_replay.h"
@@ -24,6 +23,7 @@
 #include "replay/playback/replay.h"
 #include "replay/inputs/scene_text.h"
 #include "replay/tests/tool_run.h"
+#include "scenes/display_list_encoder.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Scene files: what they encode and how they fail.
 #include <gtest/gtest.h>
 
-#include "host/display_list_encoder.h"
 #include "replay/outputs/command_text.h"
 #include "replay/inputs/raw_image.h"
 #include "replay/inputs/scene_text.h"
+#include "scenes/display_list_encoder.h"
 
 namespace {
 struct BadScene {

@@ -9,11 +9,11 @@
 #include <iterator>
 
 #include "dlist/gbi.h"
-#include "host/display_list_encoder.h"
 #include "host/scene_runner.h"
 #include "host/swapped_memory.h"
 #include "recording_plugin.h"
 #include "replay/playback/capture_replay.h"
+#include "scenes/display_list_encoder.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // GL calls it made and the messages it showed.
 #include "doubles/fake_window_system.h"
 #include "doubles/recording_gl.h"
-#include "plugin/plugin_interface.h"
+#include "interface/plugin_interface.h"
 
 PLUGIN_EXPORT const std::vector<GLCall>* RecordedGLCallLog() { return &RecordedGLCalls(); }
 PLUGIN_EXPORT const std::vector<ShownMessage>* ShownMessageLog() { return &FakeWindow().messages; }

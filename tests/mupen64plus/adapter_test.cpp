@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/display_list_encoder.h"
+#include "scenes/display_list_encoder.h"
 #include "tests/mupen64plus/gl_drift.h"
 #include "host/swapped_memory.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/version.h"
+#include "interface/version.h"
 
 #if defined(_WIN32)
 #define PLUGIN_CALL __cdecl

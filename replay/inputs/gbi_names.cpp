@@ -1,4 +1,4 @@
-#include "replay/outputs/gbi_names.h"
+#include "replay/inputs/gbi_names.h"
 
 #include "dlist/gbi.h"
 

@@ -1,3 +1,5 @@
+#include "plugin/command_table.h"
+
 #include "dlist/display_list.h"
 #include "dlist/gbi.h"
 #include "dlist/plugin_state.h"

@@ -1,0 +1,36 @@
+// --info: what a capture holds, from its own bytes and one replay that
+// counts the commands run.
+#include <cstdio>
+
+#include "replay/inputs/capture_info.h"
+#include "replay/playback/capture_replay.h"
+#include "replay/tool/modes.h"
+#include "replay/tool/program_files.h"
+#include "replay/tool/tool_input.h"
+
+const ModeUsage InfoUsage = {
+    "vexto-replay --info [--plugin PATH] CAPTURE\n",
+    R"(      --info                print what a capture holds: its games, where they
+                            ran and what wrote it, its frames, tasks and
+                            commands, and its bytes per frame; writes nothing
+)",
+    R"(  -p, --plugin PATH         the plugin that runs the capture to count its
+                            commands (default: as the replay's)
+)"};
+
+int RunInfo(const Options& options) {
+  ToolInput input;
+  if (int code; !LoadToolInput(options, &input, &code)) return code;
+  const Capture& capture = input.capture;
+  const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+  uint64_t commands = 0;
+  ReplayHooks hooks;
+  hooks.taskEnded = [&](size_t, const TaskReport& report) { commands += report.CommandsRun; };
+  std::string error;
+  if (ReplayCaptureFile(capture, plugin, hooks, &error) == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
+  std::string text;
+  if (!DescribeCapture(capture, commands, &text, &error)) return Fail(BadInput, error);
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  return capture.damage.empty() ? int{Success} : Fail(BadInput, capture.damage);
+}

@@ -1,0 +1,10 @@
+// Where vexto-replay finds what it ships with: the plugin it loads by default
+// and the documents its help names, in the build tree or as installed.
+#pragma once
+
+#include <string>
+
+// The plugin to load where --plugin names none.
+std::string DefaultPlugin();
+// Where the formats' documents are.
+std::string DocumentsFolder();

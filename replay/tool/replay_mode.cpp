@@ -1,0 +1,286 @@
+// The replay: each frame written as a PNG, listed, compared with a picture
+// or with another build, inspected, or gathered into a report.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "host/output_file.h"
+#include "replay/analysis/frame_compare.h"
+#include "replay/outputs/contact_sheet.h"
+#include "replay/outputs/picture_writer.h"
+#include "replay/outputs/task_warnings.h"
+#include "replay/playback/capture_replay.h"
+#include "replay/playback/replay.h"
+#include "replay/report/report.h"
+#include "replay/tool/frame_pattern.h"
+#include "replay/tool/modes.h"
+#include "replay/tool/program_files.h"
+#include "replay/tool/tool_input.h"
+
+const ModeUsage ReplayUsage = {
+    R"(vexto-replay [OPTIONS] SCENE
+       vexto-replay [OPTIONS] CAPTURE
+       vexto-replay [OPTIONS] --raw IMAGE --start ADDRESS --vi-width WIDTH
+)",
+    R"(Renders display lists with the Vexto's OpenGL plugin, which it loads and drives
+through its exports exactly as an emulator does, and writes each frame as a PNG.
+SCENE is a scene file (SCENE_FORMAT.md); CAPTURE is a capture of a live run
+(CAPTURE_FORMAT.md, written where VEXTO_CAPTURE says), known by its magic,
+whose frames are those the host showed with UpdateScreen; IMAGE is an RDRAM
+image as the console holds it (big-endian, up to 8 MiB), replayed as one task.
+A file, a pipe, or - for standard input.
+
+Options:
+  -o, --output PATH         PNG file of each frame; %d, or %03d and the like,
+                            stands for the frame number (default: NAME-%03d.png,
+                            NAME being the input's file name without extension);
+                            missing folders are made, and a picture replaces
+                            what is at its path only once it is whole
+  -f, --frames LIST         the frames to write and list, numbered from 1, such
+                            as 1,3-5 (default: all); every frame still runs
+  -l, --list                print the commands each task executes, in order, one
+                            a line: nesting level, address, w0, w1, the command;
+                            writes pictures only when --output is given too
+  -s, --contact-sheet PATH  also write one picture of all the frames written
+  -p, --plugin PATH         the plugin to load (default: vexto-opengl.so beside
+                            this program, else, as installed, in its folder's
+                            )" VEXTO_INSTALLED_PLUGIN_DIR R"()
+      --raw IMAGE           replay an RDRAM image instead of a scene
+      --start ADDRESS       the image's task start (a display-list address)
+      --vi-width WIDTH      the VI width reported for the image
+  -e, --expect PATTERN      compare each frame written or listed with the
+                            picture PATTERN names, numbered as --output numbers
+                            frames; print how many pixels differ and, where any
+                            do, write a difference picture beside the frame's
+                            output path (NAME-001-diff.png) and name the draws
+                            that wrote the differing pixels, the three that
+                            wrote most
+  -t, --tolerance N         how far a colour channel may differ (default 0)
+      --size WxH            draw a capture in a window of this size, such as
+                            1920x1080, with the picture placed as it was
+                            (default: the window each game was captured in;
+                            up to 8192 a side)
+      --records             with --list, print under each command the records it
+                            read: each vertex, a matrix as 4 x 4 decimals (row i
+                            holds elements 4i to 4i + 3), a light's colour and
+                            direction, the viewport's scale and translation
+      --hash                print one hash of each frame chosen, a line each
+                            ("frame 3: 1f0c..."), and write pictures only when
+                            --output is given too
+      --steps               also write the picture after each draw of each
+                            frame written (the depth clear, each fill rectangle,
+                            each triangle batch), numbered by draw as --list
+                            numbers them: NAME-001-draw-004.png
+      --until F:N           stop frame F after its N-th command (counted from 1
+                            across its tasks, as --list lists them) and write
+                            the picture as it then stands, as frame F's
+      --state F:N           print the state after command N of frame F: the
+                            matrix stacks, lights, geometry mode, viewport,
+                            scissor, segments and every vertex of the buffer
+                            with where it lands in the window
+      --json                print --state as JSON
+      --pixel X,Y           list, for each frame chosen, every draw that changed
+                            the pixel at X,Y (from the picture's top left), with
+                            its colour before and after, and for a triangle
+                            batch the triangle that drew it: its command,
+                            vertices, window corners (y up, as GL counts) and
+                            the depth there
+      --why X,Y             for each frame chosen, every triangle whose window
+                            area covers the pixel at X,Y and, for each that did
+                            not leave its colour there, why: outside the scissor
+                            box or the viewport, clipped by the near or far
+                            plane, failed the depth test (both depths), or drawn
+                            and then overdrawn (by which draw)
+      --against PLUGIN      replay with PLUGIN too, in step; for each frame
+                            that differs beyond --tolerance, name the first draw
+                            after which the two builds' pictures differ, write
+                            both pictures and their difference there
+                            (NAME-001-draw-004.png, ...-against.png,
+                            ...-diff.png) and print the state of both
+      --report DIR          write DIR/index.html, a page of the frames written:
+                            each with its picture, its listing with the picture
+                            after each draw, and the state after each command
+                            on a click; with --expect, the reference and where
+                            the frame differs; pictures go to DIR/frames, and
+                            frames are written elsewhere only with --output
+)",
+    ""};
+
+namespace {
+// Prints how many pixels differ and writes the difference picture where any
+// do; false, with error set, when that picture cannot be written.
+bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string& reference,
+                        const std::string& framePath, int tolerance, bool* anyDiffers, std::string* error) {
+  RgbaImage picture;
+  std::string failure;
+  if (!ReadPng(reference, &picture, &failure)) {
+    std::printf("frame %zu: cannot read the picture %s: %s\n", number, reference.c_str(), failure.c_str());
+    *anyDiffers = true;
+    return true;
+  }
+  const FrameComparison comparison = CompareFrames(frame, picture, tolerance);
+  if (comparison.sizesDiffer) {
+    std::printf("frame %zu: %s is %u x %u, the frame %u x %u\n", number, reference.c_str(), picture.width,
+                picture.height, frame.width, frame.height);
+  } else {
+    std::printf("frame %zu: %zu pixels differ from %s", number, comparison.differing, reference.c_str());
+  }
+  if (comparison.differing) *anyDiffers = true;
+  if (!comparison.difference.pixels.empty()) {
+    const std::string path = DifferencePath(framePath);
+    if (!WritePng(path, comparison.difference, &failure)) {
+      std::puts("");
+      *error = "cannot write " + path + ": " + failure;
+      return false;
+    }
+    std::printf(", shown in %s", path.c_str());
+  }
+  if (!comparison.sizesDiffer) std::puts("");
+  return true;
+}
+
+}  // namespace
+
+int RunReplay(const Options& options) {
+  ToolInput input;
+  if (int code; !LoadToolInput(options, &input, &code)) return code;
+  std::vector<bool> selected;
+  if (int code; !ChooseFrames(options, input, &selected, &code)) return code;
+  const Capture& capture = input.capture;
+  const Scene& scene = input.scene;
+  const bool isCapture = input.isCapture;
+  const size_t frameCount = input.frameCount;
+  const std::string& name = input.name;
+  const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
+  std::string error;
+  const bool writeFrames =
+      !(options.list || options.debug.state || options.debug.hash || !options.report.empty()) || !options.output.empty();
+  Pattern pattern, expected;
+  // With --report, what other options write beside the frames goes into its folder.
+  const std::string output = !options.output.empty() ? options.output
+                             : options.report.empty()
+                                 ? EscapePercent(name) + "-%03d.png"
+                                 : EscapePercent(options.report) + "/frames/" + EscapePercent(name) + "-%03d.png";
+  if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
+  // A pattern without a number names one file, which serves one frame only.
+  auto oneFileForFrames = [&](const std::string& what, const Pattern& named) {
+    return !named.numbered && selectedCount > 1
+               ? what + " names one file for " + std::to_string(selectedCount) +
+                     " frames: put %d in it for the frame number"
+               : std::string();
+  };
+  if (std::string failure = oneFileForFrames("the output path " + output, pattern); writeFrames && !failure.empty()) {
+    return Fail(BadInput, failure);
+  }
+
+  if (!options.expect.empty()) {
+    if (std::string failure = ParsePattern(options.expect, &expected); !failure.empty()) return Fail(BadInput, failure);
+    if (std::string failure = oneFileForFrames("the pictures " + options.expect, expected); !failure.empty()) {
+      return Fail(BadInput, failure);
+    }
+  }
+
+  // Every folder a picture goes to is made, and found writable, before the
+  // first frame is rendered.
+  std::vector<std::string> outputs;
+  for (size_t frame = 0; writeFrames && frame < selected.size(); ++frame) {
+    if (selected[frame]) outputs.push_back(FramePath(pattern, frame + 1));
+  }
+  if (!options.contactSheet.empty()) outputs.push_back(options.contactSheet);
+  for (const std::string& path : outputs) {
+    std::string failure;
+    if (!PrepareFolderOf(path, &failure)) return Fail(OutputFailure, "cannot write " + path + ": " + failure);
+  }
+
+  const bool progress = isatty(STDERR_FILENO);
+  bool anyDiffers = false;
+  ContactSheet sheet = StartContactSheet(options.contactSheet.empty() ? 0 : selectedCount);
+  std::string outputError;
+  ReplayHooks hooks;
+  // A capture may run tasks after its last whole frame: they are listed
+  // with no frame of their own.
+  auto listed = [&](size_t frame) { return frame < frameCount && selected[frame]; };
+  hooks.taskStarts = [&](size_t frame, uint32_t start, uint32_t viWidth) {
+    // A capture's tasks after its last whole frame belong to no frame.
+    if (progress && frame < frameCount) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
+    if (options.list && listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
+  };
+  hooks.taskEnded = [&](size_t frame, const TaskReport& report) {
+    for (const std::string& warning : TaskWarnings(frame + 1, report)) {
+      std::fprintf(stderr, "%svexto-replay: %s\n", progress ? "\r\033[K" : "", warning.c_str());
+      if (options.list && listed(frame)) std::printf("# %s\n", warning.c_str());
+    }
+  };
+  // Frames not chosen are not read back.
+  hooks.frameWanted = [&](size_t frame) { return frame < selected.size() && selected[frame]; };
+  PictureWriter pictures;  // on every core; a failure stops the replay at the next frame
+  hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
+    if (!selected[frame]) return true;
+    if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
+    AddToContactSheet(&sheet, image);
+    if (!options.expect.empty() && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1),
+                                                        FramePath(pattern, frame + 1), options.tolerance.value_or(0),
+                                                        &anyDiffers, &outputError)) {
+      return false;
+    }
+    return true;
+  };
+
+  auto replay = [&](const std::string& plugin, const ReplayHooks& with, std::string* failure) {
+    return isCapture ? ReplayCaptureFile(capture, plugin, with, failure, options.window)
+                     : ReplayScene(scene, plugin, with, failure);
+  };
+  FrameDebugResult debugResult;
+  AttachFrameDebugger(&hooks, options.debug,
+                      {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
+                       static_cast<int>(options.tolerance.value_or(0)),
+                       options.expect.empty() ? std::function<std::string(size_t)>()
+                                              : [&](size_t frame) { return FramePath(expected, frame + 1); },
+                       &pictures},
+                      &debugResult);
+
+  std::shared_ptr<ReportBuilder> report;
+  std::string reportPluginError;
+  if (!options.report.empty() && debugResult.pluginError.empty()) {
+    const std::string& input = options.raw.empty() ? options.input : options.raw;
+    ReportOptions reportOptions{options.report, name, input == "-" ? "standard input" : input,
+                                listed, nullptr, static_cast<int>(options.tolerance.value_or(0)),
+                                options.debug.against, replay, &pictures};
+    if (!options.expect.empty()) {
+      reportOptions.reference = [&](size_t frame) { return FramePath(expected, frame + 1); };
+    }
+    report = AttachReport(&hooks, reportOptions, &outputError, &reportPluginError);
+    if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
+    if (!outputError.empty()) return Fail(OutputFailure, outputError);
+  }
+
+  const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+  const ReplayResult result = debugResult.pluginError.empty() ? replay(plugin, hooks, &error) : ReplayResult::Done;
+  if (progress) std::fputs("\r\033[K", stderr);
+  std::fflush(stdout);
+  if (const std::string failure = pictures.Finish(); !failure.empty()) return Fail(OutputFailure, failure);
+  if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
+  if (!debugResult.pluginError.empty()) return Fail(PluginFailure, debugResult.pluginError);
+  if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
+  if (!debugResult.outputError.empty()) return Fail(OutputFailure, debugResult.outputError);
+  if (!debugResult.inputError.empty()) return Fail(BadInput, debugResult.inputError);
+  // Stopped with no output error and no error: the frame debugger had what
+  // it asked for; with an error, the capture changed while it was replayed.
+  if (result == ReplayResult::Stopped && !outputError.empty()) return Fail(OutputFailure, outputError);
+  if (result == ReplayResult::Stopped && !error.empty()) return Fail(BadInput, error);
+  if (!options.contactSheet.empty()) {
+    std::string failure;
+    if (!WritePng(options.contactSheet, sheet.picture, &failure)) {
+      return Fail(OutputFailure, "cannot write " + options.contactSheet + ": " + failure);
+    }
+  }
+  if (report && !FinishReport(*report, &error)) return Fail(OutputFailure, error);
+  if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
+  if (isCapture && capture.tasksAfterLastFrame > 0) {
+    std::fprintf(stderr, "vexto-replay: the capture ends inside frame %zu: its tasks ran, but the frame was never shown\n",
+                 capture.frames + 1);
+  }
+  return anyDiffers || debugResult.framesDiffer ? int{FramesDiffer} : int{Success};
+}
