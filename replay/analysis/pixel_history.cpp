@@ -78,18 +78,3 @@ std::optional<PixelHit> HitAt(const GLTransform& t, const std::array<std::array<
   const double ndc = point[2] / point[3];
   return PixelHit{ndc, WindowDepth(t, ndc)};
 }
-
-std::optional<size_t> TriangleAt(const std::vector<BatchTriangle>& triangles, std::optional<float> depthThere) {
-  std::optional<size_t> found;
-  double nearest = INFINITY;
-  for (size_t i = 0; i < triangles.size(); ++i) {
-    const std::optional<PixelHit>& hit = triangles[i].hit;
-    if (!hit || !hit->InsideDepthRange()) continue;
-    const double distance = depthThere ? std::fabs(hit->depth - *depthThere) : 0;
-    if (distance <= nearest) {
-      nearest = distance;
-      found = i;
-    }
-  }
-  return found;
-}

@@ -43,10 +43,4 @@ struct BatchTriangle {
   uint32_t vertices[3];
   std::array<std::array<float, 3>, 3> positions;  // the vertices' x, y, z as sent
   std::array<std::optional<WindowPoint>, 3> corners;
-  std::optional<PixelHit> hit;  // at the pixel asked about
 };
-
-// The triangle that drew the pixel: among those that reach it inside the
-// clip volume, the one whose depth there is nearest the depth buffer's, or
-// the last.
-std::optional<size_t> TriangleAt(const std::vector<BatchTriangle>& triangles, std::optional<float> depthThere);

@@ -226,6 +226,17 @@ TEST_F(FrameDebugger, AgainstABuildWithOneHandlerAlteredNamesItsFirstDraw) {
   };
   EXPECT_EQ(firstVertexX(theirState), firstVertexX(ourState) + 40);
 
+  // Frame 2 alone: each build's picture at its depth clear still holds its
+  // frame 1, which differ; the depth clear draws no colour, so the builds
+  // do not part there.
+  const ToolRun second = RunTool(dir_, "game.vxcap --frames 2 --against '" VEXTO_ALTERED_PLUGIN_PATH "' -o '" +
+                                           out.string() + "/second-%d.png'");
+  EXPECT_EQ(second.status, 1) << second.err;
+  EXPECT_EQ(second.out.rfind("frame 2: ", 0), 0u) << second.out;
+  EXPECT_NE(second.out.find(Printed("; they part at draw %u (triangle batch, command %u: ", batchDraw, firstBatch)),
+            std::string::npos)
+      << second.out;
+
   const ToolRun same = RunTool(dir_, "game.vxcap --against '" VEXTO_PLUGIN_PATH "' -o '" + out.string() + "/s-%d.png'");
   EXPECT_EQ(same.status, 0) << same.err;
   EXPECT_EQ(same.out, "");
@@ -854,5 +865,145 @@ TEST_F(FrameDebugger, AgainstEachPlantedFaultMarksTheStateItIsIn) {
     }
     EXPECT_TRUE(marked) << run.out.substr(theirs);
   }
+}
+}  // namespace
+
+namespace {
+// A run of 40 G_TRI1 is drawn as a batch of 32, closed by the 32nd, and one
+// of 8, closed by the last; a stop inside the first says that its picture
+// stands before that batch.
+TEST_F(FrameDebugger, ARunOf40TrianglesIsDrawnAsBatchesOf32And8) {
+  const fs::path out = dir_ / "run";
+  fs::create_directories(out);
+  const std::string raw = WriteRawImage(PlantedFaultFrames().frames[0], out / "frame.bin");
+  const ToolRun listing = RunTool(out, raw + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  const ListedDraws draws = ReadDraws(listing.out);
+  ASSERT_EQ(draws.batches.size(), 8u) << listing.out;
+  const uint32_t full = draws.batches[6], rest = draws.batches[7];
+  EXPECT_EQ(draws.triangles.at(full), 32u);
+  EXPECT_EQ(draws.triangles.at(rest), 8u);
+  // The run's first G_TRI1, and the commands that close its batches.
+  uint32_t first = 0, closesFull = 0, closesRest = 0;
+  for (const Listed& command : draws.commands) {
+    if (command.draw == full) closesFull = command.number;
+    if (command.draw == rest) closesRest = command.number;
+  }
+  first = closesFull - 31;
+  for (uint32_t number = first; number <= closesRest; ++number) EXPECT_EQ(Opcode(draws.commands[number - 1]), G_TRI1);
+  EXPECT_NE(Opcode(draws.commands[first - 2]), G_TRI1);
+  EXPECT_EQ(closesRest, closesFull + 8);
+
+  const ToolRun inside = RunTool(out, raw + " --until 1:" + std::to_string(first + 10) + " -o inside.png");
+  ASSERT_EQ(inside.status, 0) << inside.err;
+  EXPECT_EQ(inside.out, Printed("frame 1: command %u lies inside a triangle batch that is drawn later; the picture "
+                                "stands before that batch, without its triangles\n",
+                                first + 10));
+  ASSERT_EQ(RunTool(out, raw + " --steps -o f.png").status, 0);
+  EXPECT_EQ(ReadImage(out / "inside.png").pixels, ReadImage(out / Printed("f-draw-%03u.png", full - 1)).pixels);
+  const ToolRun closed = RunTool(out, raw + " --until 1:" + std::to_string(closesFull) + " -o closed.png");
+  ASSERT_EQ(closed.status, 0) << closed.err;
+  EXPECT_EQ(closed.out, "");
+  EXPECT_EQ(ReadImage(out / "closed.png").pixels, ReadImage(out / Printed("f-draw-%03u.png", full)).pixels);
+  EXPECT_NE(ReadImage(out / Printed("f-draw-%03u.png", full)).pixels,
+            ReadImage(out / Printed("f-draw-%03u.png", full - 1)).pixels);
+}
+
+// A lit frame's pixel that three unlit batches cover: red at z 6, then
+// green at z 5, in the same step of the 16-bit depth buffer under a
+// projection that scales z by 1/65536, then red again, nearer.
+Scene CoplanarBatchesOverOnePixel() {
+  SceneWriter scene("coplanar");
+  FrameWriter frame(320);
+  ListWriter list = LitFrameStart(frame);
+  // 0.01 across and down, z by 1 / 65536: one unit of the fixed point.
+  const PlacedMatrix flat = frame.PlaceMatrixFixed({655, 0, 0, 0, 0, 655, 0, 0, 0, 0, 1, 0, 0, 0, 0, 65536});
+  std::vector<Vertex> corners;
+  const int16_t depths[3] = {6, 5, -2000};
+  const uint8_t colours[3][3] = {{220, 30, 30}, {30, 220, 30}, {220, 30, 30}};
+  for (int i = 0; i < 3; ++i) {
+    for (auto [x, y] : {std::pair{-80, -60}, {80, -60}, {0, 80}}) {
+      corners.push_back(ColoredVertex(static_cast<int16_t>(x), static_cast<int16_t>(y), depths[i], colours[i][0],
+                                      colours[i][1], colours[i][2]));
+    }
+  }
+  const PlacedVertices block = frame.PlaceVertices(corners);
+  list.Matrix(G_MTX_PROJECTION | G_MTX_LOAD, flat).ClearGeometryMode(G_LIGHTING);
+  for (uint32_t i = 0; i < 3; ++i) {
+    list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).Vertices(0, block, 3 * i, 3).Triangle(0, 1, 2);
+  }
+  list.SetGeometryMode(G_LIGHTING).End();
+  const PlacedList start = frame.PlaceList(list);
+  scene.AddFrame(std::move(frame), start);
+  return scene.Finish();
+}
+
+TEST_F(FrameDebugger, DepthIsJudgedInTheBuffersStepsAndEveryWriteIsInThePixelHistory) {
+  const fs::path out = dir_ / "coplanar";
+  fs::create_directories(out);
+  const std::string raw = WriteRawImage(CoplanarBatchesOverOnePixel().frames[0], out / "frame.bin");
+  const ToolRun listing = RunTool(out, raw + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  const ListedDraws draws = ReadDraws(listing.out);
+  ASSERT_EQ(draws.batches.size(), 3u) << listing.out;
+  std::vector<uint32_t> triangles;
+  for (const Listed& command : draws.commands) {
+    if (Opcode(command) == G_TRI1) triangles.push_back(command.number);
+  }
+  ASSERT_EQ(RunTool(out, raw + " --steps -o f.png").status, 0);
+  const RgbaImage afterGreen = ReadImage(out / Printed("f-draw-%03u.png", draws.batches[1]));
+  const uint8_t* shown = &afterGreen.pixels[4 * (240 * 640 + 320)];
+  ASSERT_GT(shown[0], 200);  // still red: green did not pass
+  ASSERT_LT(shown[1], 60);
+
+  const ToolRun why = RunTool(out, raw + " --why 320,240");
+  ASSERT_EQ(why.status, 0) << why.err;
+  std::map<uint32_t, std::string> verdicts;
+  std::istringstream lines(why.out);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned command = 0;
+    if (std::sscanf(line.c_str(), "the triangle of command %u,", &command) == 1) {
+      verdicts[command] = line.substr(line.find("): ") + 3);
+    }
+  }
+  EXPECT_EQ(verdicts[triangles[0]].rfind(Printed("drawn, then overdrawn by draw %u (", draws.batches[2]), 0), 0u)
+      << why.out;
+  EXPECT_EQ(verdicts[triangles[1]].rfind("failed the depth test: ", 0), 0u) << why.out;
+  EXPECT_NE(verdicts[triangles[1]].find("; both fall in step "), std::string::npos) << why.out;
+  EXPECT_NE(verdicts[triangles[1]].find(" of the 16-bit depth buffer, and GL_LESS passes only a nearer step"),
+            std::string::npos)
+      << why.out;
+  EXPECT_EQ(verdicts[triangles[2]], "drawn; the pixel shows it") << why.out;
+
+  // The history lists the first red write and the second, which leaves
+  // the colour as it was; not the green, which failed.
+  const ToolRun pixel = RunTool(out, raw + " --pixel 320,240");
+  ASSERT_EQ(pixel.status, 0) << pixel.err;
+  std::vector<std::string> writes;
+  std::istringstream history(pixel.out);
+  for (std::string line; std::getline(history, line);) {
+    if (line.find(", by the triangle of command ") != std::string::npos) writes.push_back(line);
+  }
+  ASSERT_EQ(writes.size(), 2u) << pixel.out;
+  EXPECT_EQ(writes[0].rfind(Printed("draw %u (", draws.batches[0]), 0), 0u) << writes[0];
+  EXPECT_NE(writes[0].find(" -> "), std::string::npos) << writes[0];
+  EXPECT_NE(writes[0].find(Printed(", by the triangle of command %u,", triangles[0])), std::string::npos);
+  EXPECT_EQ(writes[1].rfind(Printed("draw %u (", draws.batches[2]), 0), 0u) << writes[1];
+  EXPECT_NE(writes[1].find(" again, no change to the colour, by the triangle of command " +
+                           std::to_string(triangles[2])),
+            std::string::npos)
+      << writes[1];
+}
+
+// A pixel outside the picture is refused, with the picture's size.
+TEST_F(FrameDebugger, PixelsOutsideThePictureAreRefused) {
+  for (const char* option : {"--pixel 640,480", "--why 8191,8191", "--pixel 100,480", "--why 640,0"}) {
+    SCOPED_TRACE(option);
+    const ToolRun run = RunTool(dir_, rawArguments_ + " " + option);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("lies outside the picture, which is 640 x 480"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(RunTool(dir_, rawArguments_ + " --pixel 639,479").status, 0);
 }
 }  // namespace

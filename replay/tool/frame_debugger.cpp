@@ -77,9 +77,9 @@ struct Debugger {
   std::vector<TracedCommand> commands;  // of the frame that runs, with --against
   std::vector<TaskReport> tasks;        // how the frame's tasks ended, with --against
   PixelChanges changes;                 // of the frame that runs, with --expect
-  std::array<uint8_t, 4> pixelBefore{};  // with --pixel
   std::vector<BatchTriangle> batch;      // the last batch, where GL puts its triangles
   PixelQuestion question;                // with --why
+  PixelQuestion history;                 // with --pixel
 
   ~Debugger() { FinishPeerReplay(&peer); }
 
@@ -91,15 +91,14 @@ struct Debugger {
     return Against(frame) || Expecting(frame) || Following(frame) || Asking(frame) || At(options.until, frame);
   }
 
-  void Ask(const Draw& draw) {
-    const auto [x, y] = *options.why;
-    question.x = x;
-    question.y = y;
+  // A pixel's question, after a draw.
+  void Judge(PixelQuestion* pixel, const std::array<uint32_t, 2>& at, const Draw& draw) {
+    pixel->x = at[0];
+    pixel->y = at[1];
     if (draw.number == 1) {
-      question.FrameStarts(ReadWindowPixel(x, y));
+      pixel->FrameStarts(ReadWindowPixel(at[0], at[1]));
     } else {
-      question.DrawStands(draw, ReadWindowPixel(x, y), ReadWindowDepth(x, y),
-                          [this](const Draw& d) { return DrawText(d); });
+      pixel->DrawStands(draw, ReadWindowPixel(at[0], at[1]), [this](const Draw& d) { return DrawText(d); });
     }
   }
 
@@ -113,49 +112,60 @@ struct Debugger {
     const GLTransform transform = ReadGLTransform();
     for (uint32_t number = made.command - made.triangles + 1; number <= made.command; ++number) {
       const uint32_t w1 = commands[number - 1].w1;
-      BatchTriangle triangle{number, {(w1 >> 16 & 0xFF) / 10, (w1 >> 8 & 0xFF) / 10, (w1 & 0xFF) / 10}, {}, {}, {}};
+      BatchTriangle triangle{number, {(w1 >> 16 & 0xFF) / 10, (w1 >> 8 & 0xFF) / 10, (w1 & 0xFF) / 10}, {}, {}};
       for (int i = 0; i < 3; ++i) {
         const VertexState corner = DecodeVertex(plugin.Vertices[triangle.vertices[i] % 32]);
         triangle.positions[i] = {static_cast<float>(corner.x), static_cast<float>(corner.y),
                                  static_cast<float>(corner.z)};
         triangle.corners[i] = WindowOf(transform, triangle.positions[i]);
       }
-      if (options.pixel) {
-        const auto [x, y] = *options.pixel;
-        triangle.hit = HitAt(transform, triangle.positions, x + 0.5, PictureHeight() - y - 0.5);
-      }
       batch.push_back(std::move(triangle));
     }
   }
 
-  // The pixel followed, after a draw: a line when the draw changed it.
+  // The pixel followed, after a draw, as a pixel history: a line for each
+  // write that passed every test, the colour it left when that is known,
+  // and whether it changed the pixel's colour.
   void FollowPixel(size_t frame, const Draw& draw) {
-    const auto [x, y] = *options.pixel;
-    const std::array<uint8_t, 4> now = ReadWindowPixel(x, y);
+    const std::array<uint8_t, 4> before = history.before;
+    Judge(&history, *options.pixel, draw);
+    const std::array<uint8_t, 4>& now = history.before;
     auto colour = [](const std::array<uint8_t, 4>& c) { return Format("%u %u %u", c[0], c[1], c[2]); };
     if (draw.number == 1) {
-      std::printf("# pixel %u,%u of frame %zu: %s as the frame starts\n", x, y, frame + 1, colour(now).c_str());
-    } else if (now != pixelBefore) {
-      std::printf("%s: %s -> %s", DrawText(draw).c_str(), colour(pixelBefore).c_str(), colour(now).c_str());
-      if (draw.kind == DrawKind::TriangleBatch) {
-        const float depth = ReadWindowDepth(x, y);
-        if (const std::optional<size_t> found = TriangleAt(batch, depth)) {
-          const BatchTriangle& triangle = batch[*found];
-          std::printf(", by the triangle of command %u, vertices %u %u %u, at", triangle.command,
-                      triangle.vertices[0], triangle.vertices[1], triangle.vertices[2]);
-          for (const std::optional<WindowPoint>& corner : triangle.corners) {
-            if (corner) {
-              std::printf(" (%.3f %.3f %.6f)", corner->window[0], corner->window[1], corner->window[2]);
-            } else {
-              std::printf(" (behind the eye)");
-            }
-          }
-          std::printf("; depth there %.6f", depth);
+      std::printf("# pixel %u,%u of frame %zu: %s as the frame starts\n", history.x, history.y, frame + 1,
+                  colour(now).c_str());
+      return;
+    }
+    if (draw.kind != DrawKind::TriangleBatch) {
+      if (now != before) std::printf("%s: %s -> %s\n", DrawText(draw).c_str(), colour(before).c_str(), colour(now).c_str());
+      return;
+    }
+    for (size_t i = 0; i < history.writes.size(); ++i) {
+      const PixelQuestion::Candidate& write = history.candidates[history.writes[i]];
+      const BatchTriangle& triangle = write.triangle;
+      std::string what;
+      if (i + 1 < history.writes.size()) {
+        what = "written, then overdrawn in the same batch";
+      } else if (now != before) {
+        what = colour(before) + " -> " + colour(now);
+      } else {
+        what = colour(now) + " again, no change to the colour";
+      }
+      std::printf("%s: %s, by the triangle of command %u, vertices %u %u %u, at", DrawText(draw).c_str(),
+                  what.c_str(), triangle.command, triangle.vertices[0], triangle.vertices[1], triangle.vertices[2]);
+      for (const std::optional<WindowPoint>& corner : triangle.corners) {
+        if (corner) {
+          std::printf(" (%.3f %.3f %.6f)", corner->window[0], corner->window[1], corner->window[2]);
+        } else {
+          std::printf(" (behind the eye)");
         }
       }
-      std::puts("");
+      std::printf("; depth there %.6f\n", *write.depth);
     }
-    pixelBefore = now;
+    // A change no write of the batch accounts for.
+    if (history.writes.empty() && now != before) {
+      std::printf("%s: %s -> %s\n", DrawText(draw).c_str(), colour(before).c_str(), colour(now).c_str());
+    }
   }
 
   // "draw 4 (triangle batch, command 46: G_TRI1 12 14 15)"
@@ -269,6 +279,11 @@ struct Debugger {
     if ((Following(frame) || Asking(frame)) && made && made->kind == DrawKind::TriangleBatch) {
       PlaceBatch(*made);
       if (Asking(frame)) question.BatchComes(*made, batch);
+      if (Following(frame)) {
+        history.x = (*options.pixel)[0];
+        history.y = (*options.pixel)[1];
+        history.BatchComes(*made, batch);
+      }
     }
     if (!context.list) return;
     // Every command, listed or not, tells the listing of the segments.
@@ -314,7 +329,7 @@ struct Debugger {
     }
     if (refused) return;
     if (Following(frame)) FollowPixel(frame, draw);
-    if (Asking(frame)) Ask(draw);
+    if (Asking(frame)) Judge(&question, *options.why, draw);
     if (!step && !until && !Against(frame) && !Expecting(frame)) return;
     if (!sameMoment) ReadPicture(&picture);
     if (until) untilPicture = picture;
