@@ -272,12 +272,17 @@ std::vector<std::pair<std::string, std::string>> KeyedLines(const std::string& t
 std::string StandsAfterText(uint32_t command) { return Format("after command: %u of the frame\n", command); }
 
 std::string MarkStateDifferences(const std::string& ours, const std::string& theirs) {
+  // Which level is current is told by the depths' line.
+  auto fact = [](std::string line) {
+    if (const size_t current = line.find(", current ("); current != std::string::npos) line.erase(current, 9);
+    return line;
+  };
   std::map<std::string, std::string> other;
-  for (auto& [key, line] : KeyedLines(theirs)) other.emplace(key, line);
+  for (auto& [key, line] : KeyedLines(theirs)) other.emplace(key, fact(line));
   std::string text;
   for (const auto& [key, line] : KeyedLines(ours)) {
     const auto found = other.find(key);
-    text += line + (found == other.end() || found->second != line ? DiffersMark : "") + "\n";
+    text += line + (found == other.end() || found->second != fact(line) ? DiffersMark : "") + "\n";
   }
   return text;
 }

@@ -13,6 +13,7 @@
 #include "host/png_image.h"
 #include "replay/report/heat_map.h"
 #include "replay/report/report_page.h"
+#include "replay/tests/game_frames.h"
 #include "replay/tests/tool_run.h"
 
 namespace {
@@ -64,6 +65,33 @@ TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
     }
     ASSERT_FALSE(last.empty());
     EXPECT_EQ(ReadImage(dir / "report" / last).pixels, shown.pixels);
+  }
+}
+
+// A run of 40 G_TRI1 is two draws: a batch of 32, made by the run's 32nd
+// triangle, and one of 8, made by its last.
+TEST(Report, ARunOf40TrianglesIsTwoDrawsOf32And8) {
+  const FreshDir fresh("run");
+  const std::string raw = WriteRawImage(PlantedFaultFrames().frames[0], fresh.path / "frame.bin");
+  const ToolRun run = RunTool(fresh.path, raw + " --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string data = ReadFile(fresh.path / "report/frames/frame-001.js");
+  const std::regex batch("\"kind\": \"triangle batch\", \"command\": ([0-9]+), \"triangles\": ([0-9]+)");
+  std::vector<std::pair<int, int>> batches;  // command, triangles
+  for (auto match = std::sregex_iterator(data.begin(), data.end(), batch); match != std::sregex_iterator(); ++match) {
+    batches.emplace_back(std::stoi((*match)[1]), std::stoi((*match)[2]));
+  }
+  ASSERT_EQ(batches.size(), 8u) << data;
+  EXPECT_EQ(batches[6].second, 32);
+  EXPECT_EQ(batches[7].second, 8);
+  EXPECT_EQ(batches[7].first, batches[6].first + 8);
+  // The commands that made them, as the listing holds them.
+  for (const auto& [command, triangles] : {batches[6], batches[7]}) {
+    const std::string made = "{\"number\": " + std::to_string(command) + ", ";
+    const size_t at = data.find(made);
+    ASSERT_NE(at, std::string::npos) << command;
+    EXPECT_NE(data.find("\"text\": \"G_TRI1 ", at), std::string::npos);
+    EXPECT_LT(data.find("\"text\": \"G_TRI1 ", at), data.find("\n", at)) << command;
   }
 }
 
