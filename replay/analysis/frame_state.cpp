@@ -230,6 +230,43 @@ std::string GLHeldText(const FrameState& state) {
     if (!Near(normal, gl.normal, 3)) normalDrift = "the last lit vertex's normal gives " + Values(normal, 3);
   }
   line("normal sent: " + Values(gl.normal, 3) + (sent.normal ? " (last sent by a lit vertex)" : ""), normalDrift);
+  // Each vertex of the batch drawn last, as GL was handed it, against the
+  // record it came from.
+  const SentBatch& batch = state.sentToGL;
+  if (batch.count) {
+    line(Format("last batch sent: %zu vertices, %s", batch.count, sent.drawnLit ? "lit" : "unlit"));
+  }
+  const bool matched = batch.count == sent.drawn.size();
+  for (size_t i = 0; i < std::min(batch.count, SentBatch::Kept); ++i) {
+    const SentVertex& v = batch.vertices[i];
+    std::string drift;
+    if (matched) {
+      const VertexState record = DecodeVertex(sent.drawn[i].data());
+      const float position[3] = {static_cast<float>(record.x), static_cast<float>(record.y),
+                                 static_cast<float>(record.z)};
+      const uint8_t* c = record.colorOrNormal;
+      if (!Near(position, v.position.data(), 3)) drift = "the record's position is " + Values(position, 3);
+      if (sent.drawnLit) {
+        const float normal[3] = {static_cast<int8_t>(c[0]) * NormalScale, static_cast<int8_t>(c[1]) * NormalScale,
+                                 static_cast<int8_t>(c[2]) * NormalScale};
+        if (!Near(normal, v.normal.data(), 3)) {
+          drift += (drift.empty() ? "" : "; ") + Format("the record's normal %d %d %d gives ", static_cast<int8_t>(c[0]),
+                                                         static_cast<int8_t>(c[1]), static_cast<int8_t>(c[2])) +
+                   Values(normal, 3);
+        }
+      } else {
+        const float colour[3] = {Scaled(c[0], ColorChannelScale), Scaled(c[1], ColorChannelScale),
+                                 Scaled(c[2], ColorChannelScale)};
+        if (!Near(colour, v.colour.data(), 3)) {
+          drift += (drift.empty() ? "" : "; ") + Format("the record's colour %u %u %u gives ", c[0], c[1], c[2]) +
+                   Values(colour, 3);
+        }
+      }
+    }
+    line(Format("sent %zu: position ", i + 1) + Values(v.position.data(), 3) +
+             (sent.drawnLit ? ", normal " + Values(v.normal.data(), 3) : ", colour " + Values(v.colour.data(), 4)),
+         drift);
+  }
   auto box = [&](const char* name, const int32_t held[4], const int32_t* expected) {
     line(std::string(name) + ": " + BoxText(held),
          expected && !std::equal(expected, expected + 4, held) ? std::string("the plugin sent ") + BoxText(expected)
@@ -303,6 +340,7 @@ FrameState ReadFrameState(DisplayListStateReader reader, ExpectedGLStateReader e
     expected(&*state.expected);
   }
   state.gl = ReadGLHeld();
+  state.sentToGL = LastTrianglesSent();
   state.modelView = ReadMatrixStack(GL_MODELVIEW, GL_MODELVIEW_MATRIX, GL_MODELVIEW_STACK_DEPTH);
   state.projection = ReadMatrixStack(GL_PROJECTION, GL_PROJECTION_MATRIX, GL_PROJECTION_STACK_DEPTH);
   glGetIntegerv(GL_VIEWPORT, state.viewport);
@@ -354,6 +392,8 @@ void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, B
   // ends the run or the batch was full; a lit one takes the lights first.
   if (sent->trianglesInRun && (opcode != G_TRI1 || sent->trianglesInRun % TriangleBatchLimit == 0)) {
     const uint8_t* last = plugin.Vertices[sent->lastTriangleVertex % 32];
+    sent->drawn = sent->gathering;
+    sent->drawnLit = plugin.GeometryMode & G_LIGHTING;
     if (plugin.GeometryMode & G_LIGHTING) {
       sent->lightsPending = false;
       sent->normal = std::array<int8_t, 3>{static_cast<int8_t>(RecordByte(last, 12)),
@@ -365,8 +405,14 @@ void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, B
     }
   }
   if (opcode == G_TRI1) {
+    if (sent->trianglesInRun % TriangleBatchLimit == 0) sent->gathering.clear();
     ++sent->trianglesInRun;
     sent->lastTriangleVertex = (w1 & 0xFF) / 10;
+    for (const uint32_t slot : {(w1 >> 16 & 0xFF) / 10, (w1 >> 8 & 0xFF) / 10, (w1 & 0xFF) / 10}) {
+      std::array<uint8_t, 16> record;
+      std::copy(plugin.Vertices[slot % 32], plugin.Vertices[slot % 32] + 16, record.begin());
+      sent->gathering.push_back(record);
+    }
   } else {
     sent->trianglesInRun = 0;
   }

@@ -12,6 +12,7 @@
 
 #include "interface/plugin_interface.h"
 #include "replay/analysis/pixel_history.h"
+#include "replay/playback/gl_calls_seen.h"
 
 class BundledHost;
 
@@ -43,6 +44,10 @@ struct SentRecords {
   std::optional<std::array<int8_t, 3>> normal;
   uint32_t trianglesInRun = 0;  // G_TRI1 commands since the last other command
   uint32_t lastTriangleVertex = 0;  // the last vertex the last of them sends
+  // The vertex records of the batch being gathered, three a triangle, and
+  // of the batch drawn last, as they stood when it was drawn.
+  std::vector<std::array<uint8_t, 16>> gathering, drawn;
+  bool drawnLit = false;
 };
 
 // What GL holds, read back with glGet*, beside what the plugin's records
@@ -67,6 +72,7 @@ struct FrameState {
   SentRecords sent;
   std::array<VertexState, 32> vertices;
   GLHeld gl;
+  SentBatch sentToGL;  // each vertex of the batch drawn last, as GL was handed it
   std::optional<ExpectedGLState> expected;  // what the plugin holds GL to, when it exports it
 };
 

@@ -738,7 +738,7 @@ TEST_F(FrameDebugger, AgainstEachPlantedFaultMarksTheStateItIsIn) {
       {"light-sign", a, "  GL_LIGHT0: on, position ", true},
       {"lights-not-updated", b, "  GL_LIGHT0: on, position ", true},
       {"lighting-left-on", c, "  GL_LIGHTING: on", true},
-      {"channels-swapped", c, "  colour sent: ", true},
+      {"channels-swapped", c, "  sent 1: position ", true},
       {"light-count", a, "lights: 2 directional", false},
       {"segment-bit", 0, "segments: ", false},
       {"viewport-pixel", 2, "  viewport: x 1 y 0, 640 x 480", true},
