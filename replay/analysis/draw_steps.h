@@ -51,6 +51,6 @@ struct DrawStepHooks {
 
 const char* DrawKindName(DrawKind kind);
 
-// Sets hooks.taskStarts, hooks.command and hooks.taskEnded so that they
-// follow the draws and call steps, and then the hooks that were there.
+// Subscribes to the tasks and their commands (playback/replay.h's Subscribe)
+// to follow the draws and call steps.
 void FollowDraws(ReplayHooks* hooks, DrawStepHooks steps);

@@ -9,6 +9,7 @@
 
 #include "host/bundled_host.h"
 #include "replay/analysis/frame_state.h"
+#include "replay/analysis/state_watch.h"
 #include "replay/playback/picture_readback.h"
 
 // The picture follows the record, room for the largest window a replay
@@ -73,39 +74,30 @@ struct Teller {
 
 [[noreturn]] void RunChild(const std::string& plugin, const ReplayFunction& replay,
                            const std::function<bool(size_t)>& chosen, Teller teller, PeerWalk* walk) {
-  BundledHost* host = nullptr;
   size_t frameNow = SIZE_MAX;
   uint32_t standsAfter = 0;  // the command of the frame whose state stands
-  DisplayListStateReader readState = nullptr;
-  ExpectedGLStateReader readExpected = nullptr;
-  SentRecords sent;
   RgbaImage picture;
-  teller.state = [&] {
-    return StandsAfterText(standsAfter) + (readState ? FrameStateText(ReadFrameState(readState, readExpected, sent))
-                                                     : std::string("(the plugin has no GetDisplayListState export)\n"));
-  };
   ReplayHooks hooks;
-  hooks.pluginLoaded = [&](BundledHost& loaded) {
-    host = &loaded;
-    readState = FindDisplayListStateReader(loaded);
-    readExpected = FindExpectedGLStateReader(loaded);
+  const std::shared_ptr<StateWatch> state = WatchState(&hooks);
+  teller.state = [&] {
+    return StandsAfterText(standsAfter) + (state->Readable() ? FrameStateText(state->Read())
+                                                             : std::string("(the plugin has no GetDisplayListState export)\n"));
   };
-  hooks.taskStarts = [&](size_t frame, uint32_t, uint32_t) {
+  // The commands the frame walks, and how its tasks end.
+  ReplayHooks walking;
+  walking.taskStarts = [&](size_t frame, uint32_t, uint32_t) {
     if (frame != frameNow) walk->commands = walk->tasks = 0;
     frameNow = frame;
   };
-  hooks.taskEnded = [&](size_t, const TaskReport& report) {
+  walking.taskEnded = [&](size_t, const TaskReport& report) {
     if (walk->tasks < PeerWalk::KeptTasks) walk->taskReports[walk->tasks] = report;
     ++walk->tasks;
   };
-  hooks.command = [&](uint32_t, uint32_t address, uint32_t w0, uint32_t w1) {
+  walking.command = [&](uint32_t, uint32_t address, uint32_t w0, uint32_t w1) {
     if (walk->commands < PeerWalk::Kept) walk->walked[walk->commands] = {address, w0, w1};
     ++walk->commands;
-    if (!readState) return;
-    DisplayListState plugin;
-    readState(&plugin);
-    NoteSentRecords(w0, w1, plugin, *host, &sent);
   };
+  Subscribe(&hooks, std::move(walking));
   DrawStepHooks steps;
   steps.commandRan = [&](size_t, const TracedCommand& command, const Draw*) { standsAfter = command.number; };
   steps.drawStands = [&](size_t frame, const Draw& draw, bool sameMoment) {

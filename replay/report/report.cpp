@@ -10,6 +10,7 @@
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/analysis/frame_state.h"
+#include "replay/analysis/state_watch.h"
 #include "replay/analysis/pixel_changes.h"
 #include "replay/playback/picture_readback.h"
 #include "replay/outputs/command_text.h"
@@ -88,10 +89,7 @@ struct ReportBuilder {
   ReportOptions options;
   std::string* error = nullptr;        // an output that cannot be written
   std::string* pluginError = nullptr;  // the other build's
-  BundledHost* host = nullptr;
-  DisplayListStateReader readState = nullptr;
-  ExpectedGLStateReader readExpected = nullptr;
-  SentRecords sent;
+  std::shared_ptr<StateWatch> state;
   ListingContext listing;
   FrameRecord frame;
   PixelChanges changes;  // of the frame, with --expect
@@ -140,13 +138,13 @@ struct ReportBuilder {
 
   std::string StateText() const {
     return StandsAfterText(frame.commands.empty() ? 0 : frame.commands.back().command.number) +
-           (readState ? FrameStateText(ReadFrameState(readState, readExpected, sent))
+           (state->Readable() ? FrameStateText(state->Read())
                       : std::string("The plugin exports no state.\n"));
   }
 
   void StateStands(size_t index, uint32_t) {
-    if (!Chosen(index) || frame.commands.empty() || !readState) return;
-    std::string json = FrameStateJson(ReadFrameState(readState, readExpected, sent));
+    if (!Chosen(index) || frame.commands.empty() || !state->Readable()) return;
+    std::string json = FrameStateJson(state->Read());
     const auto [place, added] = frame.stateIndex.try_emplace(json, frame.states.size());
     if (added) frame.states.push_back(std::move(json));
     frame.commands.back().state = place->second;
@@ -279,7 +277,7 @@ struct ReportBuilder {
               "\", \"words\": \"" + Hex(traced.w0, 8) + " " + Hex(traced.w1, 8) + "\", \"text\": " +
               JsonString(command.text) + ", \"notes\": " + JsonString(command.notes) +
               ", \"made\": " + std::to_string(command.made) + ", \"shows\": " + std::to_string(command.shows) +
-              (readState ? ", \"state\": " + std::to_string(command.state) : std::string()) + "}";
+              (state->Readable() ? ", \"state\": " + std::to_string(command.state) : std::string()) + "}";
     }
     text += "],\n\"states\": [";
     for (size_t i = 0; i < frame.states.size(); ++i) text += (i ? ",\n" : "\n") + frame.states[i];
@@ -315,31 +313,15 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
   if (std::string failure; !PrepareFolderOf(options.folder + "/frames/index", &failure)) {
     *error = "cannot write " + options.folder + "/frames: " + failure;
   }
-  hooks->pluginLoaded = [report, next = hooks->pluginLoaded](BundledHost& host) {
-    report->host = &host;
-    report->readState = FindDisplayListStateReader(host);
-    report->readExpected = FindExpectedGLStateReader(host);
-    if (next) next(host);
-  };
-  // What the command about to run sends, in every frame, as a record sent
-  // once stands in the frames after; the state after the command before has
-  // been read by then, as FollowDraws tells it first.
-  hooks->command = [report, next = hooks->command](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
-    if (report->readState) {
-      DisplayListState plugin;
-      report->readState(&plugin);
-      NoteSentRecords(w0, w1, plugin, *report->host, &report->sent);
-    }
-    if (next) next(depth, address, w0, w1);
-  };
-  hooks->taskStarts = [report, next = hooks->taskStarts](size_t frame, uint32_t start, uint32_t viWidth) {
+  // What the commands send, in every frame, as a record sent once stands in
+  // the frames after.
+  report->state = WatchState(hooks);
+  ReplayHooks tasks;
+  tasks.taskStarts = [report](size_t frame, uint32_t start, uint32_t viWidth) {
     report->TaskStarts(frame, start, viWidth);
-    if (next) next(frame, start, viWidth);
   };
-  hooks->taskEnded = [report, next = hooks->taskEnded](size_t frame, const TaskReport& taskReport) {
-    report->TaskEnded(frame, taskReport);
-    if (next) next(frame, taskReport);
-  };
+  tasks.taskEnded = [report](size_t frame, const TaskReport& taskReport) { report->TaskEnded(frame, taskReport); };
+  Subscribe(hooks, std::move(tasks));
   DrawStepHooks steps;
   steps.commandRan = [report](size_t frame, const TracedCommand& command, const Draw* made) {
     report->CommandRan(frame, command, made);
@@ -349,12 +331,11 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
     report->DrawStands(frame, draw, sameMoment);
   };
   FollowDraws(hooks, std::move(steps));
-  hooks->framePresented = [report, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
-    if (!report->FramePresented(frame, image) || !report->error->empty() || !report->pluginError->empty()) {
-      return false;
-    }
-    return next ? next(frame, image) : true;
+  ReplayHooks frames;
+  frames.framePresented = [report](size_t frame, const RgbaImage& image) {
+    return report->FramePresented(frame, image) && report->error->empty() && report->pluginError->empty();
   };
+  Subscribe(hooks, std::move(frames));
   return report;
 }
 

@@ -17,6 +17,7 @@
 #include "replay/analysis/pixel_history.h"
 #include "replay/analysis/why_not_drawn.h"
 #include "replay/analysis/frame_state.h"
+#include "replay/analysis/state_watch.h"
 #include "replay/outputs/command_text.h"
 #include "replay/outputs/record_text.h"
 #include "replay/playback/capture_replay.h"
@@ -61,10 +62,7 @@ struct Debugger {
   FrameDebugOptions options;
   FrameDebugContext context;
   FrameDebugResult* result = nullptr;
-  BundledHost* host = nullptr;
-  DisplayListStateReader readState = nullptr;
-  ExpectedGLStateReader readExpected = nullptr;
-  SentRecords sent;
+  std::shared_ptr<StateWatch> state;
   ListingContext listing;
   RgbaImage picture;  // as it stood at the last draw read back
   std::optional<RgbaImage> untilPicture;
@@ -106,9 +104,8 @@ struct Debugger {
   // matrices that stand: where GL puts each of its triangles.
   void PlaceBatch(const Draw& made) {
     batch.clear();
-    if (!readState || made.command < made.triangles || made.command > commands.size()) return;
-    DisplayListState plugin;
-    readState(&plugin);
+    if (!state->Readable() || made.command < made.triangles || made.command > commands.size()) return;
+    const DisplayListState plugin = state->Plugin();
     const GLTransform transform = ReadGLTransform();
     for (uint32_t number = made.command - made.triangles + 1; number <= made.command; ++number) {
       const uint32_t w1 = commands[number - 1].w1;
@@ -201,7 +198,7 @@ struct Debugger {
 
   std::string State() const {
     return StandsAfterText(commandsSeen) +
-           (readState ? FrameStateText(ReadFrameState(readState, readExpected, sent)) : std::string());
+           (state->Readable() ? FrameStateText(state->Read()) : std::string());
   }
 
   // This build's picture of the draw against the other's.
@@ -305,12 +302,11 @@ struct Debugger {
       line.insert(notes + 4, note + "; ");
     }
     std::puts(line.c_str());
-    if (!options.records || !readState) return;
+    if (!options.records || !state->Readable()) return;
     // The plugin never writes RDRAM: the records still hold what it read.
-    DisplayListState plugin;
-    readState(&plugin);
+    const DisplayListState plugin = state->Plugin();
     const std::string indent(2 * command.depth, ' ');
-    for (const std::string& record : RecordLines(command.w0, command.w1, plugin.Segments, host->Rdram())) {
+    for (const std::string& record : RecordLines(command.w0, command.w1, plugin.Segments, state->host->Rdram())) {
       std::printf("#   %s%s\n", indent.c_str(), record.c_str());
     }
   }
@@ -355,16 +351,16 @@ struct Debugger {
       }
     }
     if (!At(options.state, frame) || options.state->command != command) return;
-    if (!readState) {
+    if (!state->Readable()) {
       result->pluginError = "the plugin has no GetDisplayListState export, which --state needs";
       return;
     }
-    const FrameState state = ReadFrameState(readState, readExpected, sent);
+    const FrameState standing = state->Read();
     if (options.json) {
       std::printf("{\"frame\": %zu, \"command\": %u, \"state\": %s}\n", frame + 1, command,
-                  FrameStateJson(state).c_str());
+                  FrameStateJson(standing).c_str());
     } else {
-      std::printf("# state after command %u of frame %zu\n%s", command, frame + 1, FrameStateText(state).c_str());
+      std::printf("# state after command %u of frame %zu\n%s", command, frame + 1, FrameStateText(standing).c_str());
     }
     statePrinted = true;
   }
@@ -464,27 +460,13 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
       !StartPeerReplay(options.against, context.replay, context.chosen, &debugger->peer, &result->pluginError)) {
     return;
   }
-  hooks->pluginLoaded = [debugger, next = hooks->pluginLoaded](BundledHost& host) {
-    debugger->host = &host;
-    debugger->readState = FindDisplayListStateReader(host);
-    debugger->readExpected = FindExpectedGLStateReader(host);
-    if (next) next(host);
-  };
-  if (options.state || !options.against.empty() || options.pixel || options.why) {
-    // What the command about to run sends; the state after the one before
-    // has been read by then.
-    hooks->command = [debugger](uint32_t, uint32_t, uint32_t w0, uint32_t w1) {
-      if (!debugger->readState) return;
-      DisplayListState plugin;
-      debugger->readState(&plugin);
-      NoteSentRecords(w0, w1, plugin, *debugger->host, &debugger->sent);
-    };
-  }
+  debugger->state = WatchState(hooks, options.state || !options.against.empty() || options.pixel || options.why);
   if (!options.against.empty()) {
-    hooks->taskEnded = [debugger, next = hooks->taskEnded](size_t frame, const TaskReport& report) {
+    ReplayHooks tasks;
+    tasks.taskEnded = [debugger](size_t frame, const TaskReport& report) {
       if (debugger->Against(frame)) debugger->tasks.push_back(report);
-      if (next) next(frame, report);
     };
+    Subscribe(hooks, std::move(tasks));
   }
   DrawStepHooks steps;
   steps.commandRan = [debugger](size_t frame, const TracedCommand& command, const Draw* made) {
