@@ -12,7 +12,7 @@
 
 #include "host/png_image.h"
 #include "replay/analysis/draw_steps.h"
-#include "replay/analysis/frame_hash.h"
+#include "replay/outputs/frame_hash.h"
 #include "replay/inputs/capture_reader.h"
 #include "replay/outputs/picture_writer.h"
 #include "replay/playback/capture_replay.h"

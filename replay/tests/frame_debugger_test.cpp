@@ -16,7 +16,7 @@
 
 #include "dlist/gbi.h"
 #include "host/png_image.h"
-#include "replay/analysis/frame_hash.h"
+#include "replay/outputs/frame_hash.h"
 #include "replay/playback/replay.h"
 #include "scenes/scene_writer.h"
 #include "scenes/scenes.h"

@@ -12,14 +12,12 @@
 #include "replay/analysis/build_parting.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
-#include "replay/analysis/frame_hash.h"
 #include "replay/analysis/pixel_changes.h"
 #include "replay/analysis/pixel_history.h"
 #include "replay/analysis/why_not_drawn.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/analysis/state_watch.h"
 #include "replay/outputs/command_text.h"
-#include "replay/outputs/record_text.h"
 #include "replay/playback/capture_replay.h"
 #include "replay/playback/picture_readback.h"
 
@@ -63,7 +61,6 @@ struct Debugger {
   FrameDebugContext context;
   FrameDebugResult* result = nullptr;
   std::shared_ptr<StateWatch> state;
-  ListingContext listing;
   RgbaImage picture;  // as it stood at the last draw read back
   std::optional<RgbaImage> untilPicture;
   uint32_t untilDraw = 0;  // the batch whose picture --until waits for
@@ -282,39 +279,9 @@ struct Debugger {
         history.BatchComes(*made, batch);
       }
     }
-    if (!context.list) return;
-    // Every command, listed or not, tells the listing of the segments.
-    std::string line = ListingLine(listing, command.depth, command.address, command.w0, command.w1);
-    if (!context.chosen(frame)) return;
-    // The command's number within the frame, as --until and --state take
-    // it, and the draw it made, ahead of the command's notes.
-    std::string note = std::to_string(command.number);
-    if (made) {
-      note += ", draw " + std::to_string(made->number);
-      if (made->kind == DrawKind::TriangleBatch) {
-        note += ": " + std::to_string(made->triangles) + (made->triangles == 1 ? " triangle" : " triangles");
-      }
-    }
-    const size_t notes = line.find("  # ");
-    if (notes == std::string::npos) {
-      line += "  # " + note;
-    } else {
-      line.insert(notes + 4, note + "; ");
-    }
-    std::puts(line.c_str());
-    if (!options.records || !state->Readable()) return;
-    // The plugin never writes RDRAM: the records still hold what it read.
-    const DisplayListState plugin = state->Plugin();
-    const std::string indent(2 * command.depth, ' ');
-    for (const std::string& record : RecordLines(command.w0, command.w1, plugin.Segments, state->host->Rdram())) {
-      std::printf("#   %s%s\n", indent.c_str(), record.c_str());
-    }
   }
 
   void DrawStands(size_t frame, const Draw& draw, bool sameMoment) {
-    if (context.list && context.chosen(frame) && draw.kind == DrawKind::DepthClear) {
-      std::printf("# draw %u: %s\n", draw.number, DrawKindName(draw.kind));
-    }
     const bool step = options.steps && context.chosen(frame);
     const bool until = At(options.until, frame) && untilDraw == draw.number;
     if (draw.number == 1) {
@@ -447,8 +414,8 @@ std::string StepPath(const std::string& framePath, uint32_t draw) {
 
 void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, const FrameDebugContext& context,
                          FrameDebugResult* result) {
-  if (!options.steps && !options.until && !options.state && !context.list && options.against.empty() &&
-      !context.expectPath && !options.pixel && !options.hash && !options.why) {
+  if (!options.steps && !options.until && !options.state && options.against.empty() && !context.expectPath &&
+      !options.pixel && !options.why) {
     return;
   }
   auto debugger = std::make_shared<Debugger>();
@@ -479,9 +446,6 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   FollowDraws(hooks, std::move(steps));
   hooks->framePresented = [debugger, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
     if (debugger->refused) return false;
-    if (debugger->options.hash && debugger->context.chosen(frame)) {
-      std::printf("frame %zu: %016llx\n", frame + 1, static_cast<unsigned long long>(FrameHash(image)));
-    }
     if (debugger->Against(frame)) debugger->CompareFrame(frame, image);
     if (debugger->Asking(frame)) {
       std::fputs(debugger->question.Report(frame, [&](const Draw& d) { return debugger->DrawText(d); }).c_str(),

@@ -9,11 +9,13 @@
 #include "host/output_file.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/outputs/contact_sheet.h"
+#include "replay/outputs/frame_hash.h"
 #include "replay/outputs/picture_writer.h"
 #include "replay/outputs/task_warnings.h"
 #include "replay/playback/capture_replay.h"
 #include "replay/playback/replay.h"
 #include "replay/report/report.h"
+#include "replay/tool/command_listing.h"
 #include "replay/tool/frame_pattern.h"
 #include "replay/tool/modes.h"
 #include "replay/tool/program_files.h"
@@ -234,12 +236,14 @@ int RunReplay(const Options& options) {
   };
   FrameDebugResult debugResult;
   AttachFrameDebugger(&hooks, options.debug,
-                      {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
+                      {listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
                        static_cast<int>(options.tolerance.value_or(0)),
                        options.expect.empty() ? std::function<std::string(size_t)>()
                                               : [&](size_t frame) { return FramePath(expected, frame + 1); },
                        &pictures},
                       &debugResult);
+  if (options.list) ListCommands(&hooks, listed, options.debug.records);
+  if (options.debug.hash) PrintFrameHashes(&hooks, listed);
 
   std::shared_ptr<ReportBuilder> report;
   std::string reportPluginError;
