@@ -83,8 +83,8 @@ void StepEveryDraw(benchmark::State& state) {
   RgbaImage picture;
   ReplayHooks hooks;
   DrawStepHooks steps;
-  steps.drawStands = [&](size_t, const Draw&, bool sameMoment) {
-    if (!sameMoment) ReadPicture(&picture);
+  steps.pictureAfterDraw = [&](size_t, const Draw&, bool sharesPictureWithDrawBefore) {
+    if (!sharesPictureWithDrawBefore) ReadPicture(&picture);
     ++draws;
   };
   FollowDraws(&hooks, std::move(steps));

@@ -25,10 +25,10 @@ struct Follower {
   void Boundary() {
     if (last && steps.commandRan) steps.commandRan(frame, *last, lastMade ? &*lastMade : nullptr);
     for (size_t i = 0; i < drawn.size(); ++i) {
-      if (steps.drawStands) steps.drawStands(frame, drawn[i], i > 0);
+      if (steps.pictureAfterDraw) steps.pictureAfterDraw(frame, drawn[i], i > 0);
     }
     drawn.clear();
-    if (last && steps.stateStands) steps.stateStands(frame, last->number);
+    if (last && steps.stateAfterCommand) steps.stateAfterCommand(frame, last->number);
   }
 
   // The open batch is drawn now, made by the command last traced.

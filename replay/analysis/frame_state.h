@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "interface/plugin_interface.h"
-#include "replay/analysis/pixel_history.h"
+#include "replay/analysis/gl_transform.h"
 #include "replay/playback/gl_calls_seen.h"
 
 class BundledHost;

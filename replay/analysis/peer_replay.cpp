@@ -100,9 +100,9 @@ struct Teller {
   Subscribe(&hooks, std::move(walking));
   DrawStepHooks steps;
   steps.commandRan = [&](size_t, const TracedCommand& command, const Draw*) { standsAfter = command.number; };
-  steps.drawStands = [&](size_t frame, const Draw& draw, bool sameMoment) {
+  steps.pictureAfterDraw = [&](size_t frame, const Draw& draw, bool sharesPictureWithDrawBefore) {
     if (!chosen(frame)) return;
-    if (!sameMoment) {
+    if (!sharesPictureWithDrawBefore) {
       ReadPicture(&picture);
       PutPicture(teller.shared, picture);
     }

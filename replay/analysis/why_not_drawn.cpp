@@ -72,7 +72,7 @@ void PixelQuestion::BatchComes(const Draw& draw, const std::vector<BatchTriangle
   }
 }
 
-void PixelQuestion::DrawStands(const Draw& draw, const std::array<uint8_t, 4>& colour,
+void PixelQuestion::AfterDraw(const Draw& draw, const std::array<uint8_t, 4>& colour,
                                const std::function<std::string(const Draw&)>& describe) {
   const bool changed = colour != before;
   before = colour;

@@ -142,7 +142,7 @@ struct ReportBuilder {
                       : std::string("The plugin exports no state.\n"));
   }
 
-  void StateStands(size_t index, uint32_t) {
+  void StateAfterCommand(size_t index, uint32_t) {
     if (!Chosen(index) || frame.commands.empty() || !state->Readable()) return;
     std::string json = FrameStateJson(state->Read());
     const auto [place, added] = frame.stateIndex.try_emplace(json, frame.states.size());
@@ -152,11 +152,11 @@ struct ReportBuilder {
 
   // The picture after a draw; a fill rectangle straight after a batch
   // shares the batch's. The depth clear stands before its task's commands.
-  void DrawStands(size_t index, const Draw& draw, bool sameMoment) {
+  void PictureAfterDraw(size_t index, const Draw& draw, bool sharesPictureWithDrawBefore) {
     if (!Chosen(index)) return;
     ReportDraw& entry = DrawEntry(draw);
     if (draw.kind == DrawKind::DepthClear) entry.after = static_cast<uint32_t>(frame.commands.size());
-    if (sameMoment && draw.number > 1) {
+    if (sharesPictureWithDrawBefore && draw.number > 1) {
       entry.picture = frame.draws[draw.number - 2].picture;
     } else {
       entry.picture = Numbered("frames/frame-%03zu-draw-%03u.png", index + 1, draw.number);
@@ -326,9 +326,9 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
   steps.commandRan = [report](size_t frame, const TracedCommand& command, const Draw* made) {
     report->CommandRan(frame, command, made);
   };
-  steps.stateStands = [report](size_t frame, uint32_t command) { report->StateStands(frame, command); };
-  steps.drawStands = [report](size_t frame, const Draw& draw, bool sameMoment) {
-    report->DrawStands(frame, draw, sameMoment);
+  steps.stateAfterCommand = [report](size_t frame, uint32_t command) { report->StateAfterCommand(frame, command); };
+  steps.pictureAfterDraw = [report](size_t frame, const Draw& draw, bool sharesPictureWithDrawBefore) {
+    report->PictureAfterDraw(frame, draw, sharesPictureWithDrawBefore);
   };
   FollowDraws(hooks, std::move(steps));
   ReplayHooks frames;

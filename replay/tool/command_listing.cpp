@@ -57,7 +57,7 @@ void ListCommands(ReplayHooks* hooks, std::function<bool(size_t frame)> chosen, 
   steps.commandRan = [listing](size_t frame, const TracedCommand& command, const Draw* made) {
     listing->CommandRan(frame, command, made);
   };
-  steps.drawStands = [listing](size_t frame, const Draw& draw, bool) {
+  steps.pictureAfterDraw = [listing](size_t frame, const Draw& draw, bool) {
     if (listing->chosen(frame) && draw.kind == DrawKind::DepthClear) {
       std::printf("# draw %u: %s\n", draw.number, DrawKindName(draw.kind));
     }

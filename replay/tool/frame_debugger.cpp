@@ -13,7 +13,7 @@
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/analysis/pixel_changes.h"
-#include "replay/analysis/pixel_history.h"
+#include "replay/analysis/gl_transform.h"
 #include "replay/analysis/why_not_drawn.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/analysis/state_watch.h"
@@ -80,10 +80,10 @@ struct Debugger {
 
   bool Against(size_t frame) const { return !options.against.empty() && context.chosen(frame); }
   bool Expecting(size_t frame) const { return context.expectPath && context.chosen(frame); }
-  bool Following(size_t frame) const { return options.pixel && context.chosen(frame); }
-  bool Asking(size_t frame) const { return options.why && context.chosen(frame); }
+  bool PixelHistoryAsked(size_t frame) const { return options.pixel && context.chosen(frame); }
+  bool WhyAsked(size_t frame) const { return options.why && context.chosen(frame); }
   bool Recording(size_t frame) const {
-    return Against(frame) || Expecting(frame) || Following(frame) || Asking(frame) || At(options.until, frame);
+    return Against(frame) || Expecting(frame) || PixelHistoryAsked(frame) || WhyAsked(frame) || At(options.until, frame);
   }
 
   // A pixel's question, after a draw.
@@ -93,7 +93,7 @@ struct Debugger {
     if (draw.number == 1) {
       pixel->FrameStarts(ReadWindowPixel(at[0], at[1]));
     } else {
-      pixel->DrawStands(draw, ReadWindowPixel(at[0], at[1]), [this](const Draw& d) { return DrawText(d); });
+      pixel->AfterDraw(draw, ReadWindowPixel(at[0], at[1]), [this](const Draw& d) { return DrawText(d); });
     }
   }
 
@@ -270,10 +270,10 @@ struct Debugger {
     lastMade = made ? std::optional<Draw>(*made) : std::nullopt;
     commandsSeen = command.number;
     if (Recording(frame)) commands.push_back(command);
-    if ((Following(frame) || Asking(frame)) && made && made->kind == DrawKind::TriangleBatch) {
+    if ((PixelHistoryAsked(frame) || WhyAsked(frame)) && made && made->kind == DrawKind::TriangleBatch) {
       PlaceBatch(*made);
-      if (Asking(frame)) question.BatchComes(*made, batch);
-      if (Following(frame)) {
+      if (WhyAsked(frame)) question.BatchComes(*made, batch);
+      if (PixelHistoryAsked(frame)) {
         history.x = (*options.pixel)[0];
         history.y = (*options.pixel)[1];
         history.BatchComes(*made, batch);
@@ -281,7 +281,7 @@ struct Debugger {
     }
   }
 
-  void DrawStands(size_t frame, const Draw& draw, bool sameMoment) {
+  void PictureAfterDraw(size_t frame, const Draw& draw, bool sharesPictureWithDrawBefore) {
     const bool step = options.steps && context.chosen(frame);
     const bool until = At(options.until, frame) && untilDraw == draw.number;
     if (draw.number == 1) {
@@ -291,17 +291,17 @@ struct Debugger {
       if (!PixelsInPicture()) return;
     }
     if (refused) return;
-    if (Following(frame)) FollowPixel(frame, draw);
-    if (Asking(frame)) Judge(&question, *options.why, draw);
+    if (PixelHistoryAsked(frame)) FollowPixel(frame, draw);
+    if (WhyAsked(frame)) Judge(&question, *options.why, draw);
     if (!step && !until && !Against(frame) && !Expecting(frame)) return;
-    if (!sameMoment) ReadPicture(&picture);
+    if (!sharesPictureWithDrawBefore) ReadPicture(&picture);
     if (until) untilPicture = picture;
     if (Expecting(frame)) changes.Add(draw, picture);
     if (Against(frame)) CompareDraw(draw, frame);
     if (step) context.pictures->Write(StepPath(context.framePath(frame), draw.number), picture);
   }
 
-  void StateStands(size_t frame, uint32_t command) {
+  void StateAfterCommand(size_t frame, uint32_t command) {
     if (At(options.until, frame) && options.until->command == command) {
       if (lastMade && lastMade->kind == DrawKind::TriangleBatch) {
         untilDraw = lastMade->number;
@@ -439,15 +439,15 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   steps.commandRan = [debugger](size_t frame, const TracedCommand& command, const Draw* made) {
     debugger->CommandRan(frame, command, made);
   };
-  steps.drawStands = [debugger](size_t frame, const Draw& draw, bool sameMoment) {
-    debugger->DrawStands(frame, draw, sameMoment);
+  steps.pictureAfterDraw = [debugger](size_t frame, const Draw& draw, bool sharesPictureWithDrawBefore) {
+    debugger->PictureAfterDraw(frame, draw, sharesPictureWithDrawBefore);
   };
-  steps.stateStands = [debugger](size_t frame, uint32_t command) { debugger->StateStands(frame, command); };
+  steps.stateAfterCommand = [debugger](size_t frame, uint32_t command) { debugger->StateAfterCommand(frame, command); };
   FollowDraws(hooks, std::move(steps));
   hooks->framePresented = [debugger, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
     if (debugger->refused) return false;
     if (debugger->Against(frame)) debugger->CompareFrame(frame, image);
-    if (debugger->Asking(frame)) {
+    if (debugger->WhyAsked(frame)) {
       std::fputs(debugger->question.Report(frame, [&](const Draw& d) { return debugger->DrawText(d); }).c_str(),
                  stdout);
     }

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 struct GLTransform {
   float modelView[16], projection[16];  // column after column
@@ -37,10 +36,3 @@ struct PixelHit {
 };
 std::optional<PixelHit> HitAt(const GLTransform& transform, const std::array<std::array<float, 3>, 3>& positions,
                               double x, double y);
-
-struct BatchTriangle {
-  uint32_t command;  // the G_TRI1 that sent it, numbered in the frame
-  uint32_t vertices[3];
-  std::array<std::array<float, 3>, 3> positions;  // the vertices' x, y, z as sent
-  std::array<std::optional<WindowPoint>, 3> corners;
-};

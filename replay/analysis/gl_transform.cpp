@@ -1,4 +1,4 @@
-#include "replay/analysis/pixel_history.h"
+#include "replay/analysis/gl_transform.h"
 
 #include <GL/gl.h>
 
