@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 
 #include "host/bundled_host.h"
 #include "dlist/gbi.h"
@@ -56,52 +57,69 @@ std::string WithSuffix(const std::string& path, const std::string& suffix) {
   return (file.parent_path() / (file.stem().string() + suffix + file.extension().string())).string();
 }
 
-struct Debugger {
-  FrameDebugOptions options;
+// What every part of the debugger reads of the frame that runs: its
+// commands and the draw each made, how its tasks ended, the state, and the
+// picture after the last draw, read back once for every part that wants it.
+struct FrameRun {
   FrameDebugContext context;
   FrameDebugResult* result = nullptr;
   std::shared_ptr<StateWatch> state;
-  RgbaImage picture;  // as it stood at the last draw read back
-  std::optional<RgbaImage> untilPicture;
-  uint32_t untilDraw = 0;  // the batch whose picture --until waits for
-  std::optional<Draw> lastMade;  // by the command that ran last
+  bool keepCommands = false;            // some part names draws by their commands
+  std::vector<TracedCommand> commands;  // of the frame that runs, when kept
+  std::vector<TaskReport> tasks;        // how its tasks ended
+  std::optional<Draw> lastMade;         // by the command that ran last
   uint32_t commandsSeen = 0;
-  bool statePrinted = false;
-  PeerReplay peer;
-  PartingFinder finder{&peer, 0, {}, {}};  // with --against
-  std::vector<TracedCommand> commands;  // of the frame that runs, with --against
-  std::vector<TaskReport> tasks;        // how the frame's tasks ended, with --against
-  PixelChanges changes;                 // of the frame that runs, with --expect
-  std::vector<BatchTriangle> batch;      // the last batch, where GL puts its triangles
-  PixelQuestion question;                // with --why
-  PixelQuestion history;                 // with --pixel
+  RgbaImage picture;
+  bool pictureRead = false;  // at the moment that stands
+  std::vector<std::array<uint32_t, 2>> pixelsAsked;  // by --pixel and --why
+  bool refused = false;  // a pixel asked for lies outside the picture
 
-  ~Debugger() { FinishPeerReplay(&peer); }
-
-  bool Against(size_t frame) const { return !options.against.empty() && context.chosen(frame); }
-  bool Expecting(size_t frame) const { return context.expectPath && context.chosen(frame); }
-  bool PixelHistoryAsked(size_t frame) const { return options.pixel && context.chosen(frame); }
-  bool WhyAsked(size_t frame) const { return options.why && context.chosen(frame); }
-  bool Recording(size_t frame) const {
-    return Against(frame) || Expecting(frame) || PixelHistoryAsked(frame) || WhyAsked(frame) || At(options.until, frame);
+  void CommandRan(size_t frame, const TracedCommand& command, const Draw* made) {
+    lastMade = made ? std::optional<Draw>(*made) : std::nullopt;
+    commandsSeen = command.number;
+    if (keepCommands && context.chosen(frame)) commands.push_back(command);
   }
 
-  // A pixel's question, after a draw.
-  void Judge(PixelQuestion* pixel, const std::array<uint32_t, 2>& at, const Draw& draw) {
-    pixel->x = at[0];
-    pixel->y = at[1];
-    if (draw.number == 1) {
-      pixel->FrameStarts(ReadWindowPixel(at[0], at[1]));
-    } else {
-      pixel->AfterDraw(draw, ReadWindowPixel(at[0], at[1]), [this](const Draw& d) { return DrawText(d); });
+  // A new moment; at the frame's first draw, a new frame, and once the
+  // plugin has made its window the pixels asked for are checked against it.
+  void PictureAfterDraw(const Draw& draw, bool sharesPictureWithDrawBefore) {
+    if (!sharesPictureWithDrawBefore) pictureRead = false;
+    if (draw.number != 1) return;
+    commands.clear();
+    tasks.clear();
+    for (const auto& [x, y] : pixelsAsked) {
+      if (refused || (x < PictureWidth() && y < PictureHeight())) continue;
+      refused = true;
+      result->inputError =
+          Format("pixel %u,%u lies outside the picture, which is %u x %u", x, y, PictureWidth(), PictureHeight());
     }
+  }
+
+  const RgbaImage& Picture() {
+    if (!pictureRead) ReadPicture(&picture);
+    pictureRead = true;
+    return picture;
+  }
+
+  // "draw 4 (triangle batch, command 46: G_TRI1 12 14 15)"
+  std::string DrawText(const Draw& draw) const {
+    std::string text = "draw " + std::to_string(draw.number) + " (" + DrawKindName(draw.kind);
+    if (draw.command && draw.command <= commands.size()) {
+      const TracedCommand& command = commands[draw.command - 1];
+      text += ", command " + std::to_string(draw.command) + ": " + DescribeCommand(command.w0, command.w1);
+    }
+    return text + ")";
+  }
+
+  std::string State() const {
+    return StandsAfterText(commandsSeen) + (state->Readable() ? FrameStateText(state->Read()) : std::string());
   }
 
   // The batch the command ended is about to be drawn, with the vertices and
   // matrices that stand: where GL puts each of its triangles.
-  void PlaceBatch(const Draw& made) {
-    batch.clear();
-    if (!state->Readable() || made.command < made.triangles || made.command > commands.size()) return;
+  std::vector<BatchTriangle> PlaceBatch(const Draw& made) const {
+    std::vector<BatchTriangle> batch;
+    if (!state->Readable() || made.command < made.triangles || made.command > commands.size()) return batch;
     const DisplayListState plugin = state->Plugin();
     const GLTransform transform = ReadGLTransform();
     for (uint32_t number = made.command - made.triangles + 1; number <= made.command; ++number) {
@@ -115,14 +133,223 @@ struct Debugger {
       }
       batch.push_back(std::move(triangle));
     }
+    return batch;
   }
 
-  // The pixel followed, after a draw, as a pixel history: a line for each
-  // write that passed every test, the colour it left when that is known,
-  // and whether it changed the pixel's colour.
-  void FollowPixel(size_t frame, const Draw& draw) {
+  // A pixel's question, after a draw.
+  void Judge(PixelQuestion* pixel, const std::array<uint32_t, 2>& at, const Draw& draw) const {
+    pixel->x = at[0];
+    pixel->y = at[1];
+    if (draw.number == 1) {
+      pixel->FrameStarts(ReadWindowPixel(at[0], at[1]));
+    } else {
+      pixel->AfterDraw(draw, ReadWindowPixel(at[0], at[1]), [this](const Draw& d) { return DrawText(d); });
+    }
+  }
+};
+
+// --steps: the picture after each draw of the frames chosen.
+struct StepPictures {
+  std::shared_ptr<FrameRun> run;
+
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (run->context.chosen(frame)) {
+      run->context.pictures->Write(StepPath(run->context.framePath(frame), draw.number), run->Picture());
+    }
+  }
+};
+
+// --until and --state: the frame stopped after a command, its picture and
+// the state there.
+struct StopAtCommand {
+  std::shared_ptr<FrameRun> run;
+  FrameDebugOptions options;
+  std::optional<RgbaImage> untilPicture;
+  uint32_t untilDraw = 0;  // the batch whose picture --until waits for
+  bool statePrinted = false;
+
+  bool At(const std::optional<CommandPoint>& point, size_t frame) const {
+    return point && point->frame == frame + 1;
+  }
+
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (At(options.until, frame) && untilDraw == draw.number) untilPicture = run->Picture();
+  }
+
+  void StateAfterCommand(size_t frame, uint32_t command) {
+    const std::vector<TracedCommand>& commands = run->commands;
+    const std::optional<Draw>& lastMade = run->lastMade;
+    const StateWatch& state = *run->state;
+    if (At(options.until, frame) && options.until->command == command) {
+      if (lastMade && lastMade->kind == DrawKind::TriangleBatch) {
+        untilDraw = lastMade->number;
+      } else {
+        ReadPicture(&untilPicture.emplace());
+        // A G_TRI1 that does not end its batch: its triangles are drawn
+        // with the batch, after this picture.
+        if (options.until->command <= commands.size() && commands[options.until->command - 1].w0 >> 24 == G_TRI1) {
+          std::printf("frame %zu: command %u lies inside a triangle batch that is drawn later; the picture stands "
+                      "before that batch, without its triangles\n",
+                      frame + 1, command);
+        }
+      }
+    }
+    if (!At(options.state, frame) || options.state->command != command) return;
+    if (!state.Readable()) {
+      run->result->pluginError = "the plugin has no GetDisplayListState export, which --state needs";
+      return;
+    }
+    const FrameState standing = state.Read();
+    if (options.json) {
+      std::printf("{\"frame\": %zu, \"command\": %u, \"state\": %s}\n", frame + 1, command,
+                  FrameStateJson(standing).c_str());
+    } else {
+      std::printf("# state after command %u of frame %zu\n%s", command, frame + 1, FrameStateText(standing).c_str());
+    }
+    statePrinted = true;
+  }
+
+  // The frame it stops at has run: says when it did not reach the command
+  // asked for. True when this is that frame.
+  bool FrameEnds(size_t frame) {
+    FrameDebugResult* result = run->result;
+    const uint32_t commandsSeen = run->commandsSeen;
+    for (const auto* point : {&options.until, &options.state}) {
+      if (!At(*point, frame)) continue;
+      const bool reached = point == &options.until ? untilPicture.has_value() : statePrinted;
+      if (!reached && result->inputError.empty() && result->pluginError.empty()) {
+        result->inputError = "frame " + std::to_string(frame + 1) + " runs " + std::to_string(commandsSeen) +
+                             " commands, fewer than " + std::to_string((*point)->command);
+      }
+    }
+    return At(options.until, frame) || At(options.state, frame);
+  }
+};
+
+// --against: this build's picture after each draw against the other's, and
+// the commands the two walk.
+struct BuildComparison {
+  std::shared_ptr<FrameRun> run;
+  std::string against;
+  int tolerance = 0;
+  PeerReplay peer;
+  PartingFinder finder{&peer, 0, {}, {}};
+
+  ~BuildComparison() { FinishPeerReplay(&peer); }
+
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (run->context.chosen(frame)) finder.Draw(frame, draw, run->Picture(), [&] { return run->State(); });
+  }
+
+  // The frame's end: the other build's further draws, then the frames.
+  void FrameEnds(size_t frame, const RgbaImage& image) {
+    if (!run->context.chosen(frame)) return;
+    FrameDebugResult* result = run->result;
+    const std::vector<TracedCommand>& commands = run->commands;
+    const std::vector<TaskReport>& tasks = run->tasks;
+    if (!finder.ReachFrameEnd(frame, image, [&] { return run->State(); })) {
+      if (result->pluginError.empty()) {
+        const std::string failure = peer.Failure();
+        result->pluginError =
+            "the replay with " + against + " failed: " + (failure.empty() ? "it has no frame " + std::to_string(frame + 1) : failure);
+      }
+      return;
+    }
+    const FrameComparison whole = CompareFrames(image, peer.Picture(), tolerance);
+    const std::string walks = WalkParting(commands, tasks, *peer.walk);
+    peer.Release();
+    if (whole.differing || !walks.empty()) ReportParting(frame, whole.differing, walks);
+    finder.parting.reset();
+  }
+
+  void ReportParting(size_t frame, size_t differing, const std::string& walks) {
+    FrameDebugResult* result = run->result;
+    result->framesDiffer = true;
+    std::printf("frame %zu: %zu pixels differ from %s", frame + 1, differing, against.c_str());
+    if (!differing || !finder.parting) {
+      std::puts(differing ? "; every difference stands from the frame's start" : "");
+      std::fputs(walks.c_str(), stdout);
+      return;
+    }
+    const Parting& parting = *finder.parting;
+    const Draw& draw = parting.draw;
+    std::printf("; they part at %s%s\n", run->DrawText(draw).c_str(),
+                parting.theirsMissing ? ", which the other build does not make" : "");
+    std::fputs(walks.c_str(), stdout);
+    const std::string ours = StepPath(run->context.framePath(frame), draw.number);
+    const std::string theirs = WithSuffix(ours, "-against");
+    const std::string difference = DifferencePath(ours);
+    const FrameComparison comparison = CompareFrames(parting.ours, parting.theirs, tolerance);
+    const RgbaImage& shown = comparison.difference.pixels.empty() ? parting.ours : comparison.difference;
+    if (!WritePicture(ours, parting.ours, &result->outputError) ||
+        !WritePicture(theirs, parting.theirs, &result->outputError) ||
+        !WritePicture(difference, shown, &result->outputError)) {
+      return;
+    }
+    std::printf("  this build's picture %s, the other's %s, the difference %s\n", ours.c_str(), theirs.c_str(),
+                difference.c_str());
+    std::printf("# the state there with this build\n%s# the state there with %s\n%s", parting.ourState.c_str(),
+                against.c_str(), parting.theirState.c_str());
+  }
+};
+
+// --expect: the draws that last wrote the pixels that differ from the
+// reference.
+struct ReferenceWriters {
+  std::shared_ptr<FrameRun> run;
+  int tolerance = 0;
+  PixelChanges changes;  // of the frame that runs
+
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (!run->context.chosen(frame)) return;
+    if (draw.number == 1) changes.Clear();
+    changes.Add(draw, run->Picture());
+  }
+
+  // After the frame's comparison with its picture: the three that wrote
+  // most of them.
+  void NameWriters(size_t frame, const RgbaImage& image) {
+    if (!run->context.chosen(frame)) return;
+    const FrameDebugContext& context = run->context;
+    RgbaImage reference;
+    std::string failure;
+    if (!ReadPng(context.expectPath(frame), &reference, &failure) || reference.width != image.width ||
+        reference.height != image.height) {
+      return;
+    }
+    std::vector<bool> pixels;
+    MarkDifferingPixels(image, reference, tolerance, &pixels);
+    if (std::find(pixels.begin(), pixels.end(), true) == pixels.end()) return;
+    const std::vector<std::pair<Draw, size_t>> writers = changes.Writers(pixels);
+    std::printf("frame %zu: the differing pixels were written by ", frame + 1);
+    if (writers.empty()) std::printf("no draw of the frame");
+    for (size_t i = 0; i < std::min<size_t>(writers.size(), 3); ++i) {
+      std::printf("%s%s: %zu", i ? "; " : "", run->DrawText(writers[i].first).c_str(), writers[i].second);
+    }
+    std::printf("%s\n", writers.size() > 3 ? Format("; and %zu draws more", writers.size() - 3).c_str() : "");
+  }
+};
+
+// --pixel: the pixel's history, every write that passed the depth test.
+struct PixelHistory {
+  std::shared_ptr<FrameRun> run;
+  std::array<uint32_t, 2> pixel;
+  PixelQuestion history;
+
+  void CommandRan(size_t frame, const Draw* made) {
+    if (!run->context.chosen(frame) || !made || made->kind != DrawKind::TriangleBatch) return;
+    history.x = pixel[0];
+    history.y = pixel[1];
+    history.BatchComes(*made, run->PlaceBatch(*made));
+  }
+
+  // After a draw: a line for each write that passed every test, the colour
+  // it left when that is known, and whether it changed the pixel's colour.
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (!run->context.chosen(frame)) return;
+    const FrameRun& run = *this->run;
     const std::array<uint8_t, 4> before = history.before;
-    Judge(&history, *options.pixel, draw);
+    run.Judge(&history, pixel, draw);
     const std::array<uint8_t, 4>& now = history.before;
     auto colour = [](const std::array<uint8_t, 4>& c) { return Format("%u %u %u", c[0], c[1], c[2]); };
     if (draw.number == 1) {
@@ -131,7 +358,7 @@ struct Debugger {
       return;
     }
     if (draw.kind != DrawKind::TriangleBatch) {
-      if (now != before) std::printf("%s: %s -> %s\n", DrawText(draw).c_str(), colour(before).c_str(), colour(now).c_str());
+      if (now != before) std::printf("%s: %s -> %s\n", run.DrawText(draw).c_str(), colour(before).c_str(), colour(now).c_str());
       return;
     }
     for (size_t i = 0; i < history.writes.size(); ++i) {
@@ -145,7 +372,7 @@ struct Debugger {
       } else {
         what = colour(now) + " again, no change to the colour";
       }
-      std::printf("%s: %s, by the triangle of command %u, vertices %u %u %u, at", DrawText(draw).c_str(),
+      std::printf("%s: %s, by the triangle of command %u, vertices %u %u %u, at", run.DrawText(draw).c_str(),
                   what.c_str(), triangle.command, triangle.vertices[0], triangle.vertices[1], triangle.vertices[2]);
       for (const std::optional<WindowPoint>& corner : triangle.corners) {
         if (corner) {
@@ -158,192 +385,31 @@ struct Debugger {
     }
     // A change no write of the batch accounts for.
     if (history.writes.empty() && now != before) {
-      std::printf("%s: %s -> %s\n", DrawText(draw).c_str(), colour(before).c_str(), colour(now).c_str());
+      std::printf("%s: %s -> %s\n", run.DrawText(draw).c_str(), colour(before).c_str(), colour(now).c_str());
+    }
+  }
+};
+
+// --why: every triangle of the frame over the pixel, and what kept each
+// from leaving its colour there.
+struct WhyPixel {
+  std::shared_ptr<FrameRun> run;
+  std::array<uint32_t, 2> pixel;
+  PixelQuestion question;
+
+  void CommandRan(size_t frame, const Draw* made) {
+    if (run->context.chosen(frame) && made && made->kind == DrawKind::TriangleBatch) {
+      question.BatchComes(*made, run->PlaceBatch(*made));
     }
   }
 
-  // "draw 4 (triangle batch, command 46: G_TRI1 12 14 15)"
-  std::string DrawText(const Draw& draw) const {
-    std::string text = "draw " + std::to_string(draw.number) + " (" + DrawKindName(draw.kind);
-    if (draw.command && draw.command <= commands.size()) {
-      const TracedCommand& command = commands[draw.command - 1];
-      text += ", command " + std::to_string(draw.command) + ": " + DescribeCommand(command.w0, command.w1);
-    }
-    return text + ")";
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (run->context.chosen(frame)) run->Judge(&question, pixel, draw);
   }
 
-  // After the frame's comparison with its picture: the draws that wrote the
-  // pixels that differ last, the three that wrote most of them.
-  void NameWriters(size_t frame, const RgbaImage& image) {
-    RgbaImage reference;
-    std::string failure;
-    if (!ReadPng(context.expectPath(frame), &reference, &failure) || reference.width != image.width ||
-        reference.height != image.height) {
-      return;
-    }
-    std::vector<bool> pixels;
-    MarkDifferingPixels(image, reference, context.tolerance, &pixels);
-    if (std::find(pixels.begin(), pixels.end(), true) == pixels.end()) return;
-    const std::vector<std::pair<Draw, size_t>> writers = changes.Writers(pixels);
-    std::printf("frame %zu: the differing pixels were written by ", frame + 1);
-    if (writers.empty()) std::printf("no draw of the frame");
-    for (size_t i = 0; i < std::min<size_t>(writers.size(), 3); ++i) {
-      std::printf("%s%s: %zu", i ? "; " : "", DrawText(writers[i].first).c_str(), writers[i].second);
-    }
-    std::printf("%s\n", writers.size() > 3 ? Format("; and %zu draws more", writers.size() - 3).c_str() : "");
-  }
-
-  std::string State() const {
-    return StandsAfterText(commandsSeen) +
-           (state->Readable() ? FrameStateText(state->Read()) : std::string());
-  }
-
-  // This build's picture of the draw against the other's.
-  void CompareDraw(const Draw& draw, size_t frame) {
-    finder.Draw(frame, draw, picture, [&] { return State(); });
-  }
-
-  // The frame's end: the other build's further draws, then the frames.
-  void CompareFrame(size_t frame, const RgbaImage& image) {
-    if (!finder.ReachFrameEnd(frame, image, [&] { return State(); })) {
-      if (result->pluginError.empty()) {
-        const std::string failure = peer.Failure();
-        result->pluginError =
-            "the replay with " + options.against + " failed: " + (failure.empty() ? "it has no frame " + std::to_string(frame + 1) : failure);
-      }
-      return;
-    }
-    const FrameComparison whole = CompareFrames(image, peer.Picture(), context.tolerance);
-    const std::string walks = WalkParting(commands, tasks, *peer.walk);
-    peer.Release();
-    if (whole.differing || !walks.empty()) ReportParting(frame, whole.differing, walks);
-    finder.parting.reset();
-  }
-
-  void ReportParting(size_t frame, size_t differing, const std::string& walks) {
-    result->framesDiffer = true;
-    std::printf("frame %zu: %zu pixels differ from %s", frame + 1, differing, options.against.c_str());
-    if (!differing || !finder.parting) {
-      std::puts(differing ? "; every difference stands from the frame's start" : "");
-      std::fputs(walks.c_str(), stdout);
-      return;
-    }
-    const Parting& parting = *finder.parting;
-    const Draw& draw = parting.draw;
-    std::printf("; they part at %s%s\n", DrawText(draw).c_str(),
-                parting.theirsMissing ? ", which the other build does not make" : "");
-    std::fputs(walks.c_str(), stdout);
-    const std::string ours = StepPath(context.framePath(frame), draw.number);
-    const std::string theirs = WithSuffix(ours, "-against");
-    const std::string difference = DifferencePath(ours);
-    const FrameComparison comparison = CompareFrames(parting.ours, parting.theirs, context.tolerance);
-    const RgbaImage& shown = comparison.difference.pixels.empty() ? parting.ours : comparison.difference;
-    if (!WritePicture(ours, parting.ours, &result->outputError) ||
-        !WritePicture(theirs, parting.theirs, &result->outputError) ||
-        !WritePicture(difference, shown, &result->outputError)) {
-      return;
-    }
-    std::printf("  this build's picture %s, the other's %s, the difference %s\n", ours.c_str(), theirs.c_str(),
-                difference.c_str());
-    std::printf("# the state there with this build\n%s# the state there with %s\n%s", parting.ourState.c_str(),
-                options.against.c_str(), parting.theirState.c_str());
-  }
-
-  // --pixel and --why ask about a pixel of the picture; once the plugin has
-  // made its window, one outside it is refused.
-  bool refused = false;
-  bool PixelsInPicture() {
-    for (const auto& pixel : {options.pixel, options.why}) {
-      if (!pixel || refused || ((*pixel)[0] < PictureWidth() && (*pixel)[1] < PictureHeight())) continue;
-      refused = true;
-      result->inputError = Format("pixel %u,%u lies outside the picture, which is %u x %u", (*pixel)[0], (*pixel)[1],
-                                  PictureWidth(), PictureHeight());
-    }
-    return !refused;
-  }
-
-  bool At(const std::optional<CommandPoint>& point, size_t frame) const {
-    return point && point->frame == frame + 1;
-  }
-
-  void CommandRan(size_t frame, const TracedCommand& command, const Draw* made) {
-    lastMade = made ? std::optional<Draw>(*made) : std::nullopt;
-    commandsSeen = command.number;
-    if (Recording(frame)) commands.push_back(command);
-    if ((PixelHistoryAsked(frame) || WhyAsked(frame)) && made && made->kind == DrawKind::TriangleBatch) {
-      PlaceBatch(*made);
-      if (WhyAsked(frame)) question.BatchComes(*made, batch);
-      if (PixelHistoryAsked(frame)) {
-        history.x = (*options.pixel)[0];
-        history.y = (*options.pixel)[1];
-        history.BatchComes(*made, batch);
-      }
-    }
-  }
-
-  void PictureAfterDraw(size_t frame, const Draw& draw, bool sharesPictureWithDrawBefore) {
-    const bool step = options.steps && context.chosen(frame);
-    const bool until = At(options.until, frame) && untilDraw == draw.number;
-    if (draw.number == 1) {
-      commands.clear();
-      tasks.clear();
-      changes.Clear();
-      if (!PixelsInPicture()) return;
-    }
-    if (refused) return;
-    if (PixelHistoryAsked(frame)) FollowPixel(frame, draw);
-    if (WhyAsked(frame)) Judge(&question, *options.why, draw);
-    if (!step && !until && !Against(frame) && !Expecting(frame)) return;
-    if (!sharesPictureWithDrawBefore) ReadPicture(&picture);
-    if (until) untilPicture = picture;
-    if (Expecting(frame)) changes.Add(draw, picture);
-    if (Against(frame)) CompareDraw(draw, frame);
-    if (step) context.pictures->Write(StepPath(context.framePath(frame), draw.number), picture);
-  }
-
-  void StateAfterCommand(size_t frame, uint32_t command) {
-    if (At(options.until, frame) && options.until->command == command) {
-      if (lastMade && lastMade->kind == DrawKind::TriangleBatch) {
-        untilDraw = lastMade->number;
-      } else {
-        ReadPicture(&picture);
-        untilPicture = picture;
-        // A G_TRI1 that does not end its batch: its triangles are drawn
-        // with the batch, after this picture.
-        if (options.until->command <= commands.size() && commands[options.until->command - 1].w0 >> 24 == G_TRI1) {
-          std::printf("frame %zu: command %u lies inside a triangle batch that is drawn later; the picture stands "
-                      "before that batch, without its triangles\n",
-                      frame + 1, command);
-        }
-      }
-    }
-    if (!At(options.state, frame) || options.state->command != command) return;
-    if (!state->Readable()) {
-      result->pluginError = "the plugin has no GetDisplayListState export, which --state needs";
-      return;
-    }
-    const FrameState standing = state->Read();
-    if (options.json) {
-      std::printf("{\"frame\": %zu, \"command\": %u, \"state\": %s}\n", frame + 1, command,
-                  FrameStateJson(standing).c_str());
-    } else {
-      std::printf("# state after command %u of frame %zu\n%s", command, frame + 1, FrameStateText(standing).c_str());
-    }
-    statePrinted = true;
-  }
-
-  // The frame an option stops at has run: say when it did not reach the
-  // command asked for.
-  bool FrameEnds(size_t frame) {
-    for (const auto* point : {&options.until, &options.state}) {
-      if (!At(*point, frame)) continue;
-      const bool reached = point == &options.until ? untilPicture.has_value() : statePrinted;
-      if (!reached && result->inputError.empty() && result->pluginError.empty()) {
-        result->inputError = "frame " + std::to_string(frame + 1) + " runs " + std::to_string(commandsSeen) +
-                             " commands, fewer than " + std::to_string((*point)->command);
-      }
-    }
-    return At(options.until, frame) || At(options.state, frame);
+  void FrameEnds(size_t frame) {
+    if (!run->context.chosen(frame)) return;
+    std::fputs(question.Report(frame, [&](const Draw& d) { return run->DrawText(d); }).c_str(), stdout);
   }
 };
 }  // namespace
@@ -418,45 +484,86 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
       !options.pixel && !options.why) {
     return;
   }
-  auto debugger = std::make_shared<Debugger>();
-  debugger->options = options;
-  debugger->context = context;
-  debugger->result = result;
-  debugger->finder.tolerance = context.tolerance;
-  if (!options.against.empty() &&
-      !StartPeerReplay(options.against, context.replay, context.chosen, &debugger->peer, &result->pluginError)) {
-    return;
+  auto run = std::make_shared<FrameRun>();
+  run->context = context;
+  run->result = result;
+  run->keepCommands = !options.against.empty() || context.expectPath || options.pixel || options.why || options.until;
+  for (const auto& pixel : {options.pixel, options.why}) {
+    if (pixel) run->pixelsAsked.push_back(*pixel);
   }
-  debugger->state = WatchState(hooks, options.state || !options.against.empty() || options.pixel || options.why);
+  // Each option that is given, a part of its own.
+  std::shared_ptr<BuildComparison> comparison;
   if (!options.against.empty()) {
+    comparison = std::make_shared<BuildComparison>();
+    comparison->run = run;
+    comparison->against = options.against;
+    comparison->tolerance = comparison->finder.tolerance = context.tolerance;
+    if (!StartPeerReplay(options.against, context.replay, context.chosen, &comparison->peer, &result->pluginError)) {
+      return;
+    }
+  }
+  auto part = [&](auto* made, bool given) {
+    using Part = std::remove_reference_t<decltype(**made)>;
+    if (!given) return;
+    *made = std::make_shared<Part>();
+    (*made)->run = run;
+  };
+  std::shared_ptr<StepPictures> steps;
+  std::shared_ptr<StopAtCommand> stop;
+  std::shared_ptr<ReferenceWriters> writers;
+  std::shared_ptr<PixelHistory> history;
+  std::shared_ptr<WhyPixel> why;
+  part(&steps, options.steps);
+  part(&stop, options.until || options.state);
+  part(&writers, static_cast<bool>(context.expectPath));
+  part(&history, options.pixel.has_value());
+  part(&why, options.why.has_value());
+  if (stop) stop->options = options;
+  if (writers) writers->tolerance = context.tolerance;
+  if (history) history->pixel = *options.pixel;
+  if (why) why->pixel = *options.why;
+
+  run->state = WatchState(hooks, options.state || comparison || history || why);
+  if (comparison) {
     ReplayHooks tasks;
-    tasks.taskEnded = [debugger](size_t frame, const TaskReport& report) {
-      if (debugger->Against(frame)) debugger->tasks.push_back(report);
+    tasks.taskEnded = [run, context](size_t frame, const TaskReport& report) {
+      if (context.chosen(frame)) run->tasks.push_back(report);
     };
     Subscribe(hooks, std::move(tasks));
   }
-  DrawStepHooks steps;
-  steps.commandRan = [debugger](size_t frame, const TracedCommand& command, const Draw* made) {
-    debugger->CommandRan(frame, command, made);
+  DrawStepHooks follow;
+  follow.commandRan = [=](size_t frame, const TracedCommand& command, const Draw* made) {
+    run->CommandRan(frame, command, made);
+    if (history) history->CommandRan(frame, made);
+    if (why) why->CommandRan(frame, made);
   };
-  steps.pictureAfterDraw = [debugger](size_t frame, const Draw& draw, bool sharesPictureWithDrawBefore) {
-    debugger->PictureAfterDraw(frame, draw, sharesPictureWithDrawBefore);
+  follow.pictureAfterDraw = [=](size_t frame, const Draw& draw, bool sharesPictureWithDrawBefore) {
+    run->PictureAfterDraw(draw, sharesPictureWithDrawBefore);
+    if (run->refused) return;
+    if (history) history->PictureAfterDraw(frame, draw);
+    if (why) why->PictureAfterDraw(frame, draw);
+    if (stop) stop->PictureAfterDraw(frame, draw);
+    if (writers) writers->PictureAfterDraw(frame, draw);
+    if (comparison) comparison->PictureAfterDraw(frame, draw);
+    if (steps) steps->PictureAfterDraw(frame, draw);
   };
-  steps.stateAfterCommand = [debugger](size_t frame, uint32_t command) { debugger->StateAfterCommand(frame, command); };
-  FollowDraws(hooks, std::move(steps));
-  hooks->framePresented = [debugger, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
-    if (debugger->refused) return false;
-    if (debugger->Against(frame)) debugger->CompareFrame(frame, image);
-    if (debugger->WhyAsked(frame)) {
-      std::fputs(debugger->question.Report(frame, [&](const Draw& d) { return debugger->DrawText(d); }).c_str(),
-                 stdout);
-    }
-    if (!debugger->FrameEnds(frame)) {
+  follow.stateAfterCommand = [=](size_t frame, uint32_t command) {
+    if (stop) stop->StateAfterCommand(frame, command);
+  };
+  FollowDraws(hooks, std::move(follow));
+  // The frame's end is no subscriber's like the others: --until hands the
+  // outputs its own picture in place of the frame's, and --expect names the
+  // writers once the outputs have compared the frame.
+  hooks->framePresented = [=, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
+    if (run->refused) return false;
+    if (comparison) comparison->FrameEnds(frame, image);
+    if (why) why->FrameEnds(frame);
+    if (!stop || !stop->FrameEnds(frame)) {
       const bool goOn = next(frame, image);
-      if (debugger->Expecting(frame)) debugger->NameWriters(frame, image);
+      if (writers) writers->NameWriters(frame, image);
       return goOn;
     }
-    if (debugger->untilPicture) next(frame, *debugger->untilPicture);
+    if (stop->untilPicture) next(frame, *stop->untilPicture);
     return false;
   };
 }
