@@ -7,17 +7,16 @@
 #include <memory>
 #include <type_traits>
 
-#include "host/bundled_host.h"
 #include "dlist/gbi.h"
 #include "host/png_image.h"
 #include "replay/analysis/build_parting.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
-#include "replay/analysis/pixel_changes.h"
-#include "replay/analysis/gl_transform.h"
-#include "replay/analysis/why_not_drawn.h"
 #include "replay/analysis/frame_state.h"
+#include "replay/analysis/gl_transform.h"
+#include "replay/analysis/pixel_changes.h"
 #include "replay/analysis/state_watch.h"
+#include "replay/analysis/why_not_drawn.h"
 #include "replay/outputs/command_text.h"
 #include "replay/playback/capture_replay.h"
 #include "replay/playback/picture_readback.h"
