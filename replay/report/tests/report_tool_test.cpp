@@ -95,6 +95,28 @@ TEST(Report, ARunOf40TrianglesIsTwoDrawsOf32And8) {
   }
 }
 
+// The page's summary counts the frames that differ from their references,
+// and says of how many.
+TEST(Report, SummaryCountsTheFramesThatDiffer) {
+  const FreshDir fresh("summary");
+  const fs::path& dir = fresh.path;
+  ASSERT_EQ(RunTool(dir, "'" VEXTO_DEMO_SCENE "' -o 'ref-%03d.png'").status, 0);
+  for (const int changed : {2, 5}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ref-%03d.png", changed);
+    RgbaImage reference = ReadImage(dir / name);
+    reference.pixels[0] ^= 0xFF;
+    ASSERT_TRUE(WritePng((dir / name).string(), reference));
+    const ToolRun run = RunTool(dir, "'" VEXTO_DEMO_SCENE "' --report report --expect 'ref-%03d.png'");
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string page = ReadFile(dir / "report/index.html");
+    EXPECT_NE(page.find(changed == 2 ? " 1 of 6 differs from their reference pictures"
+                                     : " 2 of 6 differ from their reference pictures"),
+              std::string::npos)
+        << page.substr(0, 1200);
+  }
+}
+
 TEST(Report, ServesAnRdramImage) {
   const FreshDir fresh("image");
   // A scissor box, a fill colour, a fill rectangle over the screen, the end.
