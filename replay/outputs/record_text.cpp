@@ -22,7 +22,7 @@ std::string Line(const char* format, auto... values) {
 }  // namespace
 
 std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t segments[16],
-                                     const std::vector<uint8_t>& rdram) {
+                                     const std::vector<uint8_t>& rdram, bool lit) {
   const uint32_t opcode = w0 >> 24, index = w0 >> 16 & 0xFF;
   uint32_t length = 0;
   if (opcode == G_VTX) length = 16 * ((w0 >> 20 & 0xF) + 1);
@@ -38,11 +38,17 @@ std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t se
     const uint32_t first = w0 >> 16 & 0xF;
     for (uint32_t i = 0; i < length / 16; ++i) {
       const uint32_t at = address + 16 * i;
-      lines.push_back(Line("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, colour or normal %u %u %u %u",
-                           first + i, static_cast<int16_t>(Half(rdram, at)), static_cast<int16_t>(Half(rdram, at + 2)),
+      const std::string last =
+          lit ? Line("normal %d %d %d, alpha %u", static_cast<int8_t>(Byte(rdram, at + 12)),
+                     static_cast<int8_t>(Byte(rdram, at + 13)), static_cast<int8_t>(Byte(rdram, at + 14)),
+                     Byte(rdram, at + 15))
+              : Line("colour %u %u %u %u", Byte(rdram, at + 12), Byte(rdram, at + 13), Byte(rdram, at + 14),
+                     Byte(rdram, at + 15));
+      lines.push_back(Line("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, ", first + i,
+                           static_cast<int16_t>(Half(rdram, at)), static_cast<int16_t>(Half(rdram, at + 2)),
                            static_cast<int16_t>(Half(rdram, at + 4)), Half(rdram, at + 6),
-                           static_cast<int16_t>(Half(rdram, at + 8)), static_cast<int16_t>(Half(rdram, at + 10)),
-                           Byte(rdram, at + 12), Byte(rdram, at + 13), Byte(rdram, at + 14), Byte(rdram, at + 15)));
+                           static_cast<int16_t>(Half(rdram, at + 8)), static_cast<int16_t>(Half(rdram, at + 10))) +
+                      last);
     }
   } else if (opcode == G_MTX) {
     // 16.16 fixed point: the integer halves, then the fractions; row i holds

@@ -556,10 +556,12 @@ TEST_F(FrameDebugger, ListingShowsTheRecordsEachCommandRead) {
       ASSERT_EQ(records.size(), count);
       for (uint32_t i = 0; i < count; ++i) {
         const uint32_t v = at + 16 * i;
-        EXPECT_EQ(records[i], Printed("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, colour or normal %u %u %u %u",
+        // The frame's first vertices are lit: a signed normal and an alpha.
+        EXPECT_EQ(records[i], Printed("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, normal %d %d %d, alpha %u",
                                       (command.w0 >> 16 & 0xF) + i, half(v), half(v + 2), half(v + 4),
-                                      static_cast<uint16_t>(half(v + 6)), half(v + 8), half(v + 10), image_[v + 12],
-                                      image_[v + 13], image_[v + 14], image_[v + 15]));
+                                      static_cast<uint16_t>(half(v + 6)), half(v + 8), half(v + 10),
+                                      static_cast<int8_t>(image_[v + 12]), static_cast<int8_t>(image_[v + 13]),
+                                      static_cast<int8_t>(image_[v + 14]), image_[v + 15]));
       }
     } else if (Opcode(command) == G_MTX && !matrix) {
       matrix = true;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "dlist/gbi.h"
 #include "host/bundled_host.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/state_watch.h"
@@ -41,7 +42,8 @@ struct CommandListing {
     // The plugin never writes RDRAM: the records still hold what it read.
     const DisplayListState plugin = state->Plugin();
     const std::string indent(2 * command.depth, ' ');
-    for (const std::string& record : RecordLines(command.w0, command.w1, plugin.Segments, state->host->Rdram())) {
+    for (const std::string& record : RecordLines(command.w0, command.w1, plugin.Segments, state->host->Rdram(),
+                                                      plugin.GeometryMode & G_LIGHTING)) {
       std::printf("#   %s%s\n", indent.c_str(), record.c_str());
     }
   }
