@@ -7,7 +7,8 @@
 //
 // A third compares them with a build whose lights reach GL with their
 // direction's sign turned: the other build's state where they part marks
-// what GL holds against what its records say.
+// what GL holds against what its records say, and so does the faulty
+// build's own report at a command clicked.
 //
 // node report_page_test.mjs CHROMIUM WRITE_GAME_CAPTURE VEXTO_REPLAY PLUGIN ALTERED_PLUGIN FAULTS_PLUGIN WORK_DIR
 import { execFileSync } from "node:child_process";
@@ -227,6 +228,22 @@ try {
   }));
   check(drift.theirs.some((line) => line.startsWith("  GL_LIGHT0: on, position ") && line.includes("<- differs")) && drift.ours === 0,
     `where the builds part, the faulty build's GL light is marked against its records and this build's (${drift.theirs.join(" | ").trim()})`);
+
+  // The faulty build's own report: the state after the command that follows
+  // a lit batch (the batch is drawn, and GL has taken the lights, before that
+  // command runs), clicked, marks GL's light against the records.
+  const faultyReport = path.join(work, "faulty");
+  execFileSync(replay, ["--plugin", faults, capture, "--frames", "1", "--report", faultyReport],
+    { cwd: work, env: { ...process.env, VEXTO_PLANTED_FAULT: "light-sign" } });
+  await page.goto(`file://${faultyReport}/index.html#frame-1`, { waitUntil: "load" });
+  await page.waitForSelector("#frame:not([hidden]) table.listing tbody tr");
+  const litBatch = await page.$$eval("table.listing tbody tr", (rows) => Number(rows.find((row) =>
+    /triangle batch/.test(row.querySelector("td.draw img")?.alt ?? "")).querySelector("button").dataset.command)) + 1;
+  await page.click(`button[data-command="${litBatch}"]`);
+  await page.waitForFunction((n) => document.getElementById("inspector").dataset.command === String(n), {}, litBatch);
+  const clicked = await page.$$eval("#state .gl-held mark.drift", (marks) => marks.map((mark) => mark.textContent));
+  check(clicked.some((line) => line.startsWith("GL_LIGHT0: on, position ") && line.includes("(the records: light 1's direction gives position")),
+    `after a command the faulty build's GL light is marked against its records (${clicked.join(" | ")})`);
 
   // Only frame 2's reference is the altered build's: the overview can show it alone.
   run(replay, ["--plugin", plugin, capture, "-o", path.join(work, "expected-%03d.png")]);
