@@ -365,13 +365,6 @@ std::array<uint8_t, 4> ReadWindowPixel(uint32_t x, uint32_t y) {
   return pixel;
 }
 
-float ReadWindowDepth(uint32_t x, uint32_t y) {
-  float depth = 0;
-  glReadPixels(static_cast<GLint>(x), static_cast<GLint>(PictureHeight() - 1 - y), 1, 1, GL_DEPTH_COMPONENT,
-               GL_FLOAT, &depth);
-  return depth;
-}
-
 VertexState DecodeVertex(const uint8_t record[16]) {
   VertexState vertex{};
   vertex.x = static_cast<int16_t>(RecordHalf(record, 0));

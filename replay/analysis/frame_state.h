@@ -86,19 +86,17 @@ DisplayListStateReader FindDisplayListStateReader(const BundledHost& host);
 // A vertex record of the buffer, decoded; window left unset.
 VertexState DecodeVertex(const uint8_t record[16]);
 
-
-// One pixel of what stands drawn, x and y counted from the window's top
-// left as in a frame's picture: its colour, and its depth in the depth
-// buffer.
+// The colour of one pixel of what stands drawn, x and y counted from the
+// window's top left as in a frame's picture.
 std::array<uint8_t, 4> ReadWindowPixel(uint32_t x, uint32_t y);
-float ReadWindowDepth(uint32_t x, uint32_t y);
 
 // Reads GL's matrix stacks by popping and puts them back as they were.
 // expected may be null.
 FrameState ReadFrameState(DisplayListStateReader reader, ExpectedGLStateReader expected, const SentRecords& sent);
 
 // Notes what a command about to run sends: a viewport record (read from
-// RDRAM through the segments that stand) or a scissor box.
+// RDRAM through the segments that stand), a scissor box, lights, and what a
+// batch of triangles drawn before it runs or a fill rectangle hands GL.
 void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, BundledHost& host,
                      SentRecords* sent);
 
@@ -108,12 +106,13 @@ void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, B
 std::string FrameStateText(const FrameState& state);
 std::string FrameStateJson(const FrameState& state);
 
+// The line a state is headed by: the command of the frame it stands after.
+std::string StandsAfterText(uint32_t command);
+
 // Two builds' states as FrameStateText gives them: ours with each line
 // marked "  <- differs" whose fact the other's holds otherwise or lacks.
 // Lines are matched by what they are about (a light, a vertex, a level of
 // a matrix stack, a row of it), not by their place.
-// The state's first line: the command of the frame it stands after.
-std::string StandsAfterText(uint32_t command);
 std::string MarkStateDifferences(const std::string& ours, const std::string& theirs);
 inline constexpr char DiffersMark[] = "  <- differs";
 inline constexpr char DriftMark[] = "  <- drift: ";
