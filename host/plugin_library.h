@@ -4,7 +4,8 @@
 
 #include <string>
 
-// The loaded library, or null with error set.
+// The library at path (a file name alone is in the current folder), or null
+// with error set.
 void* OpenPluginLibrary(const std::string& path, std::string& error);
 // The export of that name, null when there is none.
 void* PluginSymbol(void* library, const char* name);

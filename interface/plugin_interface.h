@@ -112,6 +112,12 @@ PLUGIN_EXPORT void PLUGIN_CALL ViStatusChanged();
 using CommandTrace = void(PLUGIN_CALL*)(void* context, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1);
 PLUGIN_EXPORT void PLUGIN_CALL SetCommandTrace(CommandTrace trace, void* context);
 
+// Beyond the interface, in the Linux builds that have no message boxes: each
+// message goes to the sink instead of standard error, for a host that tells
+// its user itself. A null sink sends them to standard error again.
+using MessageSink = void(PLUGIN_CALL*)(void* context, const char* caption, const char* text);
+PLUGIN_EXPORT void PLUGIN_CALL SetMessageSink(MessageSink sink, void* context);
+
 // Beyond the interface as well: why the last task ended and what it skipped.
 // The plugin keeps the record whether or not a host asks for it, so a host
 // that never does sees the plugin behave exactly as without it.

@@ -126,12 +126,17 @@ int ChooseSurfaceFormat(uintptr_t) {
 }
 
 // A video mode that the driver cannot give with the samples asked is asked
-// again, once, without them.
+// again, once, without them. The core has logged its own error by then
+// ("SDL_SetVideoMode failed: Couldn't find matching GLX visual"), as the
+// video extension gives no way to ask first what the display can give: the
+// warning names it as the same event.
 bool SetSurfaceFormat(uintptr_t, int) {
   if (SetVideoMode()) return true;
   if (!MultiSampling) return false;
-  char line[128];
-  std::snprintf(line, sizeof line, "MultiSampling: the driver cannot give %d samples; drawing without multisampling",
+  char line[192];
+  std::snprintf(line, sizeof line,
+                "MultiSampling: the driver cannot give %d samples, so the video mode with them failed (the core's "
+                "error above); drawing without multisampling",
                 MultiSampling);
   WriteToEmulatorLog(M64MSG_WARNING, line);
   AskForSamples(0);

@@ -2,7 +2,7 @@
 // window: an off-screen EGL surface of the window's size on Mesa's surfaceless
 // platform. The device context is the EGL display; the surface that a pixel
 // format is set on is the pbuffer. Messages go to standard error, one line
-// each.
+// each, or to the host's sink.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -17,6 +17,8 @@ int SurfaceHeight;
 EGLConfig SurfaceConfig;
 EGLSurface Surface = EGL_NO_SURFACE;
 bool SurfaceCleared;
+MessageSink HostMessageSink;
+void* HostMessageContext;
 
 EGLDisplay AsDisplay(uintptr_t deviceContext) { return reinterpret_cast<EGLDisplay>(deviceContext); }
 }  // namespace
@@ -91,5 +93,11 @@ bool ReleaseDeviceContext(WindowHandle, uintptr_t deviceContext) {
 void SwapSurfaceBuffers(uintptr_t deviceContext) { eglSwapBuffers(AsDisplay(deviceContext), Surface); }
 
 void ShowMessageBox(WindowHandle, const char* text, const char* caption, uint32_t) {
-  std::fprintf(stderr, "%s: %s\n", caption, text);
+  if (HostMessageSink) HostMessageSink(HostMessageContext, caption, text);
+  else std::fprintf(stderr, "%s: %s\n", caption, text);
+}
+
+PLUGIN_EXPORT void PLUGIN_CALL SetMessageSink(MessageSink sink, void* context) {
+  HostMessageSink = sink;
+  HostMessageContext = context;
 }

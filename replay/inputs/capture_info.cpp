@@ -82,6 +82,7 @@ bool DescribeCapture(const Capture& capture, uint64_t commands, std::string* tex
   }
   *text += games;
   *text += "frames " + Grouped(capture.frames) + ", tasks " + Grouped(tasks) + ", commands " + Grouped(commands) + "\n";
+  if (const std::string after = TasksAfterLastFrame(capture); !after.empty()) *text += after + "\n";
   if (const uint64_t frames = frameBytes.total) {
     // The lower middle of an even count.
     const uint64_t smallest = frameBytes.Nth(0), median = frameBytes.Nth((frames - 1) / 2);
@@ -89,4 +90,12 @@ bool DescribeCapture(const Capture& capture, uint64_t commands, std::string* tex
              Grouped(frameBytes.Nth(frames - 1)) + "\n";
   }
   return true;
+}
+
+std::string TasksAfterLastFrame(const Capture& capture) {
+  const size_t tasks = capture.tasksAfterLastFrame;
+  if (tasks == 0) return {};
+  return "after frame " + Grouped(capture.frames) + ": " + Grouped(tasks) + (tasks == 1 ? " task" : " tasks") +
+         " of a frame never shown, which " + (tasks == 1 ? "runs" : "run") + " but " + (tasks == 1 ? "gives" : "give") +
+         " no picture";
 }

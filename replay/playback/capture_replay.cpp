@@ -143,7 +143,7 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
         ApplyMemory(event, host.Rdram().data());
         break;
       case ProcessDListRecord:
-        if (hooks.taskStarts) hooks.taskStarts(frame, event.value, viWidth);
+        StartTask(hooks, frame, event.value, viWidth);
         host.MiInterrupt() = 0;
         host.RunTask(event.value);
         ReportTaskEnd(host, hooks, frame);

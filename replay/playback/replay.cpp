@@ -17,6 +17,17 @@ using CommandHook = std::function<void(uint32_t, uint32_t, uint32_t, uint32_t)>;
 constexpr uint32_t CommandsBetweenFinishes = 65536;
 uint32_t CommandsSinceFinish = 0;
 
+// The hooks of the replay that runs and the frame it draws: what a message
+// of the plugin's is told with.
+struct MessageForwarding {
+  const ReplayHooks* hooks = nullptr;
+  size_t frame = 0;
+} Messages;
+
+void PLUGIN_CALL ForwardMessage(void*, const char* caption, const char* text) {
+  if (Messages.hooks && Messages.hooks->message) Messages.hooks->message(Messages.frame, caption, text);
+}
+
 void PLUGIN_CALL ForwardCommand(void* context, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
   if (++CommandsSinceFinish == CommandsBetweenFinishes) {
     CommandsSinceFinish = 0;
@@ -51,6 +62,7 @@ void Subscribe(ReplayHooks* hooks, ReplayHooks subscriber) {
   hooks->pluginLoaded = Before(std::move(subscriber.pluginLoaded), std::move(hooks->pluginLoaded));
   hooks->taskStarts = Before(std::move(subscriber.taskStarts), std::move(hooks->taskStarts));
   hooks->command = Before(std::move(subscriber.command), std::move(hooks->command));
+  hooks->message = Before(std::move(subscriber.message), std::move(hooks->message));
   hooks->taskEnded = Before(std::move(subscriber.taskEnded), std::move(hooks->taskEnded));
   if (subscriber.framePresented) {
     hooks->framePresented = [first = std::move(subscriber.framePresented), then = std::move(hooks->framePresented)](
@@ -61,7 +73,17 @@ void Subscribe(ReplayHooks* hooks, ReplayHooks subscriber) {
 }
 
 void TellPluginLoaded(BundledHost& host, const ReplayHooks& hooks) {
+  using SetSink = void(PLUGIN_CALL*)(MessageSink, void*);
+  if (const auto setSink = reinterpret_cast<SetSink>(host.Symbol("SetMessageSink"))) {
+    Messages = {&hooks, 0};
+    setSink(ForwardMessage, nullptr);
+  }
   if (hooks.pluginLoaded) hooks.pluginLoaded(host);
+}
+
+void StartTask(const ReplayHooks& hooks, size_t frame, uint32_t start, uint32_t viWidth) {
+  Messages.frame = frame;
+  if (hooks.taskStarts) hooks.taskStarts(frame, start, viWidth);
 }
 
 bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::string& pluginPath, std::string* error) {
@@ -76,6 +98,7 @@ bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::strin
 
 void StopTracingCommands(BundledHost& host) {
   if (const auto setTrace = reinterpret_cast<SetTrace>(host.Symbol("SetCommandTrace"))) setTrace(nullptr, nullptr);
+  Messages = {};
 }
 
 void ReportTaskEnd(BundledHost& host, const ReplayHooks& hooks, size_t frame) {
@@ -115,7 +138,7 @@ ReplayResult ReplayScene(const Scene& scene, const std::string& pluginPath, cons
   SceneRunner runner(host);
   RgbaImage image;
   for (size_t i = 0; i < scene.frames.size() && result == ReplayResult::Done; ++i) {
-    if (hooks.taskStarts) hooks.taskStarts(i, scene.frames[i].taskStart, scene.frames[i].viWidth);
+    StartTask(hooks, i, scene.frames[i].taskStart, scene.frames[i].viWidth);
     host.MiInterrupt() = 0;
     const bool wanted = FrameWanted(hooks, i);
     runner.RunTask(scene.frames[i]);

@@ -24,6 +24,10 @@ struct ReplayHooks {
   // Each command the task fetches, in order; when set, the plugin's
   // SetCommandTrace export is used.
   std::function<void(uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1)> command;
+  // Each message the plugin shows while it draws that frame (from 0): its
+  // caption and text. The plugin's messages reach nothing else while it is
+  // replayed (with its SetMessageSink export).
+  std::function<void(size_t frame, const char* caption, const char* text)> message;
   // After each frame's task, what the plugin reports of it (when it has the
   // GetTaskReport export).
   std::function<void(size_t frame, const TaskReport& report)> taskEnded;
@@ -45,12 +49,16 @@ enum class ReplayResult { Done, Stopped, PluginFailed };
 
 // Loads the plugin into the host; false, with error set, when it cannot.
 bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* error);
-// Hands the host to hooks.pluginLoaded, when it is set.
+// Points the plugin's messages at hooks.message and hands the host to
+// hooks.pluginLoaded, when it is set.
 void TellPluginLoaded(BundledHost& host, const ReplayHooks& hooks);
+// Tells hooks.taskStarts, and hooks.message from then on, the frame drawn.
+void StartTask(const ReplayHooks& hooks, size_t frame, uint32_t start, uint32_t viWidth);
 // Points the plugin's command trace at hooks.command (and at the tool's bound
 // on what the GL driver queues); false, with error set, when a listing needs
 // a trace the plugin does not export.
 bool TraceCommands(BundledHost& host, const ReplayHooks& hooks, const std::string& pluginPath, std::string* error);
+// Ends the trace and the messages' way to the hooks.
 void StopTracingCommands(BundledHost& host);
 // Hands the plugin's report of the task that just ran to hooks.taskEnded,
 // when both are there.

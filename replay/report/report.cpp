@@ -1,6 +1,10 @@
 #include "replay/report/report.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -14,9 +18,11 @@
 #include "replay/analysis/pixel_changes.h"
 #include "replay/playback/picture_readback.h"
 #include "replay/outputs/command_text.h"
+#include "replay/outputs/plugin_messages.h"
 #include "replay/outputs/task_warnings.h"
 #include "replay/report/heat_map.h"
 #include "replay/report/report_against.h"
+#include "replay/report/report_folder.h"
 #include "replay/report/report_page.h"
 
 namespace {
@@ -85,6 +91,32 @@ struct FrameRecord {
 };
 }  // namespace
 
+// A picture, or a frame's states, known by its size and two 64-bit hashes
+// of its bytes, taken a word at a time in one pass: two that differ share a
+// key with a chance of about 2^-128.
+using ContentKey = std::array<uint64_t, 3>;
+
+ContentKey KeyOf(const uint8_t* bytes, size_t size, uint64_t shape) {
+  uint64_t first = 0xCBF29CE484222325u, second = 0x9E3779B97F4A7C15u;
+  auto mix = [&](uint64_t word) {
+    first = (first ^ word) * 0x100000001B3u;
+    second = (second + word) * 0xFF51AFD7ED558CCDu;
+    second ^= second >> 31;
+  };
+  const size_t whole = size / 8 * 8;
+  for (size_t at = 0; at < whole; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, 8);
+    mix(word);
+  }
+  for (size_t at = whole; at < size; ++at) mix(bytes[at]);
+  return {shape, first, second};
+}
+
+ContentKey KeyOf(const RgbaImage& image) {
+  return KeyOf(image.pixels.data(), image.pixels.size(), uint64_t{image.width} << 32 | image.height);
+}
+
 struct ReportBuilder {
   ReportOptions options;
   std::string* error = nullptr;        // an output that cannot be written
@@ -92,19 +124,27 @@ struct ReportBuilder {
   std::shared_ptr<StateWatch> state;
   ListingContext listing;
   FrameRecord frame;
+  MessageCounts taskMessages;  // the plugin's, in the task that runs
   PixelChanges changes;  // of the frame, with --expect
   std::unique_ptr<ReportAgainst> against;
   RgbaImage picture;  // after the last draw that stands
   bool picturesFailed = false;
   size_t frameIndex = SIZE_MAX;
   PageSummary page;
+  std::map<ContentKey, std::string> written;  // each picture's file, by its pixels
+  std::map<ContentKey, std::string> statesWritten;  // each file of a frame's states, by its text
 
   bool Chosen(size_t index) const { return options.chosen(index); }
 
-  // Handed to the tool's writer; a picture that cannot be written stops the
-  // replay at the frame's end.
-  void Write(const std::string& name, const RgbaImage& image) {
-    if (!options.pictures->Write(options.folder + "/" + name, image)) picturesFailed = true;
+  // Handed to the tool's writer, once for each picture: one equal to a
+  // picture written before (a draw that changed nothing, the frame after its
+  // last draw, the same frame again) is that file. The name the page is to
+  // use comes back. A picture that cannot be written stops the replay at the
+  // frame's end.
+  std::string Write(const std::string& name, const RgbaImage& image) {
+    const auto [place, added] = written.try_emplace(KeyOf(image), name);
+    if (added && !options.pictures->Write(options.folder + "/" + name, image)) picturesFailed = true;
+    return place->second;
   }
 
   void TaskStarts(size_t index, uint32_t start, uint32_t viWidth) {
@@ -159,9 +199,8 @@ struct ReportBuilder {
     if (sharesPictureWithDrawBefore && draw.number > 1) {
       entry.picture = frame.draws[draw.number - 2].picture;
     } else {
-      entry.picture = Numbered("frames/frame-%03zu-draw-%03u.png", index + 1, draw.number);
       ReadPicture(&picture);
-      Write(entry.picture, picture);
+      entry.picture = Write(Numbered("frames/frame-%03zu-draw-%03u.png", index + 1, draw.number), picture);
       // The draws of one moment share their changes; the first is named.
       if (options.reference) changes.Add(draw, picture);
     }
@@ -182,10 +221,16 @@ struct ReportBuilder {
     }
   }
 
+  void Message(size_t index, const char* caption, const char* text) {
+    if (Chosen(index)) CountMessage(&taskMessages, index + 1, caption, text);
+  }
+
   void TaskEnded(size_t index, const TaskReport& report) {
     if (!Chosen(index) || frame.tasks.empty()) return;
     frame.tasks.back().warnings = TaskWarnings(index + 1, report);
     frame.tasks.back().report = report;
+    for (std::string& line : TaskMessageLines(index + 1, taskMessages)) frame.tasks.back().warnings.push_back(std::move(line));
+    taskMessages.clear();
   }
 
   bool FramePresented(size_t index, const RgbaImage& image) {
@@ -199,8 +244,8 @@ struct ReportBuilder {
     summary.commands = frame.commands.size();
     summary.draws = frame.draws.size();
     for (const ReportTask& task : frame.tasks) summary.warnings += task.warnings.size();
-    Write(summary.picture, image);
-    Write(summary.thumbnail, Thumbnail(image, ThumbnailScale));
+    summary.picture = Write(summary.picture, image);
+    summary.thumbnail = Write(summary.thumbnail, Thumbnail(image, ThumbnailScale));
     if (options.reference) {
       summary.compared = true;
       if (!CompareWithReference(index, image, &summary.expect)) return false;
@@ -209,8 +254,7 @@ struct ReportBuilder {
       summary.againstCompared = true;
       auto write = [&](const char* name, const RgbaImage& picture) {
         const std::string path = Numbered("frames/frame-%03zu-", index + 1) + name + ".png";
-        Write(path, picture);
-        return path;
+        return Write(path, picture);
       };
       std::vector<TracedCommand> walked;
       std::vector<TaskReport> tasks;
@@ -231,7 +275,7 @@ struct ReportBuilder {
     if (!ReadPng(options.reference(index), &reference)) return true;
     expect->read = true;
     expect->reference = Numbered("frames/frame-%03zu-reference.png", index + 1);
-    Write(expect->reference, reference);
+    expect->reference = Write(expect->reference, reference);
     const FrameComparison comparison = CompareFrames(image, reference, options.tolerance);
     expect->sizesDiffer = comparison.sizesDiffer;
     expect->differing = comparison.differing;
@@ -243,12 +287,36 @@ struct ReportBuilder {
     std::vector<bool> differing;
     const RgbaImage heatMap = DifferenceHeatMap(image, reference, options.tolerance, &differing);
     expect->writers = changes.Writers(differing);
-    Write(expect->heatMap, heatMap);
+    expect->heatMap = Write(expect->heatMap, heatMap);
     return true;
   }
 
-  // frames/frame-001.js: the frame's listing, draws, states and warnings,
-  // handed to the page's script when it loads the file.
+  // frames/states-001.js: the states after the commands of frame 1, and of
+  // every later frame whose states are the same (the same frame again), which
+  // names this file; false, with error set, when it cannot be written.
+  bool WriteStates(size_t number, std::string* name) {
+    std::string text;
+    for (size_t i = 0; i < frame.states.size(); ++i) text += (i ? ",\n" : "\n") + frame.states[i];
+    const auto key = KeyOf(reinterpret_cast<const uint8_t*>(text.data()), text.size(), text.size());
+    const auto [place, added] = statesWritten.try_emplace(key, Numbered("frames/states-%03zu.js", number));
+    *name = place->second;
+    if (!added) return true;
+    text = "vextoStatesLoaded(" + JsonString(*name) + ", [" + text + "]);\n";
+    return WriteText(*name, text);
+  }
+
+  bool WriteText(const std::string& name, const std::string& text) {
+    const std::string path = options.folder + "/" + name;
+    std::string failure;
+    const bool written = WriteWholeFile(
+        path, [&](std::FILE* stream) { return std::fwrite(text.data(), 1, text.size(), stream) == text.size(); },
+        &failure);
+    if (!written && error->empty()) *error = "cannot write " + path + ": " + failure;
+    return written;
+  }
+
+  // frames/frame-001.js: the frame's listing, draws, warnings and the file of
+  // its states, handed to the page's script when it loads the file.
   bool WriteFrameData(const FrameSummary& summary) {
     std::string text = "vextoFrameLoaded({\"frame\": " + std::to_string(summary.number) +
                        ", \"picture\": " + JsonString(summary.picture) + ", \"tasks\": [";
@@ -279,18 +347,13 @@ struct ReportBuilder {
               ", \"made\": " + std::to_string(command.made) + ", \"shows\": " + std::to_string(command.shows) +
               (state->Readable() ? ", \"state\": " + std::to_string(command.state) : std::string()) + "}";
     }
-    text += "],\n\"states\": [";
-    for (size_t i = 0; i < frame.states.size(); ++i) text += (i ? ",\n" : "\n") + frame.states[i];
-    text += "],\n\"expect\": " + (summary.compared ? ReferenceJson(summary.expect) : std::string("null")) +
+    std::string states;
+    if (!WriteStates(summary.number, &states)) return false;
+    text += "],\n\"states\": " + JsonString(states);
+    text += ",\n\"expect\": " + (summary.compared ? ReferenceJson(summary.expect) : std::string("null")) +
             ",\n\"against\": " + (summary.againstCompared ? AgainstJson(summary.against) : std::string("null")) +
             "});\n";
-    const std::string path = options.folder + "/" + summary.data;
-    std::string failure;
-    const bool written = WriteWholeFile(
-        path, [&](std::FILE* stream) { return std::fwrite(text.data(), 1, text.size(), stream) == text.size(); },
-        &failure);
-    if (!written && error->empty()) *error = "cannot write " + path + ": " + failure;
-    return written;
+    return WriteText(summary.data, text);
   }
 };
 
@@ -310,6 +373,7 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
     report->against->finder.tolerance = options.tolerance;
     if (!report->against->Start(options.replay, options.chosen, pluginError)) return report;
   }
+  if (!RemoveEarlierReport(options.folder, error)) return report;
   if (std::string failure; !PrepareFolderOf(options.folder + "/frames/index", &failure)) {
     *error = "cannot write " + options.folder + "/frames: " + failure;
   }
@@ -319,6 +383,9 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
   ReplayHooks tasks;
   tasks.taskStarts = [report](size_t frame, uint32_t start, uint32_t viWidth) {
     report->TaskStarts(frame, start, viWidth);
+  };
+  tasks.message = [report](size_t frame, const char* caption, const char* text) {
+    report->Message(frame, caption, text);
   };
   tasks.taskEnded = [report](size_t frame, const TaskReport& taskReport) { report->TaskEnded(frame, taskReport); };
   Subscribe(hooks, std::move(tasks));
@@ -350,4 +417,34 @@ bool FinishReport(ReportBuilder& report, std::string* error) {
   }
   *error = "cannot write " + path + ": " + failure;
   return false;
+}
+
+namespace {
+bool DiffersFromReference(const FrameSummary& frame) {
+  return frame.compared && (!frame.expect.read || frame.expect.sizesDiffer || frame.expect.differing > 0);
+}
+bool DiffersFromOtherBuild(const FrameSummary& frame) { return frame.againstCompared && frame.against.differing > 0; }
+}  // namespace
+
+std::string ReportSummary(const ReportBuilder& report) {
+  const std::vector<FrameSummary>& frames = report.page.frames;
+  const size_t count = frames.size();
+  std::string text = report.options.folder + "/index.html: " + std::to_string(count) + (count == 1 ? " frame" : " frames");
+  const size_t fromReference = static_cast<size_t>(std::count_if(frames.begin(), frames.end(), DiffersFromReference));
+  const size_t fromOther = static_cast<size_t>(std::count_if(frames.begin(), frames.end(), DiffersFromOtherBuild));
+  if (report.options.reference) {
+    text += ", " + std::to_string(fromReference) + (fromReference == 1 ? " differs" : " differ") +
+            " from their references";
+  }
+  if (report.against) {
+    text += ", " + std::to_string(fromOther) + (report.options.reference ? "" : fromOther == 1 ? " differs" : " differ") +
+            " from " + report.options.against;
+  }
+  return text;
+}
+
+bool ReportFramesDiffer(const ReportBuilder& report) {
+  const std::vector<FrameSummary>& frames = report.page.frames;
+  return std::any_of(frames.begin(), frames.end(),
+                     [](const FrameSummary& frame) { return DiffersFromReference(frame) || DiffersFromOtherBuild(frame); });
 }

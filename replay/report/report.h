@@ -40,3 +40,10 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
                                             std::string* outputError, std::string* pluginError);
 // Writes DIR/index.html; false, with error set, when it cannot.
 bool FinishReport(ReportBuilder& report, std::string* error);
+// What the tool prints once the page is written: where it is and how the
+// frames compared ("out/index.html: 302 frames, 12 differ from their
+// references, 302 from other.so"). The page holds the rest.
+std::string ReportSummary(const ReportBuilder& report);
+// Whether a frame differs from its reference (or has none that can be
+// read) or from the other build's.
+bool ReportFramesDiffer(const ReportBuilder& report);

@@ -154,6 +154,7 @@ std::string ReportPage(const PageSummary& page) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"generator\" content=\"vexto-replay\">\n"
       "<title>" + Html(page.title) + ": replay report</title>\n<style>\n" + ReportStyle + "</style>\n</head>\n<body>\n"
       "<header><h1>" + Html(page.title) + "</h1><p id=\"summary\">" + summary + "</p></header>\n"
       "<main>\n<section id=\"overview\" aria-labelledby=\"overview-title\">\n"

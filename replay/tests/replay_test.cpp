@@ -1,5 +1,7 @@
 // vexto-replay with the built plugin and real Mesa.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -447,6 +449,47 @@ dl main at 0x2000
 )");
 }
 
+// A scene that hits the triangle limit once in frame 1, never in frame 2 and
+// twice in frame 3: 32, 3 and 64 triangles in a row.
+std::string TriangleLimitScene() {
+  auto triangles = [](int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += "  G_TRI1 0 1 2\n";
+    return lines + "  G_ENDDL\n";
+  };
+  return "vi-width 320\nstart main\ndl main at 0x1000\n  G_VTX 0 3 tri\n  G_DL G_DL_PUSH many\n  G_ENDDL\n"
+         "vertices tri at 0x3000\n  -10 -10 0 255 0 0\n  10 -10 0 255 0 0\n  0 10 0 255 0 0\n"
+         "dl many at 0x2000\n" + triangles(32) + "frame\nframe\ndl at many\n" + triangles(3) +
+         "frame\ndl at many\n" + triangles(64);
+}
+
+// The plugin's message comes at every full batch: said once with its count on
+// the terminal, and under each task it came in when listed.
+TEST(Tool, TellsEachMessageOfThePluginOnceWithItsCount) {
+  const fs::path dir = FreshDir("plugin_messages");
+  WriteFile(dir / "limit.scene", TriangleLimitScene());
+  const std::string told =
+      "vexto-replay: Message: Triangle limit hit! (3 times, first in frame 1, last in frame 3)\n";
+  setenv("VEXTO_CAPTURE", "limit.vxcap", 1);
+  const ToolRun drawn = RunTool(dir, "limit.scene");
+  unsetenv("VEXTO_CAPTURE");
+  EXPECT_EQ(drawn.status, 0);
+  EXPECT_EQ(drawn.err, told);
+
+  const ToolRun listed = RunTool(dir, "limit.scene --list");
+  EXPECT_EQ(listed.err, told);
+  EXPECT_NE(listed.out.find("G_ENDDL  # 36\n# frame 1: Message: Triangle limit hit!\n# frame 2: task at"), std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("# frame 3: Message: Triangle limit hit! (2 times)\n"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("# frame 2: Message"), std::string::npos);
+
+  const ToolRun info = RunTool(dir, "limit.vxcap --info");
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.err, told);
+  const ToolRun once = RunTool(dir, "limit.vxcap --list --frames 3");
+  EXPECT_EQ(once.err, told);
+}
+
 // A picture that cannot be written whole leaves whatever was at its path:
 // the file of an earlier run, or a device node.
 TEST(Tool, AFailedWriteLeavesWhatWasAtThePath) {
@@ -515,6 +558,16 @@ void PrintTo(const ExitCase& exit, std::ostream* out) { *out << exit.arguments; 
 
 class ExitCodes : public testing::TestWithParam<ExitCase> {};
 
+// The path of a library this process has loaded: a library that is no plugin.
+std::string LoadedLibraryPath(const char* name) {
+  void* library = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+  link_map* map = nullptr;
+  if (!library || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0) return name;
+  const std::string path = map->l_name;
+  dlclose(library);
+  return path;
+}
+
 TEST_P(ExitCodes, TellSuccessBadInputAndPluginFailureApart) {
   const fs::path dir = FreshDir(std::string("exit_") + GetParam().what);
   WriteFile(dir / "two.scene", TwoFrames);
@@ -523,7 +576,9 @@ TEST_P(ExitCodes, TellSuccessBadInputAndPluginFailureApart) {
   WriteFile(dir / "screenshot", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
   WriteFile(dir / "rom.z64", std::string("\x80\x37\x12\x40\0\0\0\x0F", 8));
   WriteFile(dir / "noise.scene", std::string("\x01\xFE\x1B[2J\n", 6));
-  const ToolRun run = RunTool(dir, GetParam().arguments);
+  std::string arguments = GetParam().arguments;
+  if (const size_t at = arguments.find("LIBM"); at != std::string::npos) arguments.replace(at, 4, LoadedLibraryPath("libm.so.6"));
+  const ToolRun run = RunTool(dir, arguments);
   EXPECT_EQ(run.status, GetParam().status) << run.err;
   EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
   if (run.status != 0) EXPECT_EQ(PngFiles(dir), 0u);
@@ -556,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"one_file_two_frames", "two.scene -o one.png", 2, "put %d in it"},
         ExitCase{"raw_without_start", "--raw x.bin --vi-width 320", 2, "--raw needs --start ADDRESS"},
         ExitCase{"no_plugin", "two.scene --plugin /nonexistent/vexto-opengl.so", 4, "cannot load the plugin"},
-        ExitCase{"not_a_plugin", "two.scene --plugin libm.so.6", 4, "does not export GetDllInfo"},
+        ExitCase{"not_a_plugin", "two.scene --plugin LIBM", 4, "does not export GetDllInfo"},
         ExitCase{"both_inputs", "--raw x.bin two.scene", 2, "not both: found 'two.scene' and --raw x.bin"},
         ExitCase{"folder_under_a_file", "two.scene -o two.scene/frame-%d.png", 3,
                  "cannot write two.scene/frame-1.png: cannot make the folder two.scene: Not a directory"}),
@@ -694,8 +749,12 @@ TEST(CaptureTool, ACaptureCutBetweenATaskAndItsFrameSaysSoAndSucceeds) {
   WriteFile(dir / "cut.vxcap", cut);
   const ToolRun run = RunTool(dir, "cut.vxcap -o 'cut-%d.png'");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err,
-            "vexto-replay: the capture ends inside frame 2: its tasks ran, but the frame was never shown\n");
+  const std::string after = "after frame 1: 1 task of a frame never shown, which runs but gives no picture\n";
+  EXPECT_EQ(run.err, "vexto-replay: " + after);
+  // --info counts frames as the replay does, and says it the same way.
+  const ToolRun info = RunTool(dir, "cut.vxcap --info");
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("frames 1, tasks 2, commands 12\n" + after), std::string::npos) << info.out;
   EXPECT_TRUE(fs::exists(dir / "cut-1.png"));
   EXPECT_FALSE(fs::exists(dir / "cut-2.png"));
 }

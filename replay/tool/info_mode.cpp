@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "replay/inputs/capture_info.h"
+#include "replay/outputs/plugin_messages.h"
 #include "replay/playback/capture_replay.h"
 #include "replay/tool/modes.h"
 #include "replay/tool/program_files.h"
@@ -26,8 +27,14 @@ int RunInfo(const Options& options) {
   uint64_t commands = 0;
   ReplayHooks hooks;
   hooks.taskEnded = [&](size_t, const TaskReport& report) { commands += report.CommandsRun; };
+  MessageCounts messages;
+  hooks.message = [&](size_t frame, const char* caption, const char* text) {
+    CountMessage(&messages, frame + 1, caption, text);
+  };
   std::string error;
-  if (ReplayCaptureFile(capture, plugin, hooks, &error) == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
+  const ReplayResult result = ReplayCaptureFile(capture, plugin, hooks, &error);
+  TellMessages(messages);
+  if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
   std::string text;
   if (!DescribeCapture(capture, commands, &text, &error)) return Fail(BadInput, error);
   std::fputs(text.c_str(), stdout);

@@ -9,6 +9,10 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
+void TellMessages(const MessageCounts& counts) {
+  for (const std::string& line : ReplayMessageLines(counts)) std::fprintf(stderr, "vexto-replay: %s\n", line.c_str());
+}
+
 std::optional<uint32_t> ParseNumber(const std::string& text) {
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const char* begin = text.data() + (hex ? 2 : 0);

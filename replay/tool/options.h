@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "replay/outputs/plugin_messages.h"
 #include "replay/playback/capture_replay.h"
 #include "replay/tool/frame_debugger.h"
 
@@ -38,6 +39,9 @@ struct Options {
 
 // Prints "vexto-replay: message" on stderr and gives code back.
 int Fail(int code, const std::string& message);
+
+// The plugin's messages of a replay on stderr, a line a text with its count.
+void TellMessages(const MessageCounts& counts);
 
 // Decimal, or hexadecimal after 0x.
 std::optional<uint32_t> ParseNumber(const std::string& text);

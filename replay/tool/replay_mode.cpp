@@ -4,21 +4,27 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "host/output_file.h"
 #include "replay/analysis/frame_compare.h"
+#include "replay/inputs/capture_info.h"
 #include "replay/outputs/contact_sheet.h"
 #include "replay/outputs/frame_hash.h"
 #include "replay/outputs/picture_writer.h"
+#include "replay/outputs/plugin_messages.h"
 #include "replay/outputs/task_warnings.h"
 #include "replay/playback/capture_replay.h"
 #include "replay/playback/replay.h"
 #include "replay/report/report.h"
+#include "replay/report/report_folder.h"
 #include "replay/tool/command_listing.h"
 #include "replay/tool/frame_pattern.h"
 #include "replay/tool/modes.h"
 #include "replay/tool/program_files.h"
+#include "replay/tool/read_files.h"
 #include "replay/tool/tool_input.h"
 
 const ModeUsage ReplayUsage = {
@@ -46,7 +52,8 @@ Options:
                             a line: nesting level, address, w0, w1, the command;
                             writes pictures only when --output is given too
   -s, --contact-sheet PATH  also write one picture of all the frames written
-  -p, --plugin PATH         the plugin to load (default: vexto-opengl.so beside
+  -p, --plugin PATH         the plugin to load, a path (plugin.so is the one in
+                            the current folder; default: vexto-opengl.so beside
                             this program, else, as installed, in its folder's
                             )" VEXTO_INSTALLED_PLUGIN_DIR R"()
       --raw IMAGE           replay an RDRAM image instead of a scene
@@ -88,13 +95,15 @@ Options:
                             its colour before and after, and for a triangle
                             batch the triangle that drew it: its command,
                             vertices, window corners (y up, as GL counts) and
-                            the depth there
+                            the depth there; writes pictures only when --output
+                            is given too
       --why X,Y             for each frame chosen, every triangle whose window
                             area covers the pixel at X,Y and, for each that did
                             not leave its colour there, why: outside the scissor
                             box or the viewport, clipped by the near or far
                             plane, failed the depth test (both depths), or drawn
-                            and then overdrawn (by which draw)
+                            and then overdrawn (by which draw); writes pictures
+                            only when --output is given too
       --against PLUGIN      replay with PLUGIN too, in step; for each frame
                             that differs beyond --tolerance, name the first draw
                             after which the two builds' pictures differ, write
@@ -143,6 +152,49 @@ bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string
   return true;
 }
 
+// A frame's pictures beside it: out/f-001-draw-004.png, with --against
+// out/f-001-draw-004-against.png and out/f-001-draw-004-diff.png too.
+bool IsDrawPicture(const std::string& name, const std::string& framePath) {
+  const std::filesystem::path frame(framePath);
+  const std::string stem = frame.stem().string() + "-draw-", extension = frame.extension().string();
+  if (name.size() < stem.size() + extension.size() || name.rfind(stem, 0) != 0 ||
+      name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+    return false;
+  }
+  std::string rest = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+  for (const char* suffix : {"-against", "-diff"}) {
+    const size_t length = std::strlen(suffix);
+    if (rest.size() > length && rest.compare(rest.size() - length, length, suffix) == 0) rest.resize(rest.size() - length);
+  }
+  return !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The first output of the replay that would write over a file it reads.
+std::string Overwrite(const Options& options, const ReadFiles& reads, const std::vector<bool>& selected,
+                      const Pattern& pattern, bool writeFrames) {
+  if (!options.report.empty()) {
+    if (std::string clash = OverwriteAmong(reads, "the report's file", options.report, nullptr); !clash.empty()) {
+      return clash;
+    }
+  }
+  if (!options.contactSheet.empty()) {
+    if (std::string clash = OverwriteOf(reads, "the contact sheet", options.contactSheet); !clash.empty()) return clash;
+  }
+  const bool drawPictures = options.debug.steps || !options.debug.against.empty();
+  for (size_t frame = 0; frame < selected.size(); ++frame) {
+    if (!selected[frame]) continue;
+    const std::string path = FramePath(pattern, frame + 1);
+    std::string clash;
+    if (writeFrames) clash = OverwriteOf(reads, "the picture", path);
+    if (clash.empty() && !options.expect.empty()) clash = OverwriteOf(reads, "the difference picture", DifferencePath(path));
+    if (clash.empty() && drawPictures) {
+      clash = OverwriteAmong(reads, "the picture", std::filesystem::path(path).parent_path().string(),
+                             [&](const std::string& name) { return IsDrawPicture(name, path); });
+    }
+    if (!clash.empty()) return clash;
+  }
+  return {};
+}
 }  // namespace
 
 int RunReplay(const Options& options) {
@@ -157,8 +209,11 @@ int RunReplay(const Options& options) {
   const std::string& name = input.name;
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
   std::string error;
-  const bool writeFrames =
-      !(options.list || options.debug.state || options.debug.hash || !options.report.empty()) || !options.output.empty();
+  const bool reporting = !options.report.empty();
+  // Options that answer on the terminal write pictures only when asked to.
+  const bool writeFrames = !(options.list || options.debug.state || options.debug.hash || options.debug.pixel ||
+                             options.debug.why || reporting) ||
+                           !options.output.empty();
   Pattern pattern, expected;
   // With --report, what other options write beside the frames goes into its folder.
   const std::string output = !options.output.empty() ? options.output
@@ -182,6 +237,19 @@ int RunReplay(const Options& options) {
     if (std::string failure = oneFileForFrames("the pictures " + options.expect, expected); !failure.empty()) {
       return Fail(BadInput, failure);
     }
+  }
+
+  // Nothing is written, not even a folder, where an output would be a file
+  // this replay reads.
+  ReadFiles reads = FilesRead(options);
+  for (size_t frame = 0; !options.expect.empty() && frame < selected.size(); ++frame) {
+    if (selected[frame]) AddReadFile(&reads, "the reference", FramePath(expected, frame + 1));
+  }
+  if (std::string clash = Overwrite(options, reads, selected, pattern, writeFrames); !clash.empty()) {
+    return Fail(BadInput, clash);
+  }
+  if (std::string refusal = reporting ? ReportFolderRefusal(options.report) : ""; !refusal.empty()) {
+    return Fail(BadInput, refusal);
   }
 
   // Every folder a picture goes to is made, and found writable, before the
@@ -209,22 +277,37 @@ int RunReplay(const Options& options) {
     if (progress && frame < frameCount) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
     if (options.list && listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
   };
+  // The plugin's messages, which may come every frame, are told on the
+  // terminal once each at the end, and under each task in the listing.
+  MessageCounts replayMessages, taskMessages;
+  hooks.message = [&](size_t frame, const char* caption, const char* text) {
+    CountMessage(&replayMessages, frame + 1, caption, text);
+    CountMessage(&taskMessages, frame + 1, caption, text);
+  };
   hooks.taskEnded = [&](size_t frame, const TaskReport& report) {
     for (const std::string& warning : TaskWarnings(frame + 1, report)) {
       std::fprintf(stderr, "%svexto-replay: %s\n", progress ? "\r\033[K" : "", warning.c_str());
       if (options.list && listed(frame)) std::printf("# %s\n", warning.c_str());
     }
+    if (options.list && listed(frame)) {
+      for (const std::string& line : TaskMessageLines(frame + 1, taskMessages)) std::printf("# %s\n", line.c_str());
+    }
+    taskMessages.clear();
   };
   // Frames not chosen are not read back.
   hooks.frameWanted = [&](size_t frame) { return frame < selected.size() && selected[frame]; };
   PictureWriter pictures;  // on every core; a failure stops the replay at the next frame
+  // The report compares with the references and the other build itself, and
+  // shows it: the terminal gets its summary.
+  const bool comparedHere = !options.expect.empty() && !reporting;
+  FrameDebugOptions debugOptions = options.debug;
+  if (reporting) debugOptions.against.clear();
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!selected[frame]) return true;
     if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
     AddToContactSheet(&sheet, image);
-    if (!options.expect.empty() && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1),
-                                                        FramePath(pattern, frame + 1), options.tolerance.value_or(0),
-                                                        &anyDiffers, &outputError)) {
+    if (comparedHere && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1), FramePath(pattern, frame + 1),
+                                            options.tolerance.value_or(0), &anyDiffers, &outputError)) {
       return false;
     }
     return true;
@@ -235,11 +318,11 @@ int RunReplay(const Options& options) {
                      : ReplayScene(scene, plugin, with, failure);
   };
   FrameDebugResult debugResult;
-  AttachFrameDebugger(&hooks, options.debug,
+  AttachFrameDebugger(&hooks, debugOptions,
                       {listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
                        static_cast<int>(options.tolerance.value_or(0)),
-                       options.expect.empty() ? std::function<std::string(size_t)>()
-                                              : [&](size_t frame) { return FramePath(expected, frame + 1); },
+                       !comparedHere ? std::function<std::string(size_t)>()
+                                     : [&](size_t frame) { return FramePath(expected, frame + 1); },
                        &pictures},
                       &debugResult);
   if (options.list) ListCommands(&hooks, listed, options.debug.records);
@@ -247,7 +330,7 @@ int RunReplay(const Options& options) {
 
   std::shared_ptr<ReportBuilder> report;
   std::string reportPluginError;
-  if (!options.report.empty() && debugResult.pluginError.empty()) {
+  if (reporting && debugResult.pluginError.empty()) {
     const std::string& input = options.raw.empty() ? options.input : options.raw;
     ReportOptions reportOptions{options.report, name, input == "-" ? "standard input" : input,
                                 listed, nullptr, static_cast<int>(options.tolerance.value_or(0)),
@@ -263,6 +346,7 @@ int RunReplay(const Options& options) {
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
   const ReplayResult result = debugResult.pluginError.empty() ? replay(plugin, hooks, &error) : ReplayResult::Done;
   if (progress) std::fputs("\r\033[K", stderr);
+  TellMessages(replayMessages);
   std::fflush(stdout);
   if (const std::string failure = pictures.Finish(); !failure.empty()) return Fail(OutputFailure, failure);
   if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
@@ -280,11 +364,14 @@ int RunReplay(const Options& options) {
       return Fail(OutputFailure, "cannot write " + options.contactSheet + ": " + failure);
     }
   }
-  if (report && !FinishReport(*report, &error)) return Fail(OutputFailure, error);
+  if (report) {
+    if (!FinishReport(*report, &error)) return Fail(OutputFailure, error);
+    std::printf("%s\n", ReportSummary(*report).c_str());
+    anyDiffers = ReportFramesDiffer(*report);
+  }
   if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
-  if (isCapture && capture.tasksAfterLastFrame > 0) {
-    std::fprintf(stderr, "vexto-replay: the capture ends inside frame %zu: its tasks ran, but the frame was never shown\n",
-                 capture.frames + 1);
+  if (const std::string after = TasksAfterLastFrame(capture); isCapture && !after.empty()) {
+    std::fprintf(stderr, "vexto-replay: %s\n", after.c_str());
   }
   return anyDiffers || debugResult.framesDiffer ? int{FramesDiffer} : int{Success};
 }

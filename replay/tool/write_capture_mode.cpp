@@ -4,6 +4,7 @@
 #include "host/output_file.h"
 #include "replay/outputs/capture_trim.h"
 #include "replay/tool/modes.h"
+#include "replay/tool/read_files.h"
 #include "replay/tool/tool_input.h"
 
 const ModeUsage WriteCaptureUsage = {
@@ -26,6 +27,9 @@ int RunWriteCapture(const Options& options) {
   if (std::find(selected.begin() + static_cast<std::ptrdiff_t>(first), selected.end(), false) <
       selected.begin() + static_cast<std::ptrdiff_t>(first + selectedCount)) {
     return Fail(BadInput, "--write-capture takes one range of frames, such as 100-200, found '" + options.frames + "'");
+  }
+  if (std::string clash = OverwriteOf(FilesRead(options), "the capture", options.writeCapture); !clash.empty()) {
+    return Fail(BadInput, clash);
   }
   if (std::string failure; !PrepareFolderOf(options.writeCapture, &failure)) {
     return Fail(OutputFailure, "cannot write " + options.writeCapture + ": " + failure);

@@ -1052,7 +1052,8 @@ TEST_F(Mupen64plusGameFrame, AsksForSamplesBeforeTheVideoModeAndFallsBackOnceWit
       {4, once, asked(4, false), 4, ""},
       {2, once, asked(2, false), 4, ""},  // a driver gives at least what is asked
       {16, twice, asked(16, true), 0,
-       "MultiSampling: the driver cannot give 16 samples; drawing without multisampling"},
+       "MultiSampling: the driver cannot give 16 samples, so the video mode with them failed (the core's error "
+       "above); drawing without multisampling"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.samples);

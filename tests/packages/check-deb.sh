@@ -43,7 +43,7 @@ expected=$(sort <<FILES
 -rw-r--r-- root/root ./usr/share/doc/vexto-opengl/SCENE_FORMAT.md
 -rw-r--r-- root/root ./usr/share/doc/vexto-opengl/copyright
 -rw-r--r-- root/root ./usr/share/doc/vexto-opengl/demo.scene
-$(for document in "$source"/docs/*.md "$source"/docs/demo-contact-sheet.png; do
+$(for document in "$source"/docs/*.md "$source"/docs/*.png; do
     echo "-rw-r--r-- root/root ./usr/share/doc/vexto-opengl/docs/${document##*/}"
   done)
 FILES

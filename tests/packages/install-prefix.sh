@@ -17,11 +17,13 @@ for file in bin/vexto-replay lib/$arch/vexto-opengl/vexto-opengl.so \
   [ -f "$prefix/$file" ] || fail "cmake --install put nothing at $prefix/$file"
 done
 [ -x "$prefix/bin/vexto-replay" ] || fail "$prefix/bin/vexto-replay is not executable"
-# Every link of the installed documents leads to a file installed with them.
+# Every link and picture of the installed documents, Markdown's or HTML's,
+# leads to a file installed with them.
 docs=$prefix/share/doc/vexto-opengl
 for document in "$docs"/README.md "$docs"/docs/*.md; do
-  for link in $(grep -o '](\([^)#:]*\)' "$document" | sed 's/^](//'); do
-    [ -e "$(dirname "$document")/$link" ] || fail "${document#"$docs"/} links to $link, which is not installed"
+  for link in $(grep -o -e '](\([^)#:]*\)' -e '\(src\|href\)="[^"#:]*"' "$document" |
+                sed -e 's/^](//' -e 's/^\(src\|href\)="//' -e 's/"$//'); do
+    [ -e "$(dirname "$document")/$link" ] || fail "${document#"$docs"/} shows or links to $link, which is not installed"
   done
 done
 help=$("$prefix/bin/vexto-replay" --help)

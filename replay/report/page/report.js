@@ -7,6 +7,8 @@
 
 var loaded = {};    // frames, by number
 var waiting = null; // the frame a script file is loading for
+var states = {};    // the states files loaded, by name
+var statesWaiting = {};  // by name: what waits for a states file
 
 function element(tag, attributes, children) {
   var node = document.createElement(tag);
@@ -48,6 +50,7 @@ function route() {
     if (section.dataset.frame !== String(number)) showFrame(data);
     overview.hidden = true;
     section.hidden = false;
+    openAtFirstMarks(section);
     chooseCommand(data, command || firstCommandShown(data));
     if (!command) window.scrollTo(0, 0);
   });
@@ -64,14 +67,38 @@ function withFrame(number, then) {
   document.head.appendChild(script);
 }
 
-// Called by each frame's file as it loads.
+// Called by each frame's file as it loads; the frame is whole once the file
+// of its states, which frames with the same states share, is loaded too.
 window.vextoFrameLoaded = function (data) {
-  loaded[data.frame] = data;
-  if (waiting && waiting.number === data.frame) {
-    var then = waiting.then;
-    waiting = null;
-    then(data);
-  }
+  withStates(data.states, function (frameStates) {
+    data.states = frameStates;
+    loaded[data.frame] = data;
+    if (waiting && waiting.number === data.frame) {
+      var then = waiting.then;
+      waiting = null;
+      then(data);
+    }
+  });
+};
+
+function withStates(name, then) {
+  if (states[name]) return then(states[name]);
+  if (statesWaiting[name]) return statesWaiting[name].push(then);
+  statesWaiting[name] = [then];
+  var script = element("script", { src: name });
+  script.onerror = function () {
+    document.getElementById("summary").textContent = "The states of a frame cannot be read: " + script.src +
+      " is missing.";
+  };
+  document.head.appendChild(script);
+}
+
+// Called by each states file as it loads.
+window.vextoStatesLoaded = function (name, frameStates) {
+  states[name] = frameStates;
+  var waiters = statesWaiting[name] || [];
+  delete statesWaiting[name];
+  waiters.forEach(function (then) { then(frameStates); });
 };
 
 function firstCommandShown(data) {
@@ -187,6 +214,15 @@ function partingView(data, parting) {
       text: "Choose command " + draw.command + " in the listing" }));
   }
   return view;
+}
+
+// Each state panel where the builds part opens at its first marked line, a
+// line below the panel's top; it can be scrolled only once it is shown.
+function openAtFirstMarks(section) {
+  section.querySelectorAll(".states pre").forEach(function (pre) {
+    var mark = pre.querySelector("mark");
+    if (mark) pre.scrollTop = Math.max(0, mark.offsetTop - mark.offsetHeight);
+  });
 }
 
 // A state's text as the tool marks it: a line whose fact the other build

@@ -185,7 +185,12 @@ try {
   // The frames against the altered build's: as pictures and as a build.
   const comparedReport = path.join(work, "compared");
   run(replay, ["--plugin", altered, capture, "-o", path.join(work, "altered-%03d.png")]);
-  const comparison = runDiffering(replay, ["--plugin", plugin, capture, "--report", comparedReport,
+  const summary = runDiffering(replay, ["--plugin", plugin, capture, "--report", comparedReport,
+    "--expect", path.join(work, "altered-%03d.png"), "--against", altered]);
+  check(/^\S*index\.html: 3 frames, \d+ differs? from their references, \d+ from \S*\.so\n$/.test(summary),
+    `the report's run prints where the page is and a line of how the frames compared (${summary})`);
+  // What the frame debugger tells of frame 1 without a report, for the page to agree with.
+  const comparison = runDiffering(replay, ["--plugin", plugin, capture, "--frames", "1", "-o", path.join(work, "told-%03d.png"),
     "--expect", path.join(work, "altered-%03d.png"), "--against", altered]);
   const differingThere = Number(/^frame 1: (\d+) pixels differ from .*altered-001\.png/m.exec(comparison)?.[1]);
   const parting = Number(/^frame 1: \d+ pixels differ from .*\.so; they part at draw (\d+)/m.exec(comparison)?.[1]);
@@ -205,6 +210,27 @@ try {
     parting: document.querySelector("#parting h3").textContent,
     partingPictures: [...document.querySelectorAll("#parting img")].map((image) => image.getAttribute("src")),
     marked: document.querySelectorAll("#parting mark").length,
+    // Each panel's first marked line, against the panel's box.
+    firstMarks: [...document.querySelectorAll("#parting .states pre")].map((pre) => {
+      const mark = pre.querySelector("mark");
+      if (!mark) return "no mark";
+      const box = pre.getBoundingClientRect(), line = mark.getBoundingClientRect();
+      return line.top >= box.top && line.bottom <= box.bottom ? "in view" : `at ${line.top - box.top} of ${box.height}`;
+    }),
+    // A number laid out over two lines has two boxes.
+    brokenNumbers: [...document.querySelectorAll("#parting .states pre")].flatMap((pre) => {
+      const broken = [];
+      const walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        for (const match of node.data.matchAll(/-?[0-9][0-9.]*/g)) {
+          const range = document.createRange();
+          range.setStart(node, match.index);
+          range.setEnd(node, match.index + match[0].length);
+          if (range.getClientRects().length > 1) broken.push(match[0]);
+        }
+      }
+      return broken;
+    }),
   }));
   check(compared.pictures.length === 5 && compared.pictures.every((shown) => shown.endsWith(":640")),
     `the frame, its reference, the other build's and both differences are shown (${compared.pictures})`);
@@ -212,6 +238,9 @@ try {
   check(compared.parting.includes(`draw ${parting}:`) && compared.partingPictures.length === 3,
     `both builds are shown where --against finds they part (${compared.parting})`);
   check(compared.marked > 0, `the lines where the builds' states differ there are marked (${compared.marked})`);
+  check(compared.firstMarks.length === 2 && compared.firstMarks.every((where) => where === "in view"),
+    `each state panel opens at its first marked line (${compared.firstMarks})`);
+  check(compared.brokenNumbers.length === 0, `no number in the state panels breaks over two lines (${compared.brokenNumbers.slice(0, 5)})`);
   const ours = readPng(path.join(comparedReport, compared.partingPictures[0]));
   const theirs = readPng(path.join(comparedReport, compared.partingPictures[1]));
   check(differingPixels(ours, theirs, 0) > 0, "the two builds' pictures there differ");

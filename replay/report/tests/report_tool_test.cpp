@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -35,6 +36,7 @@ TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
   const fs::path& dir = fresh.path;
   const ToolRun run = RunTool(dir, "'" VEXTO_DEMO_SCENE "' --report report");
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "report/index.html: 6 frames\n");
   ASSERT_EQ(RunTool(dir, "'" VEXTO_DEMO_SCENE "' -o 'plain-%03d.png'").status, 0);
   const std::string page = ReadFile(dir / "report/index.html");
   EXPECT_FALSE(fs::exists(dir / "demo-001.png")) << "frames go elsewhere only with --output";
@@ -46,16 +48,17 @@ TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%03d", frame);
     SCOPED_TRACE(name);
-    std::snprintf(name + 9, sizeof name - 9, ".png");
-    const RgbaImage shown = ReadImage(dir / "report/frames" / name);
+    std::snprintf(name + 9, sizeof name - 9, ".js");
+    const std::string data = ReadFile(dir / "report/frames" / name);
+    ASSERT_EQ(data.rfind("vextoFrameLoaded({", 0), 0u);
+    std::smatch framePicture;
+    ASSERT_TRUE(std::regex_search(data, framePicture, std::regex("^vextoFrameLoaded\\(\\{\"frame\": [0-9]+, \"picture\": \"([^\"]+)\"")));
+    const RgbaImage shown = ReadImage(dir / "report" / framePicture[1].str());
     char plain[32];
     std::snprintf(plain, sizeof plain, "plain-%03d.png", frame);
     EXPECT_EQ(shown.pixels, ReadImage(dir / plain).pixels);
 
     // Every draw's picture the listing names is there, the last one the frame.
-    std::snprintf(name + 9, sizeof name - 9, ".js");
-    const std::string data = ReadFile(dir / "report/frames" / name);
-    ASSERT_EQ(data.rfind("vextoFrameLoaded({", 0), 0u);
     const std::regex drawPicture("\"picture\": \"(frames/frame-[0-9]+-draw-[0-9]+\\.png)\"");
     std::string last;
     for (auto match = std::sregex_iterator(data.begin(), data.end(), drawPicture); match != std::sregex_iterator();
@@ -132,8 +135,72 @@ TEST(Report, ServesAnRdramImage) {
   EXPECT_NE(data.find("\"text\": \"G_FILLRECT 0 0 319 239\", \"notes\": \"\", \"made\": 2, \"shows\": 2"),
             std::string::npos)
       << data.substr(0, 2000);
-  EXPECT_EQ(ReadImage(fresh.path / "report/frames/frame-001-draw-002.png").pixels,
-            ReadImage(fresh.path / "report/frames/frame-001.png").pixels);
+  // The frame is the picture after its last draw: one file serves both.
+  EXPECT_NE(data.find("\"picture\": \"frames/frame-001-draw-002.png\""), std::string::npos);
+  EXPECT_EQ(data.rfind("vextoFrameLoaded({\"frame\": 1, \"picture\": \"frames/frame-001-draw-002.png\"", 0), 0u)
+      << data.substr(0, 200);
+  EXPECT_FALSE(fs::exists(fresh.path / "report/frames/frame-001.png"));
+}
+
+// A draw that changes nothing, the frame after its last draw, the same frame
+// again: each picture is one file, which every place that shows it names.
+TEST(Report, WritesEachPictureOnce) {
+  const FreshDir fresh("pictures_once");
+  const ToolRun run = RunTool(fresh.path, "'" VEXTO_DEMO_SCENE "' --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<std::string, std::string> byContent;  // bytes, file
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(fresh.path / "report/frames")) {
+    if (entry.path().extension() != ".png") continue;
+    ++files;
+    const auto [place, added] = byContent.try_emplace(ReadFile(entry.path()), entry.path().filename().string());
+    EXPECT_TRUE(added) << entry.path().filename() << " holds the picture of " << place->second;
+  }
+  size_t named = 0;
+  const std::regex pictureName("\"(frames/[^\"]+\\.png)\"");
+  for (int frame = 1; frame <= 6; ++frame) {
+    const std::string data = ReadFile(fresh.path / ("report/frames/frame-00" + std::to_string(frame) + ".js"));
+    for (auto match = std::sregex_iterator(data.begin(), data.end(), pictureName); match != std::sregex_iterator();
+         ++match) {
+      ++named;
+      EXPECT_TRUE(fs::exists(fresh.path / "report" / (*match)[1].str())) << (*match)[1];
+    }
+  }
+  EXPECT_LT(files, named) << "no picture is shared";
+}
+
+// The same frame again: its listing names the states of the one before,
+// written once. (The first frame's are its own: GL holds there what no
+// frame before it left, such as the colour last sent.)
+TEST(Report, WritesTheStatesOfTheSameFrameAgainOnce) {
+  const FreshDir fresh("states_once");
+  std::ofstream(fresh.path / "same.scene") << R"(vi-width 320
+start main
+dl main at 0x1000
+  G_SETSCISSOR 0 0 320 240
+  G_SETFILLCOLOR 0 0 31 1
+  G_FILLRECT 0 0 319 239
+  G_ENDDL
+frame
+frame
+frame
+frame
+dl at main
+  G_SETSCISSOR 0 0 160 240
+)";
+  const ToolRun run = RunTool(fresh.path, "same.scene --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string named[] = {"frames/states-001.js", "frames/states-002.js", "frames/states-002.js",
+                               "frames/states-004.js"};
+  for (int frame = 1; frame <= 4; ++frame) {
+    SCOPED_TRACE(frame);
+    const std::string data = ReadFile(fresh.path / ("report/frames/frame-00" + std::to_string(frame) + ".js"));
+    EXPECT_NE(data.find("\"states\": \"" + named[frame - 1] + "\""), std::string::npos) << data;
+  }
+  EXPECT_FALSE(fs::exists(fresh.path / "report/frames/states-003.js"));
+  const std::string states = ReadFile(fresh.path / "report/frames/states-004.js");
+  EXPECT_EQ(states.rfind("vextoStatesLoaded(\"frames/states-004.js\", [\n{", 0), 0u) << states.substr(0, 100);
+  EXPECT_NE(states.find("\"console\": [0, 0, 160, 240]"), std::string::npos) << states;
 }
 
 TEST(Report, CarriesTheWarningsOfEachTask) {
@@ -155,6 +222,58 @@ dl main at 0x1000
   EXPECT_NE(ReadFile(fresh.path / "report/frames/frame-001.js").find("\"warnings\": [\"" + warning + "\"]"),
             std::string::npos);
   EXPECT_NE(ReadFile(fresh.path / "report/index.html").find("1 warning<"), std::string::npos);
+}
+
+// The plugin's message at a full batch of triangles: on the frame it came in.
+TEST(Report, CarriesThePluginsMessagesOnTheirFrames) {
+  const FreshDir fresh("messages");
+  std::string triangles;
+  for (int i = 0; i < 32; ++i) triangles += "  G_TRI1 0 1 2\n";
+  std::ofstream(fresh.path / "limit.scene")
+      << "vi-width 320\nstart main\ndl main at 0x1000\n  G_VTX 0 3 tri\n  G_DL G_DL_PUSH many\n  G_ENDDL\n"
+         "vertices tri at 0x3000\n  -10 -10 0 255 0 0\n  10 -10 0 255 0 0\n  0 10 0 255 0 0\n"
+         "dl many at 0x2000\n  G_ENDDL\nframe\nframe\ndl at many\n" + triangles + "  G_ENDDL\n";
+  const ToolRun run = RunTool(fresh.path, "limit.scene --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadFile(fresh.path / "report/frames/frame-002.js").find("\"warnings\": [\"frame 2: Message: Triangle limit hit!\"]"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(fresh.path / "report/frames/frame-001.js").find("Triangle limit"), std::string::npos);
+}
+
+// A report written over an earlier one leaves none of the earlier frames; a
+// folder that holds anything else is refused, and left as it was.
+TEST(Report, ReplacesAnEarlierReportAndRefusesAFolderOfOtherFiles) {
+  const FreshDir fresh("replaced");
+  const fs::path& dir = fresh.path;
+  ASSERT_EQ(RunTool(dir, "'" VEXTO_DEMO_SCENE "' --report report").status, 0);
+  ASSERT_TRUE(fs::exists(dir / "report/frames/frame-006.js"));
+  const ToolRun again = RunTool(dir, "'" VEXTO_DEMO_SCENE "' --frames 2 --report report");
+  ASSERT_EQ(again.status, 0) << again.err;
+  for (const auto& entry : fs::directory_iterator(dir / "report/frames")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.rfind("frame-002", 0) == 0 || name == "states-002.js") << name << " is left of the earlier report";
+  }
+
+  struct Foreign {
+    const char* path;
+    const char* contents;
+  };
+  for (const Foreign foreign : {Foreign{"report/notes.txt", "mine"}, Foreign{"report/frames/mine.png", "mine"},
+                                Foreign{"report/index.html", "<!DOCTYPE html>\n<title>My page</title>\n"},
+                                Foreign{"report/frames/frame-007.txt", "mine"}}) {
+    SCOPED_TRACE(foreign.path);
+    const std::string kept = ReadFile(dir / "report/index.html");
+    std::ofstream(dir / foreign.path) << foreign.contents;
+    const ToolRun refused = RunTool(dir, "'" VEXTO_DEMO_SCENE "' --frames 3 --report report");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(std::string("holds ") + foreign.path + ", which no report wrote"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(ReadFile(dir / foreign.path), foreign.contents);
+    EXPECT_TRUE(fs::exists(dir / "report/frames/frame-002.js"));
+    EXPECT_FALSE(fs::exists(dir / "report/frames/frame-003.js"));
+    if (foreign.path == std::string("report/index.html")) std::ofstream(dir / foreign.path) << kept;
+    else fs::remove(dir / foreign.path);
+  }
 }
 
 TEST(Report, RefusesWhatItCannotServe) {

@@ -1,0 +1,177 @@
+// vexto-replay never writes over a file it reads: each option that writes,
+// aimed at the input, a reference or a plugin, by the same path, another
+// spelling of it, a symbolic link or a hard link, is refused before anything
+// is written. Options that answer on the terminal write nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "replay/tests/tool_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr char TwoFrames[] = R"(
+vi-width 320
+start main
+dl main at 0x1000
+  G_SETSCISSOR 0 0 320 240
+  G_DL G_DL_PUSH color
+  G_FILLRECT 0 0 319 239
+  G_ENDDL
+dl color at 0x2000
+  G_SETFILLCOLOR 31 0 0 1
+  G_ENDDL
+frame
+frame
+dl at color
+  G_SETFILLCOLOR 0 31 0 1
+  G_ENDDL
+)";
+
+// Every file under dir but the tool's own out.txt and err.txt, with its
+// bytes: what a run must leave as it found it.
+std::map<std::string, std::string> Contents(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).string();
+    if (name == "out.txt" || name == "err.txt") continue;
+    files[name] = entry.is_symlink()           ? "-> " + fs::read_symlink(entry.path()).string()
+                  : entry.is_regular_file() ? ReadFile(entry.path())
+                                            : "folder";
+  }
+  return files;
+}
+
+// A folder of the inputs every case reads: the scene, a capture of it, the
+// frames as references, the plugin and the altered build.
+class OwnFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(testing::TempDir()) /
+          ("vexto_own_files_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "two.scene") << TwoFrames;
+    // An RDRAM image of one fill rectangle over the screen.
+    const uint32_t words[] = {0xED000000, 0x005003C0, 0xF7000000, 0x003E003E, 0xF64FC3BC, 0, 0xB8000000, 0};
+    std::string image(0x1000 + sizeof words, '\0');
+    for (size_t i = 0; i < std::size(words); ++i) {
+      for (int byte = 0; byte < 4; ++byte) image[0x1000 + 4 * i + byte] = static_cast<char>(words[i] >> (24 - 8 * byte));
+    }
+    std::ofstream(dir / "image.bin", std::ios::binary) << image;
+    fs::copy_file(VEXTO_PLUGIN_PATH, dir / "plugin.so");
+    fs::copy_file(VEXTO_ALTERED_PLUGIN_PATH, dir / "altered.so");
+    setenv("VEXTO_CAPTURE", "two.vxcap", 1);
+    const ToolRun live = RunTool(dir, "two.scene --plugin plugin.so -o 'ref-%03d.png'");
+    unsetenv("VEXTO_CAPTURE");
+    ASSERT_EQ(live.status, 0) << live.err;
+    fs::remove(dir / "out.txt");
+    fs::remove(dir / "err.txt");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+// An option that writes, and the file it would write over. Where the
+// arguments hold @, it stands for the output's path, which is given as the
+// file's own path, another spelling of it, a symbolic link and a hard link
+// to it; else the tool names the output itself (derived), and it is made a
+// link of each kind, or is the file itself.
+struct Clash {
+  const char* label;
+  const char* read;
+  const char* arguments;
+  const char* derived = "";
+  const char* named = nullptr;  // how the message names the file read, if not by its path
+};
+
+const Clash Clashes[] = {
+    {"output over the scene", "two.scene", "two.scene -f 1 -o @"},
+    {"output over the capture", "two.vxcap", "two.vxcap -f 1 -o @"},
+    {"output over the RDRAM image", "image.bin", "--raw image.bin --start 0x1000 --vi-width 320 -o @"},
+    {"output over the input on standard input", "two.scene", "- -f 1 -o @ < two.scene", "", "standard input"},
+    {"output over a reference", "ref-001.png", "two.scene -f 1 --expect 'ref-%03d.png' -o @"},
+    {"output over the plugin", "plugin.so", "two.scene -f 1 --plugin plugin.so -o @"},
+    {"output over the other build", "altered.so", "two.scene -f 1 --against altered.so -o @"},
+    {"output of --pixel over the scene", "two.scene", "two.scene -f 1 --pixel 1,1 -o @"},
+    {"contact sheet over the scene", "two.scene", "two.scene --contact-sheet @"},
+    {"contact sheet over a reference", "ref-002.png", "two.scene --expect 'ref-%03d.png' --contact-sheet @"},
+    {"trimmed capture over the capture", "two.vxcap", "two.vxcap -f 1-2 --write-capture @"},
+    {"trimmed capture over the plugin", "plugin.so", "two.vxcap -f 1 --plugin plugin.so --write-capture @"},
+    {"default output over the reference", "two-001.png", "two.scene -f 1 --expect 'two-%03d.png'", "two-001.png"},
+    {"default output over another reference", "ref-001.png", "two.scene -f 1 --expect 'ref-%03d.png'", "two-001.png"},
+    {"output pattern that is the references'", "ref-002.png", "two.scene -f 2 -o 'ref-%03d.png' --expect 'ref-%03d.png'",
+     "ref-002.png"},
+    {"difference picture over the scene", "two.scene", "two.scene -f 1 --expect 'ref-%03d.png'", "two-001-diff.png"},
+    {"step picture over the scene", "two.scene", "two.scene -f 1 --steps", "two-001-draw-002.png"},
+    {"parting picture over a reference", "ref-001.png", "two.scene -f 1 --expect 'ref-%03d.png' --against altered.so",
+     "two-001-draw-002-against.png"},
+    {"stopped frame over the scene", "two.scene", "two.scene --until 2:3", "two-002.png"},
+    {"report over the scene", "two.scene", "two.scene --report rep", "rep/frames/two-001.png"},
+};
+
+TEST_F(OwnFiles, NoOptionWritesOverAFileItReads) {
+  for (const Clash& clash : Clashes) {
+    const std::string arguments = clash.arguments;
+    const size_t at = arguments.find('@');
+    std::vector<std::pair<std::string, std::string>> ways;  // the kind, the output's path
+    if (at != std::string::npos) {
+      ways = {{"same", clash.read}, {"spelling", "./" + std::string(clash.read)}, {"symbolic", "alias"}, {"hard", "alias"}};
+    } else if (clash.derived == std::string(clash.read)) {
+      ways = {{"same", clash.derived}};
+    } else {
+      ways = {{"symbolic", clash.derived}, {"hard", clash.derived}};
+    }
+    for (const auto& [kind, output] : ways) {
+      SCOPED_TRACE(std::string(clash.label) + ", " + kind + ": " + arguments);
+      const bool made = kind == "same" && !fs::exists(dir / output);
+      if (made) fs::copy_file(dir / "ref-001.png", dir / output);
+      if (kind == "symbolic" || kind == "hard") {
+        fs::create_directories((dir / output).parent_path());
+        if (kind == "symbolic") fs::create_symlink(fs::absolute(dir / clash.read), dir / output);
+        else fs::create_hard_link(dir / clash.read, dir / output);
+      }
+      const auto before = Contents(dir);
+      const std::string run = at == std::string::npos ? arguments
+                                                       : arguments.substr(0, at) + "'" + output + "'" + arguments.substr(at + 1);
+      const ToolRun result = RunTool(dir, run);
+      EXPECT_EQ(result.status, 2) << result.err;
+      EXPECT_NE(result.err.find(" " + output + " would write over "), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(" " + std::string(clash.named ? clash.named : clash.read)), std::string::npos) << result.err;
+      EXPECT_EQ(Contents(dir), before) << "something was written";
+      if (made || kind == "symbolic" || kind == "hard") fs::remove(dir / output);
+      fs::remove_all(dir / "rep");
+    }
+  }
+}
+
+// A text file with the name of a frame's picture stays a text file.
+TEST_F(OwnFiles, OptionsThatAnswerOnTheTerminalWriteNoFile) {
+  std::ofstream(dir / "two-001.png") << "notes\n";
+  for (const char* option : {"--why 1,1", "--pixel 1,1", "--state 1:2", "--list", "--hash", "--info"}) {
+    SCOPED_TRACE(option);
+    const auto before = Contents(dir);
+    const ToolRun run = RunTool(dir, "two.vxcap --plugin plugin.so " + std::string(option));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(run.out.empty());
+    EXPECT_EQ(Contents(dir), before);
+  }
+  const ToolRun asked = RunTool(dir, "two.vxcap --plugin plugin.so --why 1,1 -o 'why-%d.png'");
+  EXPECT_EQ(asked.status, 0) << asked.err;
+  EXPECT_TRUE(fs::exists(dir / "why-1.png") && fs::exists(dir / "why-2.png"));
+}
+
+// As any other file the user names: not looked up on the library path.
+TEST_F(OwnFiles, APluginNamedWithoutAFolderIsTheFileInTheCurrentFolder) {
+  const ToolRun run = RunTool(dir, "two.scene -f 1 --plugin plugin.so --against altered.so -o 'bare-%d.png'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir / "bare-1.png"));
+  EXPECT_EQ(run.err.find("cannot open shared object"), std::string::npos) << run.err;
+}
+}  // namespace
