@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,4 +78,27 @@ std::optional<PixelHit> HitAt(const GLTransform& t, const std::array<std::array<
   if (point[3] <= 0) return std::nullopt;  // behind the eye
   const double ndc = point[2] / point[3];
   return PixelHit{ndc, WindowDepth(t, ndc)};
+}
+
+bool QuadCovers(const SentQuad& quad, double x, double y) {
+  if (quad.count != 4) return false;
+  GLTransform t{};
+  std::copy(quad.modelView, quad.modelView + 16, t.modelView);
+  std::copy(quad.projection, quad.projection + 16, t.projection);
+  std::copy(quad.viewport, quad.viewport + 4, t.viewport);
+  std::copy(quad.depthRange, quad.depthRange + 2, t.depthRange);
+  double low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
+  for (const auto& [vx, vy] : quad.vertices) {
+    const std::optional<WindowPoint> point = WindowOf(t, {vx, vy, 0});
+    if (!point) return false;
+    for (int i = 0; i < 2; ++i) {
+      low[i] = std::min(low[i], point->window[i]);
+      high[i] = std::max(high[i], point->window[i]);
+    }
+  }
+  auto inBox = [&](const int32_t box[4]) {
+    return x >= box[0] && x < box[0] + box[2] && y >= box[1] && y < box[1] + box[3];
+  };
+  return x >= low[0] && x < high[0] && y >= low[1] && y < high[1] && inBox(quad.viewport) &&
+         (!quad.scissorTest || inBox(quad.scissor));
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "replay/playback/gl_calls_seen.h"
+
 struct GLTransform {
   float modelView[16], projection[16];  // column after column
   int32_t viewport[4];
@@ -36,3 +38,7 @@ struct PixelHit {
 };
 std::optional<PixelHit> HitAt(const GLTransform& transform, const std::array<std::array<float, 3>, 3>& positions,
                               double x, double y);
+
+// Whether the last quad the plugin sent (a fill rectangle) covers the window
+// point (x, y), within the viewport and, when the test is on, the scissor box.
+bool QuadCovers(const SentQuad& quad, double x, double y);

@@ -5,7 +5,8 @@
 
 namespace {
 SentBatch batch;
-bool inTriangles = false;
+SentQuad quad;
+bool inTriangles = false, inQuads = false;
 std::array<float, 4> colour{1, 1, 1, 1};
 std::array<float, 3> normal{0, 0, 1};
 
@@ -17,11 +18,22 @@ Function Next(const char* name) {
 }  // namespace
 
 const SentBatch& LastTrianglesSent() { return batch; }
+const SentQuad& LastQuadSent() { return quad; }
 
 extern "C" {
 void glBegin(GLenum mode) {
   static const auto next = Next<void (*)(GLenum)>("glBegin");
   inTriangles = mode == GL_TRIANGLES;
+  inQuads = mode == GL_QUADS;
+  if (inQuads) {
+    quad.count = 0;
+    glGetFloatv(GL_MODELVIEW_MATRIX, quad.modelView);
+    glGetFloatv(GL_PROJECTION_MATRIX, quad.projection);
+    glGetIntegerv(GL_VIEWPORT, quad.viewport);
+    glGetDoublev(GL_DEPTH_RANGE, quad.depthRange);
+    quad.scissorTest = glIsEnabled(GL_SCISSOR_TEST);
+    glGetIntegerv(GL_SCISSOR_BOX, quad.scissor);
+  }
   if (inTriangles) {
     batch.count = 0;
     // The colour and normal that stand as the batch starts.
@@ -33,7 +45,7 @@ void glBegin(GLenum mode) {
 
 void glEnd() {
   static const auto next = Next<void (*)()>("glEnd");
-  inTriangles = false;
+  inTriangles = inQuads = false;
   next();
 }
 
@@ -47,6 +59,15 @@ void glNormal3f(GLfloat x, GLfloat y, GLfloat z) {
   static const auto next = Next<void (*)(GLfloat, GLfloat, GLfloat)>("glNormal3f");
   if (inTriangles) normal = {x, y, z};
   next(x, y, z);
+}
+
+void glVertex2f(GLfloat x, GLfloat y) {
+  static const auto next = Next<void (*)(GLfloat, GLfloat)>("glVertex2f");
+  if (inQuads) {
+    if (quad.count < quad.vertices.size()) quad.vertices[quad.count] = {x, y};
+    ++quad.count;
+  }
+  next(x, y);
 }
 
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {

@@ -813,9 +813,10 @@ TEST_F(FrameDebugger, ARunOf40TrianglesIsDrawnAsBatchesOf32And8) {
             ReadImage(out / Printed("f-draw-%03u.png", full - 1)).pixels);
 }
 
-// A lit frame's pixel that three unlit batches cover: red at z 6, then
-// green at z 5, in the same step of the 16-bit depth buffer under a
-// projection that scales z by 1/65536, then red again, nearer.
+// A lit frame's pixel that a panel in the clear's colour covers, then three
+// unlit batches: red at z 6, then green at z 5, in the same step of the
+// 16-bit depth buffer under a projection that scales z by 1/65536, then red
+// again, nearer.
 Scene CoplanarBatchesOverOnePixel() {
   SceneWriter scene("coplanar");
   FrameWriter frame(320);
@@ -832,6 +833,8 @@ Scene CoplanarBatchesOverOnePixel() {
     }
   }
   const PlacedVertices block = frame.PlaceVertices(corners);
+  // A panel over the pixel in the clear's own colour: a write that leaves it.
+  list.SetFillColor(gbi_rgba5551(2, 4, 8, 1)).FillRect(150, 110, 170, 130);
   list.Matrix(G_MTX_PROJECTION | G_MTX_LOAD, flat).ClearGeometryMode(G_LIGHTING);
   for (uint32_t i = 0; i < 3; ++i) {
     list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).Vertices(0, block, 3 * i, 3).Triangle(0, 1, 2);
@@ -879,15 +882,20 @@ TEST_F(FrameDebugger, DepthIsJudgedInTheBuffersStepsAndEveryWriteIsInThePixelHis
       << why.out;
   EXPECT_EQ(verdicts[triangles[2]], "drawn; the pixel shows it") << why.out;
 
-  // The history lists the first red write and the second, which leaves
-  // the colour as it was; not the green, which failed.
+  // The history lists the clear, the panel, which leaves the colour as it
+  // was, the first red write and the second, which leaves it too; not the
+  // green, which failed.
   const ToolRun pixel = RunTool(out, raw + " --pixel 320,240");
   ASSERT_EQ(pixel.status, 0) << pixel.err;
-  std::vector<std::string> writes;
+  std::vector<std::string> writes, fills;
   std::istringstream history(pixel.out);
   for (std::string line; std::getline(history, line);) {
     if (line.find(", by the triangle of command ") != std::string::npos) writes.push_back(line);
+    if (line.find(" (fill rectangle, command ") != std::string::npos) fills.push_back(line);
   }
+  ASSERT_EQ(fills.size(), 2u) << pixel.out;
+  EXPECT_NE(fills[0].find(" -> "), std::string::npos) << fills[0];
+  EXPECT_NE(fills[1].find(" again, no change to the colour"), std::string::npos) << fills[1];
   ASSERT_EQ(writes.size(), 2u) << pixel.out;
   EXPECT_EQ(writes[0].rfind(Printed("draw %u (", draws.batches[0]), 0), 0u) << writes[0];
   EXPECT_NE(writes[0].find(" -> "), std::string::npos) << writes[0];

@@ -357,7 +357,13 @@ struct PixelHistory {
       return;
     }
     if (draw.kind != DrawKind::TriangleBatch) {
-      if (now != before) std::printf("%s: %s -> %s\n", run.DrawText(draw).c_str(), colour(before).c_str(), colour(now).c_str());
+      // A fill rectangle writes every pixel it covers, with no depth test.
+      if (now != before) {
+        std::printf("%s: %s -> %s\n", run.DrawText(draw).c_str(), colour(before).c_str(), colour(now).c_str());
+      } else if (draw.kind == DrawKind::FillRectangle &&
+                 QuadCovers(LastQuadSent(), pixel[0] + 0.5, PictureHeight() - pixel[1] - 0.5)) {
+        std::printf("%s: %s again, no change to the colour\n", run.DrawText(draw).c_str(), colour(now).c_str());
+      }
       return;
     }
     for (size_t i = 0; i < history.writes.size(); ++i) {
