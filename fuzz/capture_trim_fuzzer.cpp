@@ -3,6 +3,7 @@
 // back whole, with that many frames.
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!LoadCapture(path, &trimmed, &error) || !trimmed.damage.empty() || trimmed.frames != last - first + 1) {
     __builtin_trap();
   }
+  // Gone after each input: a session leaves nothing beside its findings.
+  std::remove(path.c_str());
   return 0;
 }

@@ -44,8 +44,11 @@ class GLStateWatch {
   const std::string& FirstDrift() const { return firstDrift_; }
   uint64_t Checks() const { return checks_; }
 
- private:
+  // The watch's command trace, with the watch as its context: a trace of the
+  // host's own, set after the watch, passes each command on to it.
   static void PLUGIN_CALL OnCommand(void* context, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1);
+
+ private:
   void Check(const std::string& where);
 
   void(PLUGIN_CALL* getExpected_)(ExpectedGLState*) = nullptr;

@@ -22,6 +22,11 @@ if [ -z "${VEXTO_INSIDE_XVFB:-}" ]; then
   VEXTO_INSIDE_XVFB=1 exec xvfb-run -n "$display" -s "-screen 0 1024x768x24 +extension GLX" "$0" "$prefix" "$@"
 fi
 
+# Wine keeps its server's folder under TMPDIR and leaves it there: the
+# prefix's own, in the build, rather than the machine's or a test run's.
+export TMPDIR=$WINEPREFIX/tmp
+mkdir -p "$TMPDIR"
+
 if [ ! -e "$WINEPREFIX/.vexto-ready" ]; then
   # Standard input is the program's (it may be a stream of data), not theirs.
   mkdir -p "$WINEPREFIX"

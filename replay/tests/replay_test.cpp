@@ -27,6 +27,7 @@
 #include "replay/tests/tool_run.h"
 #include "scenes/display_list_encoder.h"
 #include "scenes/scenes.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -822,7 +823,7 @@ TEST(CaptureTool, ProgressCountsNoFramePastTheLast) {
 // Every library scene drawn with capture on, then its capture replayed: the
 // same frames, pixel for pixel, on the same Mesa.
 TEST(CaptureReplay, DrawsEveryLibrarySceneAsTheLiveRunDrewIt) {
-  const std::string path = testing::TempDir() + "replay_test_" + std::to_string(getpid()) + ".vxcap";
+  const TemporaryPath path("replay_test.vxcap");
   for (const Scene& scene : LibraryScenes()) {
     SCOPED_TRACE(scene.name);
     std::vector<RgbaImage> live, replayed;

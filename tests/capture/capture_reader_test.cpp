@@ -2,9 +2,9 @@
 // with each kind of bad record. Every error names the file, the byte and what
 // was expected; the whole frames before the damage are kept, none after.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -13,12 +13,13 @@
 #include "replay/inputs/capture_info.h"
 #include "recording_plugin.h"
 #include "scenes/scenes.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 // A capture of three frames of the mixed scene, made once.
 const std::vector<uint8_t>& WholeCapture() {
   static const std::vector<uint8_t> bytes = [] {
-    const std::string path = ::testing::TempDir() + "capture_reader_test_" + std::to_string(getpid()) + ".vxcap";
+    const TemporaryPath path("capture_reader_test.vxcap");
     {
       BundledHost host;
       EXPECT_TRUE(host.Load(VEXTO_RECORDING_PLUGIN)) << host.Error();
@@ -29,7 +30,7 @@ const std::vector<uint8_t>& WholeCapture() {
       host.CloseGame();
       unsetenv("VEXTO_CAPTURE");
     }
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path.str(), std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
   }();
   return bytes;
@@ -226,10 +227,10 @@ TEST(DamagedCapture, AFrameBeforeTheDamageIsKeptAndTheTaskAfterItGoes) {
 }
 
 TEST(Capture, IsKnownByItsMagicOrItsExtension) {
-  // Names of this process's own: other builds run this test at the same time.
-  const std::string folder = ::testing::TempDir() + "capture_kind_" + std::to_string(getpid()) + "_";
+  const TemporaryPath folder("capture_kind");
+  std::filesystem::create_directory(folder.str());
   auto file = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = folder + name;
+    const std::string path = folder.str() + "/" + name;
     FILE* out = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
@@ -239,7 +240,6 @@ TEST(Capture, IsKnownByItsMagicOrItsExtension) {
   EXPECT_TRUE(IsCaptureFile(file("cut.bin", {'V', 'X', 'C', 'A', 'P'})));
   EXPECT_TRUE(IsCaptureFile(file("foreign.vxcap", {'{', '}'})));
   EXPECT_FALSE(IsCaptureFile(file("my.scene", {'v', 'i', '-', 'w', 'i', 'd', 't', 'h', ' ', '3', '2', '0'})));
-  for (const char* name : {"run.bin", "cut.bin", "foreign.vxcap", "my.scene"}) std::remove((folder + name).c_str());
 }
 }  // namespace
 

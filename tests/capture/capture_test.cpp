@@ -1,7 +1,6 @@
 // A live run with capture on against its replay, through the recording
 // plugin: the replay makes the same GL calls, call for call and bit for bit.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,13 +14,10 @@
 #include "replay/playback/capture_replay.h"
 #include "scenes/display_list_encoder.h"
 #include "scenes/scenes.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-std::string TemporaryPath(const std::string& name) {
-  return ::testing::TempDir() + "capture_test_" + std::to_string(getpid()) + "_" + name;
-}
 
 // VEXTO_CAPTURE for one scope.
 struct CaptureVariable {
@@ -74,7 +70,7 @@ size_t Count(const Capture& capture, CaptureRecord type) {
 TEST(CaptureReplay, MakesTheLiveRunsGLCallsForEveryLibraryScene) {
   for (const Scene& scene : LibraryScenes()) {
     SCOPED_TRACE(scene.name);
-    const std::string path = TemporaryPath(scene.name + ".vxcap");
+    const TemporaryPath path("capture_test_" + scene.name + ".vxcap");
     const std::vector<GLCall> live = RunCaptured(scene, path);
     const Capture capture = LoadedCapture(path);
     EXPECT_EQ(capture.frames, scene.frames.size());
@@ -117,7 +113,7 @@ std::vector<GLCall> RunAfterAnotherGame(const std::string& path) {
 // The state a game leaves behind (segments, lights, vertices, geometry mode,
 // fill colour, VI width) is what the next game's first task draws with.
 TEST(CaptureReplay, PutsBackTheStateCarriedIntoTheCapturedRomOpen) {
-  const std::string path = TemporaryPath("carried.vxcap");
+  const TemporaryPath path("capture_test_carried.vxcap");
   const std::vector<GLCall> live = RunAfterAnotherGame(path);
   const Capture capture = LoadedCapture(path);
   EXPECT_EQ(Count(capture, ViWidthRecord), 0u);
@@ -162,7 +158,7 @@ std::vector<std::vector<Region>> MemoryPerTask(const Capture& capture) {
 }
 
 TEST(Capture, StoresTheBytesATaskReadOnceAndAgainOnlyWhenTheyChange) {
-  const std::string path = TemporaryPath("repeated.vxcap");
+  const TemporaryPath path("capture_test_repeated.vxcap");
   RunCaptured(RepeatedFrameScene(), path);
   const std::vector<std::vector<Region>> tasks = MemoryPerTask(LoadedCapture(path));
   ASSERT_EQ(tasks.size(), 3u);
@@ -172,8 +168,8 @@ TEST(Capture, StoresTheBytesATaskReadOnceAndAgainOnlyWhenTheyChange) {
 }
 
 TEST(Capture, TakesEveryGameOfTheRunIntoOneFile) {
-  const std::string path = TemporaryPath("two-games.vxcap");
-  const std::string removed = TemporaryPath("removed.vxcap");
+  const TemporaryPath path("capture_test_two-games.vxcap");
+  const TemporaryPath removed("capture_test_removed.vxcap");
   std::vector<GLCall> live;
   {
     BundledHost host;
@@ -230,7 +226,7 @@ TEST(Capture, LeavesTheHostsOwnCommandTraceWorking) {
   };
   const int uncaptured = commandsTraced(nullptr, false);
   ASSERT_GT(uncaptured, 0);
-  const std::string path = TemporaryPath("traced.vxcap");
+  const TemporaryPath path("capture_test_traced.vxcap");
   EXPECT_EQ(commandsTraced(path.c_str(), false), uncaptured);
   EXPECT_EQ(commandsTraced(path.c_str(), true), uncaptured);
   // The task run after the host's trace was taken away is captured still.
@@ -240,7 +236,7 @@ TEST(Capture, LeavesTheHostsOwnCommandTraceWorking) {
 
 // A killed emulator leaves the file as it stood after the last frame shown.
 TEST(CaptureFile, IsWholeAfterEveryFrame) {
-  const std::string path = TemporaryPath("growing.vxcap");
+  const TemporaryPath path("capture_test_growing.vxcap");
   const Scene scene = MixedFrameScene(3);
   BundledHost host;
   LoadRecordingPlugin(host);
@@ -310,7 +306,7 @@ TEST(CaptureReplay, MakesTheLiveRunsGLCallsForRandomLists) {
     seed ^= seed << 17;
     return static_cast<uint32_t>(seed);
   };
-  const std::string path = TemporaryPath("random.vxcap");
+  const TemporaryPath path("capture_test_random.vxcap");
   std::vector<GLCall> live;
   {
     BundledHost host;
@@ -361,7 +357,7 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
 
 // A capture of version 1 replays as it did: in 640 x 480, with 8 MiB of RDRAM.
 TEST(CaptureReplay, ReadsCapturesOfVersion1) {
-  const std::string path = TemporaryPath("version1.vxcap");
+  const TemporaryPath path("capture_test_version1.vxcap");
   const std::vector<GLCall> live = RunCaptured(MixedFrameScene(2), path);
   Capture capture;
   ParseCapture(AsVersion1(FileBytes(path)), "version1.vxcap", &capture);
@@ -374,7 +370,7 @@ TEST(CaptureReplay, ReadsCapturesOfVersion1) {
 // The game record says where the game ran: the ROM header's CRCs and name,
 // the RDRAM size, the window and the picture in it, the writer and the host.
 TEST(Capture, RecordsWhereEachGameRan) {
-  const std::string path = TemporaryPath("game.vxcap");
+  const TemporaryPath path("capture_test_game.vxcap");
   {
     BundledHost host;
     LoadRecordingPlugin(host);
@@ -442,7 +438,7 @@ TEST(CaptureReplay, ReadsInsideTheCapturedRdramSize) {
   }
   const std::vector<uint32_t> vertices(8, 0x00010002);
   const Scene scene{"straddling", {{320, 0x1000, {{0x1000, list}, {0x3FFFF0, vertices}}, {}}}};
-  const std::string path = TemporaryPath("straddling.vxcap");
+  const TemporaryPath path("capture_test_straddling.vxcap");
   RunCaptured(scene, path);
   const std::vector<uint8_t> bytes = FileBytes(path);
   Capture eight, four;

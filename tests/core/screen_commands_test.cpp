@@ -39,6 +39,18 @@ TEST_F(ScreenCommandsTest, ScissorUsesWholePixelsOnly) {
             (std::vector<GLCall>{Box("glScissor", 2, 0, 638, 480)}));
 }
 
+// The calls of a fill rectangle, one for one: they are the plugin's drawing
+// contract for it, which the Windows build must make bit for bit alike
+// (windows.gl_calls_agree). It pins: the enables and the
+// depth state saved by one push and restored by one pop (Debian 12's Mesa
+// restores no enable after two pushes; tests/real/gl_state_test.cpp reads
+// them back there); blending, the depth test and lighting off for the quad
+// alone; an identity model-view and a projection of 0-639 by 479-0 (y
+// downward, the right and bottom edges one unit past the window) each pushed
+// and popped; the quad's corners in this order; and GL_PROJECTION left as
+// the current matrix mode with the fill colour as the current colour, the
+// state the plugin holds GL to after it (GetExpectedGLState) and the one
+// every later matrix command starts from, as it selects its mode first.
 TEST_F(ScreenCommandsTest, AFillRectangleIsAQuadBetweenSavedAndRestoredState) {
   const uint32_t zero = FloatBits(0.0f);
   const uint32_t one = FloatBits(1.0000011f);

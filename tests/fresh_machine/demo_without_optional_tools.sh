@@ -3,7 +3,9 @@
 # in which the Windows tool chain, the mupen64plus headers and front end and
 # the MIPS cross compiler are found nowhere, configured with the defaults,
 # then scripts/demo.sh on that build. The configure must name each part it
-# leaves out, and the demo must build and write its pictures.
+# leaves out, and the demo must build and write the pictures a newcomer is
+# shown: the contact sheet byte for byte the one in docs/ that the README
+# shows, and six frames of 640 x 480, each its own.
 # Usage: demo_without_optional_tools.sh SOURCE_FOLDER WORK_FOLDER
 set -euo pipefail
 source=$(realpath "$1")
@@ -29,9 +31,22 @@ for part in "the Windows build" "the mupen64plus plugin" "the test and bench ROM
 done
 
 BUILD_DIR="$work/build" JOBS=${JOBS:-2} "$source/scripts/demo.sh" "$work/demo"
-for picture in frame-01.png frame-02.png frame-03.png frame-04.png frame-05.png frame-06.png contact-sheet.png; do
-  if [ ! -s "$work/demo/$picture" ]; then
-    echo "the demo did not write $picture" >&2
+demo=$work/demo
+if ! cmp -s "$demo/contact-sheet.png" "$source/docs/demo-contact-sheet.png"; then
+  echo "the demo's contact sheet $demo/contact-sheet.png is not docs/demo-contact-sheet.png, which the README shows" >&2
+  status=1
+fi
+# A PNG's width and height, the first eight bytes of its header chunk.
+png_size() { od -An -tu1 -j16 -N8 "$1" 2>/dev/null | awk '{printf "%d x %d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'; }
+for n in 1 2 3 4 5 6; do
+  frame=$demo/frame-0$n.png
+  size=$(png_size "$frame" || true)
+  if [ "$size" != "640 x 480" ]; then
+    echo "the demo did not write $frame as a 640 x 480 picture (${size:-no picture})" >&2
+    status=1
+  fi
+  if [ "$n" -gt 1 ] && cmp -s "$frame" "$demo/frame-0$((n - 1)).png"; then
+    echo "the demo wrote frame $n as frame $((n - 1)), where the meshes have turned" >&2
     status=1
   fi
 done

@@ -10,7 +10,6 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <dlfcn.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <m64p_common.h>
 #include <m64p_config.h>
@@ -30,6 +29,7 @@
 #include "scenes/display_list_encoder.h"
 #include "tests/mupen64plus/gl_drift.h"
 #include "host/swapped_memory.h"
+#include "tests/support/temporary_path.h"
 
 namespace {
 
@@ -451,8 +451,8 @@ TEST_F(Mupen64plusAdapter, CapturesTheRunIntoTheFileItsSettingNames) {
     Export<ptr_UpdateScreen>("UpdateScreen")();
     Export<ptr_RomClosed>("RomClosed")();
   };
-  const std::string path = testing::TempDir() + "adapter_test_" + std::to_string(getpid()) + ".vxcap";
-  std::remove(path.c_str());
+  const TemporaryPath capture("adapter_test.vxcap");
+  const std::string& path = capture.str();
   ConfigureText("Video-Vexto", "CaptureFile", path);
   runGame();
   ASSERT_EQ(Core.messages.size(), 1u);
@@ -562,23 +562,41 @@ TEST_F(Mupen64plusAdapter, ARepeatedWarningIsLoggedOnceAndCountedAtRomClosed) {
 TEST_F(Mupen64plusAdapter, WritesItsSectionWithDefaultsAndHelpOnFirstStart) {
   ASSERT_EQ(Export<ptr_PluginStartup>("PluginStartup")(self_, nullptr, RecordMessage), M64ERR_SUCCESS);
   EXPECT_TRUE(Core.messages.empty());
+  // Every parameter of the section, in order: its type, its default, and
+  // for a choice the help that lists the choices.
+  struct OwnDefault {
+    const char* name;
+    m64p_type type;
+    int integer;  // a number's or a flag's
+    float real;
+    const char* text;
+    const char* choices;  // null for a parameter that is not a choice
+  };
+  const OwnDefault ownDefaults[] = {
+      {"Version", M64TYPE_FLOAT, 0, 1.3f, "", nullptr},
+      {"AspectRatio", M64TYPE_INT, 0, 0, "", "0=4:3 with black bars, 1=Stretched over the whole window"},
+      {"MultiSampling", M64TYPE_INT, 0, 0, "", "0=Off, 2=2 samples, 4=4 samples, 8=8 samples, 16=16 samples"},
+      {"ShowFPS", M64TYPE_BOOL, 0, 0, "", nullptr},
+      {"ShowFPSInScreenshots", M64TYPE_BOOL, 0, 0, "", nullptr},
+      {"CaptureFile", M64TYPE_STRING, 0, 0, "", nullptr},
+      {"CaptureSeconds", M64TYPE_INT, 0, 0, "",
+       "0=Off, 10=The last 10 seconds, 30=The last 30 seconds, 60=The last 60 seconds"},
+  };
   const Section& own = Core.sections["Video-Vexto"];
-  EXPECT_EQ(own.order, (std::vector<std::string>{"Version", "AspectRatio", "MultiSampling", "ShowFPS",
-                                                 "ShowFPSInScreenshots", "CaptureFile", "CaptureSeconds"}));
-  EXPECT_EQ(own.parameters.at("Version").type, M64TYPE_FLOAT);
-  EXPECT_EQ(own.parameters.at("Version").real, 1.3f);
-  EXPECT_EQ(own.parameters.at("CaptureFile").type, M64TYPE_STRING);
-  EXPECT_EQ(own.parameters.at("CaptureFile").text, "");
-  const std::map<std::string, std::tuple<m64p_type, int, std::string>> ownDefaults = {
-      {"AspectRatio", {M64TYPE_INT, 0, "0=4:3 with black bars, 1=Stretched over the whole window"}},
-      {"MultiSampling", {M64TYPE_INT, 0, "0=Off, 2=2 samples, 4=4 samples, 8=8 samples, 16=16 samples"}},
-      {"ShowFPS", {M64TYPE_BOOL, 0, ""}},
-      {"ShowFPSInScreenshots", {M64TYPE_BOOL, 0, ""}}};
-  for (const auto& [name, expected] : ownDefaults) {
-    const auto& [type, value, choices] = expected;
-    EXPECT_EQ(own.parameters.at(name).type, type) << name;
-    EXPECT_EQ(own.parameters.at(name).integer, value) << name;
-    if (!choices.empty()) EXPECT_EQ(own.parameters.at(name).help, choices) << name;
+  std::vector<std::string> names;
+  for (const OwnDefault& expected : ownDefaults) names.push_back(expected.name);
+  EXPECT_EQ(own.order, names);
+  for (const OwnDefault& expected : ownDefaults) {
+    SCOPED_TRACE(expected.name);
+    ASSERT_TRUE(own.parameters.count(expected.name));
+    const auto& parameter = own.parameters.at(expected.name);
+    EXPECT_EQ(parameter.type, expected.type);
+    switch (expected.type) {
+      case M64TYPE_FLOAT: EXPECT_EQ(parameter.real, expected.real); break;
+      case M64TYPE_STRING: EXPECT_EQ(parameter.text, expected.text); break;
+      default: EXPECT_EQ(parameter.integer, expected.integer);
+    }
+    if (expected.choices) EXPECT_EQ(parameter.help, expected.choices);
   }
   const Section& general = Core.sections["Video-General"];
   const std::map<std::string, std::pair<m64p_type, int>> emulatorDefaults = {
@@ -1019,6 +1037,24 @@ TEST_F(Mupen64plusGameFrame, TheCounterOffDrawsNothing) {
   EXPECT_EQ(drift_, "");
   EXPECT_EQ(frameAtSwap_.rgb, shot_.rgb);
   EXPECT_EQ(CountInCorner(frameAtSwap_, {0, 0, 0}), 240 * 120);
+}
+
+// The check shown a GL that differs: a light turned off behind the plugin's
+// back between the task and the swap is named at the swap, alone.
+TEST_F(Mupen64plusGameFrame, ALightTurnedOffBehindThePluginIsNamedAtTheSwap) {
+  ASSERT_EQ(StartGame(), 1);
+  Export<ptr_ViWidthChanged>("ViWidthChanged")();
+  StoreRecords();
+  void* const getExpected = dlsym(plugin_, "GetExpectedGLState");
+  ASSERT_TRUE(getExpected);
+  Export<ptr_ProcessDList>("ProcessDList")();
+  ASSERT_EQ(DescribeGLDriftFrom(getExpected), "");
+  glDisable(GL_LIGHT0);
+  std::string atSwap = "(no swap)";
+  Core.onSwap = [&] { atSwap = DescribeGLDriftFrom(getExpected); };
+  Export<ptr_UpdateScreen>("UpdateScreen")();
+  Core.onSwap = nullptr;
+  EXPECT_EQ(atSwap, "GL_LIGHT0 is off, the plugin holds it on");
 }
 
 // MultiSampling asks the core for the samples before the video mode is set.

@@ -54,9 +54,19 @@ std::vector<std::string> RunFolders() {
 class Mupen64plusCapture : public testing::TestWithParam<std::string> {};
 
 TEST_P(Mupen64plusCapture, EveryScreenshotEqualsTheReplayedFrameItWasTakenAt) {
+  const std::string path = GetParam() + "/test-rom.vxcap";
+  const std::vector<std::string> shots = ScreenshotPaths(GetParam());
+  ASSERT_FALSE(shots.empty());
+  // Written by the run that took the screenshots, which closes it as it
+  // stops, after the last of them: not one an earlier run left.
+  ASSERT_TRUE(std::filesystem::exists(path)) << "the run wrote no capture";
+  for (const std::string& shot : shots) {
+    ASSERT_GE(std::filesystem::last_write_time(path), std::filesystem::last_write_time(shot))
+        << path << " is older than " << shot << ": an earlier run left it";
+  }
   Capture capture;
   std::string error;
-  ASSERT_TRUE(LoadCapture(GetParam() + "/test-rom.vxcap", &capture, &error)) << error;
+  ASSERT_TRUE(LoadCapture(path, &capture, &error)) << error;
   ASSERT_EQ(capture.damage, "");
   std::vector<RgbaImage> frames;
   ReplayHooks hooks;
@@ -66,7 +76,6 @@ TEST_P(Mupen64plusCapture, EveryScreenshotEqualsTheReplayedFrameItWasTakenAt) {
   };
   ASSERT_EQ(ReplayCaptureFile(capture, VEXTO_PLUGIN_PATH, hooks, &error), ReplayResult::Done) << error;
 
-  const std::vector<std::string> shots = ScreenshotPaths(GetParam());
   const std::vector<size_t> tasks = ScreenshotTasks();
   const std::vector<size_t> frameOfTask = FrameAfterEachTask(capture);
   ASSERT_EQ(shots.size(), tasks.size());

@@ -17,8 +17,10 @@ skip() { echo "SKIP: $*"; exit 77; }
 installed() { grep -qx "install ok installed" <<<"$(dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null)"; }
 
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
-# One such test at a time on this machine, whichever build runs it.
-exec 9>/tmp/vexto-opengl-package-test.lock
+# One such test at a time on this machine, whichever build runs it; the
+# lock lies where the system keeps locks, not in /tmp, where it would stay.
+mkdir -p /run/lock
+exec 9>/run/lock/vexto-opengl-package-test.lock
 flock -w 900 9 || fail "another build held the package-test lock for 15 minutes"
 installed "$package" && skip "$package is installed already, and this test would remove it"
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "host/scene_runner.h"
 #include "scenes/scenes.h"
 #include "tests/real/pixel_test.h"
+#include "tests/support/gl_disturbance.h"
 
 namespace {
 
@@ -34,6 +36,19 @@ TEST_F(GLStateTest, NeverDriftsOverTheLibraryScenes) {
   EXPECT_EQ(watch.FirstDrift(), "");
   EXPECT_GT(watch.Checks(), 1000u);  // the trace ran
 }
+
+// GL changed behind the plugin's back, one field at a time, in the second of
+// two game-shaped frames: the watch names that field alone, with what GL and
+// the plugin hold, and the command after which it changed.
+class GLDrift : public PixelTest, public ::testing::WithParamInterface<Disturbance> {};
+
+TEST_P(GLDrift, IsNamedWithTheFieldAndTheCommandAfterWhichItChanged) {
+  const DisturbedGameFrames run = DisturbGameFrames(Host(), GetParam());
+  EXPECT_EQ(run.drift, run.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(InAGameFrame, GLDrift, ::testing::ValuesIn(GLDisturbances),
+                         [](const ::testing::TestParamInfo<Disturbance>& info) { return std::string(info.param.name); });
 
 // The fuzz inputs as the fuzzer runs them (fuzz/fuzz_input.h): bytes laid
 // into RDRAM, which holds G_ENDDL elsewhere, the segments set, two tasks.

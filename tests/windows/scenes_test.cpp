@@ -11,6 +11,7 @@
 #include "host/gl_state_watch.h"
 #include "host/scene_runner.h"
 #include "scenes/scenes.h"
+#include "tests/support/gl_disturbance.h"
 #include "frame_difference.h"
 #include "windows_plugin_fixture.h"
 
@@ -58,4 +59,12 @@ TEST_F(WindowsScenes, LeaveGLInTheStateThePluginHoldsItTo) {
   }
   EXPECT_EQ(watch.FirstDrift(), "");
   EXPECT_GT(watch.Checks(), 1000u);  // the trace ran
+}
+
+// And shown a GL that differs there: GL_LIGHT0 turned off behind the
+// plugin's back after the projection's load is named, with that command.
+TEST_F(WindowsScenes, ReportALightTurnedOffBehindThePluginsBack) {
+  host.StartGame(Window());
+  const DisturbedGameFrames run = DisturbGameFrames(host, GLDisturbances[0]);
+  EXPECT_EQ(run.drift, run.expected);
 }

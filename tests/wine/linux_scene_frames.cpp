@@ -1,7 +1,7 @@
 // Draws every library scene with the Linux plugin through the bundled host and
 // writes each frame raw, 640 x 480 RGBA top row first, as
-// DIRECTORY/<scene>.<frame>.rgba: the Windows tests compare their frames with
-// these.
+// DIRECTORY/<scene>.<frame>.rgba, in DIRECTORY emptied first: the Windows tests
+// compare their frames with these.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", host.Error().c_str());
     return 1;
   }
+  std::filesystem::remove_all(argv[2]);
   std::filesystem::create_directories(argv[2]);
   host.StartGame();
   for (const Scene& scene : LibraryScenes()) {

@@ -4,7 +4,6 @@
 // files themselves are equal byte for byte, as the format leaves nothing to
 // the platform.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "recording_plugin.h"
 #include "replay/playback/capture_replay.h"
 #include "scenes/scenes.h"
+#include "tests/support/temporary_path.h"
 #include "tests/windows/frame_difference.h"
 
 namespace {
@@ -48,7 +48,7 @@ std::string HostOfEachGame(std::vector<uint8_t>& bytes) {
 }
 
 TEST(WindowsCaptureReplay, MakesTheGLCallsOfTheLinuxPluginsCaptureOfTheSameRun) {
-  const std::string linuxCapture = ::testing::TempDir() + "linux-scenes-" + std::to_string(getpid()) + ".vxcap";
+  const TemporaryPath linuxCapture("linux-scenes.vxcap");
   {
     BundledHost host;
     ASSERT_TRUE(host.Load(VEXTO_PLUGIN_PATH)) << host.Error();
