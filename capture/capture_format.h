@@ -66,6 +66,16 @@ inline constexpr size_t GameTextLength = 32;  // writer and host
 
 inline constexpr uint32_t CapturedRdramSize = 8u << 20;
 
+// The largest window a replay draws a game record's picture in: no side
+// over 8,192 pixels and no more pixels than 3840 x 2160, so that a frame
+// stays within 32 MiB whatever a record asks for.
+inline constexpr uint32_t LargestWindowSide = 8192;
+inline constexpr uint64_t LargestWindowPixels = 3840 * 2160;
+inline constexpr bool FitsAReplayWindow(uint32_t width, uint32_t height) {
+  return width >= 1 && height >= 1 && width <= LargestWindowSide && height <= LargestWindowSide &&
+         uint64_t{width} * height <= LargestWindowPixels;
+}
+
 inline void PutLittle32(uint8_t* out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }

@@ -23,6 +23,7 @@ struct CaptureWriter {
   std::string failedPath;           // a file that could not be written: not tried again
   std::string setting;              // the host's setting
   std::vector<uint8_t> pending;     // records since the last frame was written
+  size_t pendingInRing = 0;         // how many of them the ring has taken
   std::vector<uint32_t> shadow;     // RDRAM words as the file holds them
   std::vector<uint64_t> held;       // a bit per word: the file holds it
   std::vector<uint64_t> read;       // a bit per word: the current task read it
@@ -34,10 +35,10 @@ struct CaptureWriter {
 };
 CaptureWriter Writer;
 
-// The last frames kept in memory instead of a file, in two halves that take
-// turns: each starts with what a capture needs to begin there (the header,
-// the carried state, the game record, RomOpen and every word the file would
-// hold by then), then its frames. Saving writes the older half and the newer
+// The last frames kept in memory, beside a file or without one, in two
+// halves that take turns: each starts with what a capture needs to begin
+// there (the header, the carried state, the game record, RomOpen and every
+// word the file would hold by then), then its frames. Saving writes the older half and the newer
 // one's frames: between frames and twice as many.
 constexpr size_t RingHalfRecordBytes = 16u << 20;
 struct CaptureRing {
@@ -81,25 +82,30 @@ void PLUGIN_CALL CaptureCommand(void*, uint32_t depth, uint32_t address, uint32_
   if (Writer.hostTrace) Writer.hostTrace(Writer.hostContext, depth, address, w0, w1);
 }
 
-uint8_t* AppendRecord(CaptureRecord type, uint32_t length) {
-  const size_t at = Writer.pending.size();
-  Writer.pending.resize(at + RecordHeaderSize + length);
-  PutLittle32(&Writer.pending[at], type);
-  PutLittle32(&Writer.pending[at + 4], length);
-  return &Writer.pending[at + RecordHeaderSize];
+// Records go to the records pending, or to the start of a half of the ring.
+using Records = std::vector<uint8_t>;
+
+uint8_t* AppendRecord(Records& records, CaptureRecord type, uint32_t length) {
+  const size_t at = records.size();
+  records.resize(at + RecordHeaderSize + length);
+  PutLittle32(&records[at], type);
+  PutLittle32(&records[at + 4], length);
+  return &records[at + RecordHeaderSize];
 }
 
-void AppendValueRecord(CaptureRecord type, uint32_t value) { PutLittle32(AppendRecord(type, 4), value); }
+void AppendValueRecord(CaptureRecord type, uint32_t value) {
+  PutLittle32(AppendRecord(Writer.pending, type, 4), value);
+}
 
-void AppendMemory(uint32_t firstWord, uint32_t endWord) {
-  uint8_t* out = AppendRecord(MemoryRecord, 4 + 4 * (endWord - firstWord));
+void AppendMemory(Records& records, uint32_t firstWord, uint32_t endWord) {
+  uint8_t* out = AppendRecord(records, MemoryRecord, 4 + 4 * (endWord - firstWord));
   PutLittle32(out, firstWord * 4);
   for (uint32_t word = firstWord; word < endWord; ++word)
     PutBig32(out + 4 + 4 * (word - firstWord), Writer.shadow[word]);
 }
 
-void AppendCarriedState() {
-  uint8_t* out = AppendRecord(CarriedStateRecord, CarriedStateLayout::Size);
+void AppendCarriedState(Records& records) {
+  uint8_t* out = AppendRecord(records, CarriedStateRecord, CarriedStateLayout::Size);
   PutLittle32(out + CarriedStateLayout::Flags, State.ViWidthReported ? CarriedViWidthReported : 0);
   PutLittle32(out + CarriedStateLayout::ViWidth, State.ViWidth);
   for (int i = 0; i < 16; ++i) PutLittle32(out + CarriedStateLayout::Segments + 4 * i, State.SegmentTable[i]);
@@ -122,8 +128,8 @@ void PutText(uint8_t* out, const char* text, size_t length) {
   std::memset(out + used, 0, length - used);
 }
 
-void AppendGameRecord() {
-  uint8_t* out = AppendRecord(GameRecord, GameRecordLayout::Size);
+void AppendGameRecord(Records& records) {
+  uint8_t* out = AppendRecord(records, GameRecord, GameRecordLayout::Size);
   PutLittle32(out + GameRecordLayout::RdramSize, State.RdramSize);
   PutLittle32(out + GameRecordLayout::WindowWidth, State.WindowWidth);
   PutLittle32(out + GameRecordLayout::WindowHeight, State.WindowHeight);
@@ -154,8 +160,8 @@ void InstallObservers() {
   State.RecordRead = MarkRead;
 }
 
-// Closes the file and gives back everything the capture holds; the host's
-// trace is its own again.
+// Gives back everything the capture holds, once neither the file nor the
+// ring records; the host's trace is its own again.
 void StopCapture() {
   if (State.Trace == CaptureCommand) {
     State.Trace = Writer.hostTrace;
@@ -165,13 +171,15 @@ void StopCapture() {
   Writer.hostTrace = nullptr;
   Writer.hostContext = nullptr;
   Writer.pending = {};
+  Writer.pendingInRing = 0;
   Writer.shadow = {};
   Writer.held = {};
   Writer.read = {};
   Writer.readSlots = {};
 }
 
-// One message, and the game goes on uncaptured.
+// One message, and the game goes on without its file (the frames kept for
+// screenshots go on being kept).
 void FailCapture(int error) {
   const std::string text = "Cannot write the capture file " + Writer.path + ": " + std::strerror(error) +
                            ". The game goes on without a capture.";
@@ -179,19 +187,30 @@ void FailCapture(int error) {
   Writer.file = nullptr;
   Writer.failedPath = Writer.path;
   Writer.path.clear();
-  StopCapture();
+  if (!Ring.on) StopCapture();
   ShowMessageBox(State.HostInfo.hWnd, text.c_str(), PluginName, MessageBoxIconError);
 }
 
-// Writes out the records so far; false after a failure. In the ring they
-// join the current half.
-bool WritePending() {
+// The records pending that the ring has not taken yet join its current half;
+// without a file they are done with.
+void KeepInRing() {
   if (Ring.on) {
-    std::vector<uint8_t>& into = Ring.start[Ring.current].empty() ? Ring.start[Ring.current] : Ring.records[Ring.current];
-    into.insert(into.end(), Writer.pending.begin(), Writer.pending.end());
-    Writer.pending.clear();
-    return true;
+    Records& into = Ring.records[Ring.current];
+    into.insert(into.end(), Writer.pending.begin() + static_cast<std::ptrdiff_t>(Writer.pendingInRing),
+                Writer.pending.end());
   }
+  Writer.pendingInRing = Writer.pending.size();
+  if (!Writer.file) {
+    Writer.pending.clear();
+    Writer.pendingInRing = 0;
+  }
+}
+
+// Writes out the records so far, to the file and to the ring; false when the
+// file failed.
+bool WritePending() {
+  KeepInRing();
+  if (!Writer.file) return true;
   errno = 0;
   const size_t size = Writer.pending.size();
   if (std::fwrite(Writer.pending.data(), 1, size, Writer.file) != size || std::fflush(Writer.file) != 0) {
@@ -199,6 +218,7 @@ bool WritePending() {
     return false;
   }
   Writer.pending.clear();
+  Writer.pendingInRing = 0;
   return true;
 }
 
@@ -207,10 +227,6 @@ std::string AskedPath() {
   return variable && *variable ? variable : Writer.setting;
 }
 
-// A new file starts with the header and the state carried into this RomOpen;
-// the same file asked for again in this run is continued, unless it has gone
-// or is empty (a relative path in another folder, a file removed between
-// games): then it starts anew too.
 void StartShadow() {
   Writer.shadow.assign(CapturedWords, 0);
   Writer.held.assign(CapturedWords / 64, 0);
@@ -219,22 +235,27 @@ void StartShadow() {
   Writer.pending.reserve(1 << 16);
 }
 
-void AppendHeader() {
-  Writer.pending.assign(CaptureMagic, CaptureMagic + sizeof CaptureMagic);
-  Writer.pending.resize(CaptureHeaderSize);
-  PutLittle32(&Writer.pending[sizeof CaptureMagic], CaptureVersion);
-  AppendCarriedState();
+void AppendHeader(Records& records) {
+  records.insert(records.end(), CaptureMagic, CaptureMagic + sizeof CaptureMagic);
+  records.resize(records.size() + 4);
+  PutLittle32(&records[records.size() - 4], CaptureVersion);
+  AppendCarriedState(records);
 }
 
+// The ring shares the file's map of the words held, when there is a file:
+// both hold the same words from the same frames on.
 void StartRing() {
-  StartShadow();
+  if (!Writer.file) {
+    StartShadow();
+    InstallObservers();
+  }
   Ring = {Ring.frames, true, {}, {}, 0, 0};
-  AppendHeader();
-  InstallObservers();
+  AppendHeader(Ring.start[0]);
+  Writer.pendingInRing = Writer.pending.size();
 }
 
 // Every word the file holds, as runs of held words.
-void AppendHeldMemory() {
+void AppendHeldMemory(Records& records) {
   for (uint32_t word = 0; word < CapturedWords;) {
     if (!(Writer.held[word / 64] >> (word % 64) & 1)) {
       ++word;
@@ -242,25 +263,28 @@ void AppendHeldMemory() {
     }
     const uint32_t first = word;
     while (word < CapturedWords && (Writer.held[word / 64] >> (word % 64) & 1)) ++word;
-    AppendMemory(first, word);
+    AppendMemory(records, first, word);
   }
 }
 
 // The other half starts here, as a capture that begins with this frame.
 void TurnRing() {
   const int next = 1 - Ring.current;
-  AppendHeader();
-  AppendGameRecord();
-  AppendRecord(RomOpenRecord, 0);
-  AppendHeldMemory();
-  Ring.start[next] = std::move(Writer.pending);
-  Writer.pending = {};
-  Writer.pending.reserve(1 << 16);
+  Records& start = Ring.start[next];
+  start.clear();
+  AppendHeader(start);
+  AppendGameRecord(start);
+  AppendRecord(start, RomOpenRecord, 0);
+  AppendHeldMemory(start);
   Ring.records[next].clear();
   Ring.current = next;
   Ring.framesInCurrent = 0;
 }
 
+// A new file starts with the header and the state carried into this RomOpen;
+// the same file asked for again in this run is continued, unless it has gone
+// or is empty (a relative path in another folder, a file removed between
+// games): then it starts anew too.
 bool StartCapture(const std::string& path) {
   bool continuing = path == Writer.path;
   Writer.path = path;
@@ -274,23 +298,23 @@ bool StartCapture(const std::string& path) {
   std::setvbuf(Writer.file, nullptr, _IONBF, 0);
   if (continuing && std::fseek(Writer.file, 0, SEEK_END) == 0 && std::ftell(Writer.file) == 0) continuing = false;
   StartShadow();
-  if (!continuing) AppendHeader();
+  if (!continuing) AppendHeader(Writer.pending);
   InstallObservers();
   return true;
 }
 }  // namespace
 
+// A file and the ring may both record the run: the whole of it to the file,
+// the last frames for each screenshot.
 void CaptureRomOpen() {
   if (!Recording()) {
     const std::string path = AskedPath();
-    if (path.empty() && Ring.frames) {
-      StartRing();
-    } else if (path.empty() || path == Writer.failedPath || !StartCapture(path)) {
-      return;
-    }
+    if (!path.empty() && path != Writer.failedPath) StartCapture(path);
+    if (Ring.frames) StartRing();
+    if (!Recording()) return;
   }
-  AppendGameRecord();
-  AppendRecord(RomOpenRecord, 0);
+  AppendGameRecord(Writer.pending);
+  AppendRecord(Writer.pending, RomOpenRecord, 0);
   WritePending();
 }
 
@@ -340,7 +364,7 @@ void CaptureTask(uint32_t start) {
       uint64_t store = WordsToStore(slot, Writer.read[slot]);
       Writer.read[slot] = 0;
       if (runStart != NoWord && (slot != previous + 1 || !(store & 1))) {
-        AppendMemory(runStart, 64 * (previous + 1));
+        AppendMemory(Writer.pending, runStart, 64 * (previous + 1));
         runStart = NoWord;
       }
       previous = slot;
@@ -349,46 +373,46 @@ void CaptureTask(uint32_t start) {
         const int length = std::countr_one(store >> first);
         if (runStart == NoWord) runStart = base + first;
         if (first + length == 64) break;
-        AppendMemory(runStart, base + first + length);
+        AppendMemory(Writer.pending, runStart, base + first + length);
         runStart = NoWord;
         store &= ~uint64_t{0} << (first + length);
       }
     }
     Writer.readSlots[group] = 0;
   }
-  if (runStart != NoWord) AppendMemory(runStart, 64 * (previous + 1));
+  if (runStart != NoWord) AppendMemory(Writer.pending, runStart, 64 * (previous + 1));
   AppendValueRecord(ProcessDListRecord, start);
   // A frame of many large tasks turns the ring between them, so that a half
   // never holds more than its bound and one task.
-  if (Ring.on && Writer.pending.size() + Ring.records[Ring.current].size() > RingHalfRecordBytes) {
-    WritePending();
+  const size_t notInRing = Writer.pending.size() - Writer.pendingInRing;
+  if (Ring.on && notInRing + Ring.records[Ring.current].size() > RingHalfRecordBytes) {
+    KeepInRing();
     TurnRing();
   }
 }
 
 void CaptureUpdateScreen() {
   if (!Recording()) return;
-  AppendRecord(UpdateScreenRecord, 0);
+  AppendRecord(Writer.pending, UpdateScreenRecord, 0);
   WritePending();
   if (Ring.on && (++Ring.framesInCurrent >= Ring.frames || Ring.records[Ring.current].size() > RingHalfRecordBytes)) {
     TurnRing();
   }
 }
 
+// The frames kept for screenshots go with the game; the file is whole.
 void CaptureRomClosed() {
-  if (Ring.on) {
-    Ring = {Ring.frames, false, {}, {}, 0, 0};
-    StopCapture();
-    return;
+  if (Ring.on) Ring = {Ring.frames, false, {}, {}, 0, 0};
+  if (Writer.file) {
+    AppendRecord(Writer.pending, RomClosedRecord, 0);
+    if (WritePending()) {
+      FILE* file = Writer.file;
+      Writer.file = nullptr;
+      errno = 0;
+      if (std::fclose(file) != 0) FailCapture(errno ? errno : EIO);
+    }
   }
-  if (!Writer.file) return;
-  AppendRecord(RomClosedRecord, 0);
-  if (!WritePending()) return;
-  FILE* file = Writer.file;
-  Writer.file = nullptr;
   StopCapture();
-  errno = 0;
-  if (std::fclose(file) != 0) FailCapture(errno ? errno : EIO);
 }
 
 void SetHostCommandTrace(CommandTrace trace, void* context) {

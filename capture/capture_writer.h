@@ -27,7 +27,7 @@ void SetHostCommandTrace(CommandTrace trace, void* context);
 void SetCaptureFileSetting(const char* path);
 // Keeps the last frames of each game in memory (at most 2 x 32 MiB of
 // records and two starts of at most 16 MiB each), from the next RomOpen on,
-// when no capture file is asked for; 0 turns it off.
+// beside the capture file, if one is asked for; 0 turns it off.
 void SetCaptureRing(uint32_t frames);
 bool CaptureRingOn();
 // Writes the frames kept (between frames and twice as many) as a capture;

@@ -197,7 +197,8 @@ PLUGIN_EXPORT void PLUGIN_CALL GetExpectedGLState(ExpectedGLState* state);
 // with this much RDRAM, in this window with the picture placed so, under this
 // host. Until InitiateGFX the plugin reads inside that RDRAM; from the next
 // RomOpen it draws into that window; a capture of the replay records the same
-// game. The picture is the window's 4:3 fit or, stretched, the whole window.
+// game. The picture is drawn where it says (x and y from the window's lower
+// left), stretched over its place; one of no size is the window's 4:3 fit.
 struct CapturedGame {
   uint32_t RdramSize;
   uint16_t WindowWidth;

@@ -109,8 +109,15 @@ bool StartRom() {
   SetCaptureFileSetting(settings.CaptureFile);
   SetCaptureRing(static_cast<uint32_t>(settings.CaptureSeconds * ViRate));
   const bool opened = OpenRom();
+  // Both may be on: the whole run goes to the file, the last seconds beside
+  // each screenshot.
   if (const char* path = CaptureFilePath()) {
     const std::string line = std::string("Capturing the game into ") + path;
+    WriteToEmulatorLog(M64MSG_INFO, line.c_str());
+  }
+  if (CaptureRingOn()) {
+    const std::string line = "Keeping the last " + std::to_string(settings.CaptureSeconds) +
+                             " seconds of frames: each screenshot gets a capture of them beside it";
     WriteToEmulatorLog(M64MSG_INFO, line.c_str());
   }
   return opened;

@@ -145,8 +145,20 @@ void PlacePicture(uint16_t windowWidth, uint16_t windowHeight, bool stretch) {
 }
 
 void PlacePictureAs(uint16_t windowWidth, uint16_t windowHeight, PictureArea picture) {
-  PlacePicture(windowWidth, windowHeight,
-               picture.X == 0 && picture.Y == 0 && picture.Width == windowWidth && picture.Height == windowHeight);
+  PlacePicture(windowWidth, windowHeight, false);
+  const PictureArea fitted = State.Picture;
+  const bool whole = picture.X == 0 && picture.Y == 0 && picture.Width == windowWidth && picture.Height == windowHeight;
+  const bool asFitted = (picture.Width == 0 || picture.Height == 0) ||
+                        (picture.X == fitted.X && picture.Y == fitted.Y && picture.Width == fitted.Width &&
+                         picture.Height == fitted.Height);
+  if (whole) {
+    PlacePicture(windowWidth, windowHeight, true);
+  } else if (!asFitted) {
+    // Any other place is filled as a stretched picture fills its window.
+    State.Picture = picture;
+    State.PictureStretch = static_cast<float>(picture.Height * 4.0 / (picture.Width * 3.0));
+    if (State.ViWidthReported) UpdateScreenMapping(State.ViWidth);
+  }
 }
 
 void ResizeRenderContext(uint16_t windowWidth, uint16_t windowHeight, bool stretch) {

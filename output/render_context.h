@@ -15,8 +15,10 @@ void UpdateScreenMapping(uint32_t viWidth);
 // that fits, centred, or, stretched, the whole window. The mapping of the
 // last reported width follows.
 void PlacePicture(uint16_t windowWidth, uint16_t windowHeight, bool stretch);
-// The placement a window of that size was given by PlacePicture: stretched
-// when the picture is the whole window, else the 4:3 fit.
+// A window with the picture where a capture recorded it: stretched when it
+// is the whole window, the 4:3 fit when it is that fit or has no size, and
+// anywhere else inside the window filled as a stretched picture fills its
+// window.
 void PlacePictureAs(uint16_t windowWidth, uint16_t windowHeight, PictureArea picture);
 // The same for a window whose size changed under a live context: viewport
 // and scissor box start again from the whole picture.

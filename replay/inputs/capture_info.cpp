@@ -4,14 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-// 1234567 as "1,234,567".
-std::string Grouped(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
+#include "replay/inputs/printable_text.h"
 
+namespace {
 std::string Size(uint32_t bytes) {
   if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
   return Grouped(bytes) + " bytes";
@@ -44,28 +39,39 @@ struct FrameSizes {
   }
 };
 
-std::string DescribeGame(size_t number, const CapturedGameInfo& game) {
+std::string Place(uint32_t width, uint32_t height, uint32_t x, uint32_t y) {
+  return std::to_string(width) + " x " + std::to_string(height) + " at " + std::to_string(x) + "," + std::to_string(y);
+}
+
+// What the record says, then what the replay takes: the recorded RDRAM, and
+// the recorded window and place, or the window asked for.
+std::string DescribeGame(size_t number, const CapturedGameInfo& game, WindowSize asked) {
   char crcs[32];
   std::snprintf(crcs, sizeof crcs, "%08X %08X", game.crc1, game.crc2);
   const bool stretched = game.pictureX == 0 && game.pictureY == 0 && game.pictureWidth == game.windowWidth &&
                          game.pictureHeight == game.windowHeight;
-  return "game " + std::to_string(number) + ": \"" + game.name + "\", CRCs " + crcs + "\n  RDRAM " +
-         Size(game.rdramSize) + ", window " + std::to_string(game.windowWidth) + " x " +
-         std::to_string(game.windowHeight) + ", picture " + std::to_string(game.pictureWidth) + " x " +
-         std::to_string(game.pictureHeight) + " at " + std::to_string(game.pictureX) + "," +
-         std::to_string(game.pictureY) + (stretched ? " (the whole window)" : "") + "\n  written by " +
-         (game.writer.empty() ? "(unnamed)" : game.writer) + " in " + (game.host.empty() ? "(unnamed)" : game.host) +
-         "\n";
+  const std::string window = std::to_string(game.windowWidth) + " x " + std::to_string(game.windowHeight);
+  const std::string picture = Place(game.pictureWidth, game.pictureHeight, game.pictureX, game.pictureY);
+  const std::string replayed =
+      asked.width ? std::to_string(asked.width) + " x " + std::to_string(asked.height) + " (--size), the picture " +
+                        (stretched ? "stretched over it" : "fitted 4:3 in it")
+                  : window + ", the picture " + picture;
+  auto named = [](const std::string& text) { return text.empty() ? std::string("(unnamed)") : PrintableText(text); };
+  return "game " + std::to_string(number) + ": \"" + PrintableText(game.name) + "\", CRCs " + crcs + "\n  RDRAM " +
+         Size(game.rdramSize) + ", window " + window + ", picture " + picture +
+         (stretched ? " (the whole window)" : "") + "\n  written by " + named(game.writer) + " in " + named(game.host) +
+         "\n  replayed with RDRAM " + Size(game.rdramSize) + " in a window of " + replayed + "\n";
 }
 }  // namespace
 
-bool DescribeCapture(const Capture& capture, uint64_t commands, std::string* text, std::string* error) {
+bool DescribeCapture(const Capture& capture, uint64_t commands, WindowSize asked, std::string* text,
+                     std::string* error) {
   std::string games;
   size_t gameCount = 0, tasks = 0;
   FrameSizes frameBytes;
   uint64_t frameStart = capture.records;
   const bool read = VisitCaptureEvents(capture, false, [&](const CaptureEvent& event) {
-    if (event.type == GameRecord) games += DescribeGame(++gameCount, ReadGameRecord(event.payload));
+    if (event.type == GameRecord) games += DescribeGame(++gameCount, ReadGameRecord(event.payload), asked);
     if (event.type == ProcessDListRecord) ++tasks;
     if (event.type == UpdateScreenRecord) {
       const uint64_t end = event.offset + RecordHeaderSize;
@@ -79,6 +85,10 @@ bool DescribeCapture(const Capture& capture, uint64_t commands, std::string* tex
           Grouped(capture.end) + " bytes replayed\n";
   if (capture.version < 2) {
     *text += "games: their RDRAM (8 MiB taken), window (640 x 480 taken) and host are not recorded in version 1\n";
+    if (asked.width) {
+      *text += "  replayed in a window of " + std::to_string(asked.width) + " x " + std::to_string(asked.height) +
+               " (--size), the picture stretched over it\n";
+    }
   }
   *text += games;
   *text += "frames " + Grouped(capture.frames) + ", tasks " + Grouped(tasks) + ", commands " + Grouped(commands) + "\n";

@@ -1,5 +1,6 @@
-// What --info tells of a capture: its games and where they ran, its frames,
-// tasks and commands, and how many bytes its frames take.
+// What --info tells of a capture: its games, where they ran and where the
+// replay draws them, its frames, tasks and commands, and how many bytes its
+// frames take.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,12 @@
 
 #include "replay/inputs/capture_reader.h"
 
-// Reads the records once more; commands is the count the replay ran. False,
-// with error set, when the file cannot be read again as it was.
-bool DescribeCapture(const Capture& capture, uint64_t commands, std::string* text, std::string* error);
+// Reads the records once more; commands is the count the replay ran, in the
+// window asked for (0 x 0: each game's own). Texts of the capture's come out
+// escaped. False, with error set, when the file cannot be read again as it
+// was.
+bool DescribeCapture(const Capture& capture, uint64_t commands, WindowSize asked, std::string* text,
+                     std::string* error);
 
 // A frame is what the host showed: the tasks after the last one make none.
 // "after frame 302: 1 task of a frame never shown, which runs but gives no

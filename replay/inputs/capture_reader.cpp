@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <utility>
 
 #include "host/swapped_memory.h"
+#include "replay/inputs/printable_text.h"
 
 namespace {
 const char* RecordName(uint32_t type) {
@@ -87,6 +89,48 @@ bool ReadAt(const CaptureSource& source, uint64_t offset, size_t length, uint8_t
   return true;
 }
 
+// A pipe is copied aside to 4 GiB at most; a larger capture belongs in a file.
+constexpr uint64_t LargestPipedCapture = uint64_t{1} << 32;
+
+void EndStream(CaptureSource& source, const std::string& why) {
+  if (source.stream >= 0) close(source.stream);
+  source.stream = -1;
+  if (source.lost.empty()) source.lost = why;
+}
+
+// The bytes up to end, as far as there are any: a pipe is read on until
+// then, and what it gives copied to the end of its file. Returns how far the
+// bytes now reach, at most end.
+uint64_t Fetch(CaptureSource& source, uint64_t end) {
+  uint8_t buffer[1 << 16];
+  while (source.stream >= 0 && source.size < end) {
+    if (source.size >= LargestPipedCapture) {
+      EndStream(source, "a capture through a pipe is read to 4 GiB at most: save a larger one to a file");
+      break;
+    }
+    const uint64_t wanted = std::min<uint64_t>({sizeof buffer, end - source.size, LargestPipedCapture - source.size});
+    const ssize_t got = read(source.stream, buffer, static_cast<size_t>(wanted));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      EndStream(source, got < 0 ? std::string("the pipe cannot be read: ") + std::strerror(errno) : std::string());
+      break;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = pwrite(source.file, buffer + done, static_cast<size_t>(got - done),
+                                 static_cast<off_t>(source.size + static_cast<uint64_t>(done)));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        EndStream(source, std::string("the pipe's bytes cannot be kept in the temporary folder: ") +
+                              std::strerror(put < 0 ? errno : ENOSPC));
+        return std::min(end, source.size);
+      }
+      done += put;
+    }
+    source.size += static_cast<uint64_t>(got);
+  }
+  return std::min(end, source.size);
+}
+
 struct Record {
   uint32_t type, length, value;
 };
@@ -111,12 +155,65 @@ std::string CheckOrder(uint32_t version, uint64_t index, uint32_t previous, uint
   if (!games && index == 1 && type != RomOpenRecord) {
     return std::string("expected a RomOpen record after the carried state, found a ") + RecordName(type) + " record";
   }
+  // Between games the plugin records nothing: the next game, or the end.
+  if (previous == RomClosedRecord && type != (games ? GameRecord : RomOpenRecord)) {
+    return std::string("expected ") + (games ? "a game" : "a RomOpen") +
+           " record or the end after RomClosed, found a " + RecordName(type) + " record";
+  }
   return {};
 }
 
-std::string CheckRecord(const CaptureSource& source, uint32_t version, uint64_t offset, uint64_t index,
-                        uint32_t previous, Record* record, uint64_t* problemAt) {
-  const uint64_t left = source.size - offset;
+// What is wrong with a game record's fields, and where in it; empty when
+// every field keeps its rule (CAPTURE_FORMAT.md).
+std::string CheckGame(const uint8_t* payload, bool windowGiven, size_t* field) {
+  const CapturedGameInfo game = ReadGameRecord(payload);
+  *field = GameRecordLayout::RdramSize;
+  if (game.rdramSize < 1 || game.rdramSize > CapturedRdramSize) {
+    return "expected an RDRAM size from 1 byte to 8 MiB (8,388,608 bytes), found " + Grouped(game.rdramSize);
+  }
+  const std::string window = std::to_string(game.windowWidth) + " x " + std::to_string(game.windowHeight);
+  *field = GameRecordLayout::WindowWidth;
+  if (!windowGiven && !FitsAReplayWindow(game.windowWidth, game.windowHeight)) {
+    return "expected a window of 1 to " + Grouped(LargestWindowSide) + " pixels a side and at most " +
+           Grouped(LargestWindowPixels) + " pixels (3840 x 2160), found " + window +
+           " (--size draws the capture in another window)";
+  }
+  *field = GameRecordLayout::PictureX;
+  if (!windowGiven && (game.pictureWidth < 1 || game.pictureHeight < 1 ||
+                       uint64_t{game.pictureX} + game.pictureWidth > game.windowWidth ||
+                       uint64_t{game.pictureY} + game.pictureHeight > game.windowHeight)) {
+    return "expected a picture of at least 1 x 1 inside the window of " + window + ", found " +
+           std::to_string(game.pictureWidth) + " x " + std::to_string(game.pictureHeight) + " at " +
+           std::to_string(game.pictureX) + "," + std::to_string(game.pictureY);
+  }
+  for (const auto& [at, what] : {std::pair<size_t, const char*>{GameRecordLayout::Writer, "writer's"},
+                                 std::pair<size_t, const char*>{GameRecordLayout::Host, "host's"}}) {
+    const uint8_t* text = payload + at;
+    const uint8_t* nul = std::find(text, text + GameTextLength, 0);
+    const uint8_t* after = std::find_if(nul, text + GameTextLength, [](uint8_t byte) { return byte != 0; });
+    *field = at + static_cast<size_t>(after - text);
+    if (after != text + GameTextLength) {
+      return std::string("expected the ") + what +
+             " name padded with NULs to its 32 bytes, found a byte other than NUL after them";
+    }
+  }
+  return {};
+}
+
+// Where the reading stands: the version, whether the replay has a window of
+// its own, the records read and the last one.
+struct Reading {
+  uint32_t version;
+  bool windowGiven;
+  uint64_t index;
+  uint32_t previous;
+};
+
+// The problem with the record at offset, or empty when it is sound; only its
+// header and first word are read, and a game record whole, into game.
+std::string CheckRecord(CaptureSource& source, const Reading& reading, uint64_t offset, Record* record,
+                        uint64_t* problemAt, uint8_t (&game)[GameRecordLayout::Size]) {
+  const uint64_t left = Fetch(source, offset + RecordHeaderSize) - offset;
   *problemAt = offset;
   uint8_t header[RecordHeaderSize + 4];
   if (left < RecordHeaderSize) return "expected a record header (8 bytes), found " + Bytes(left);
@@ -124,11 +221,13 @@ std::string CheckRecord(const CaptureSource& source, uint32_t version, uint64_t 
   const uint32_t type = GetLittle32(header);
   const uint32_t length = GetLittle32(header + 4);
   *record = {type, length, 0};
-  const uint32_t last = version >= 2 ? LastCaptureRecord : LastRecordOfVersion1;
+  const uint32_t last = reading.version >= 2 ? LastCaptureRecord : LastRecordOfVersion1;
   if (type == 0 || type > last) {
     return "expected a record type from 1 to " + std::to_string(last) + ", found " + std::to_string(type);
   }
-  if (std::string problem = CheckOrder(version, index, previous, type); !problem.empty()) return problem;
+  if (std::string problem = CheckOrder(reading.version, reading.index, reading.previous, type); !problem.empty()) {
+    return problem;
+  }
   *problemAt = offset + 4;
   if (type == MemoryRecord) {
     if (length < 8 || length % 4 != 0) {
@@ -139,11 +238,15 @@ std::string CheckRecord(const CaptureSource& source, uint32_t version, uint64_t 
            " record, found " + std::to_string(length);
   }
   *problemAt = offset + RecordHeaderSize;
-  if (left - RecordHeaderSize < length) {
-    return "expected the record's " + Bytes(length) + ", found " + Bytes(left - RecordHeaderSize);
+  const uint64_t payload = offset + RecordHeaderSize;
+  // A memory record's region is checked before the rest of it is read, so
+  // that a pipe is not read on for a record already known to be bad.
+  const uint64_t firstWord = Fetch(source, payload + std::min<uint32_t>(length, 4)) - payload;
+  if (firstWord < std::min<uint32_t>(length, 4)) {
+    return "expected the record's " + Bytes(length) + ", found " + Bytes(firstWord);
   }
   if (length >= 4) {
-    if (!ReadAt(source, offset + RecordHeaderSize, 4, header + RecordHeaderSize)) {
+    if (!ReadAt(source, payload, 4, header + RecordHeaderSize)) {
       return "expected the record's " + Bytes(length) + ", found the file unreadable";
     }
     record->value = GetLittle32(header + RecordHeaderSize);
@@ -153,6 +256,16 @@ std::string CheckRecord(const CaptureSource& source, uint32_t version, uint64_t 
     const uint64_t end = uint64_t{address} + (length - 4);
     if (address % 4 != 0 || end > CapturedRdramSize) {
       return "expected a word-aligned region inside the 8 MiB of RDRAM, found " + Hex(address) + " to " + Hex(end);
+    }
+  }
+  const uint64_t found = Fetch(source, payload + length) - payload;
+  if (found < length) return "expected the record's " + Bytes(length) + ", found " + Bytes(found);
+  if (type == GameRecord) {
+    if (!ReadAt(source, payload, sizeof game, game)) return "expected the game record, found the file unreadable";
+    size_t field = 0;
+    if (std::string problem = CheckGame(game, reading.windowGiven, &field); !problem.empty()) {
+      *problemAt = payload + field;
+      return problem;
     }
   }
   return {};
@@ -169,14 +282,6 @@ bool IsCapture(const std::string& path, const std::vector<uint8_t>& head) {
   return std::filesystem::path(path).extension() == ".vxcap" || (head.size() >= 5 && StartsLikeCapture(head));
 }
 
-bool IsCaptureFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<uint8_t> head(sizeof CaptureMagic);
-  file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(file.gcount()));
-  return IsCapture(path, head);
-}
-
 CaptureSource::~CaptureSource() {
   if (file >= 0) close(file);
 }
@@ -184,8 +289,8 @@ CaptureSource::~CaptureSource() {
 namespace {
 // Reads the records once, checking each, for the frame count and the end of
 // what may be replayed.
-void ScanCapture(std::shared_ptr<const CaptureSource> held, const std::string& file, Capture* capture) {
-  const CaptureSource& source = *held;
+void ScanCapture(std::shared_ptr<CaptureSource> held, const std::string& file, Capture* capture) {
+  CaptureSource& source = *held;
   capture->source = std::move(held);
   capture->file = file;
   capture->frames = capture->tasksAfterLastFrame = 0;
@@ -196,13 +301,15 @@ void ScanCapture(std::shared_ptr<const CaptureSource> held, const std::string& f
   uint64_t wholeEnd = 0;
   auto fail = [&](uint64_t at, const std::string& what) {
     capture->damage = file + ": byte " + std::to_string(at) + ": " + what;
+    if (!source.lost.empty()) capture->damage += " (" + source.lost + ")";
     // No frame from the damaged part: what follows the last whole frame goes.
     capture->frames = wholeFrames;
     capture->tasksAfterLastFrame = 0;
     capture->end = std::max(wholeEnd, capture->records);
+    EndStream(source, {});
   };
   uint8_t header[CaptureHeaderSize];
-  const size_t headerRead = static_cast<size_t>(std::min<uint64_t>(source.size, CaptureHeaderSize));
+  const size_t headerRead = static_cast<size_t>(Fetch(source, CaptureHeaderSize));
   if (!ReadAt(source, 0, headerRead, header)) return fail(0, "expected a capture, found the file unreadable");
   if (headerRead < sizeof CaptureMagic || std::memcmp(header, CaptureMagic, sizeof CaptureMagic) != 0) {
     const std::vector<uint8_t> head(header, header + headerRead);
@@ -219,16 +326,16 @@ void ScanCapture(std::shared_ptr<const CaptureSource> held, const std::string& f
   }
   capture->version = version;
   uint64_t offset = CaptureHeaderSize;
-  uint32_t previous = 0;
+  Reading reading{version, capture->windowGiven, 0, 0};
   // A file may end after any whole record but a game record, which needs its RomOpen.
-  for (uint64_t index = 0; offset < source.size || index < 2 || previous == GameRecord; ++index) {
+  for (; Fetch(source, offset + 1) > offset || reading.index < 2 || reading.previous == GameRecord; ++reading.index) {
     uint64_t problemAt = offset;
     Record record{};
-    if (const std::string problem = CheckRecord(source, version, offset, index, previous, &record, &problemAt);
-        !problem.empty()) {
+    uint8_t game[GameRecordLayout::Size];
+    if (const std::string problem = CheckRecord(source, reading, offset, &record, &problemAt, game); !problem.empty()) {
       return fail(problemAt, problem);
     }
-    previous = record.type;
+    reading.previous = record.type;
     const uint64_t payload = offset + RecordHeaderSize;
     if (record.type == CarriedStateRecord) {
       uint8_t state[CarriedStateLayout::Size];
@@ -245,7 +352,23 @@ void ScanCapture(std::shared_ptr<const CaptureSource> held, const std::string& f
       wholeEnd = offset;
     }
   }
+  // A pipe that failed as it was read ends the capture short of its end.
+  if (!source.lost.empty()) return fail(offset, "expected the capture to go on or end, found it cut off");
   capture->end = offset;
+}
+
+// An unnamed file in the temporary folder, gone when it is closed.
+int UnnamedTemporaryFile(std::string* error) {
+  const char* folder = std::getenv("TMPDIR");
+  const std::string dir = folder && *folder ? folder : "/tmp";
+  int file = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (file < 0) {
+    std::string path = dir + "/vexto-replay-XXXXXX";
+    file = mkostemp(path.data(), O_CLOEXEC);
+    if (file >= 0) unlink(path.c_str());
+  }
+  if (file < 0) *error = "cannot keep a copy of the pipe in " + dir + ": " + std::strerror(errno);
+  return file;
 }
 }  // namespace
 
@@ -256,47 +379,68 @@ void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* 
   ScanCapture(std::move(source), file, capture);
 }
 
-bool LoadCapture(const std::string& path, Capture* capture, std::string* error) {
+bool LoadCaptureFrom(int descriptor, const std::vector<uint8_t>& head, const std::string& file, Capture* capture,
+                     std::string* error) {
   auto source = std::make_shared<CaptureSource>();
-  source->file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
-  if (source->file < 0 || fstat(source->file, &status) != 0) {
+  if (fstat(descriptor, &status) != 0) {
+    *error = file + ": cannot be read: " + std::strerror(errno);
+    close(descriptor);
+    return false;
+  }
+  if (S_ISREG(status.st_mode)) {
+    source->file = descriptor;
+    source->size = static_cast<uint64_t>(status.st_size);
+  } else {
+    source->stream = descriptor;
+    source->file = UnnamedTemporaryFile(error);
+    if (source->file < 0) return false;
+    if (!head.empty() && pwrite(source->file, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) {
+      *error = "cannot keep a copy of the pipe: " + std::string(std::strerror(errno));
+      return false;
+    }
+    source->size = head.size();
+  }
+  capture->name = std::filesystem::path(file).stem().string();
+  ScanCapture(std::move(source), file, capture);
+  return true;
+}
+
+bool LoadCapture(const std::string& path, Capture* capture, std::string* error) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (file < 0 || fstat(file, &status) != 0) {
     *error = path + ": cannot be read: " + std::strerror(errno);
+    if (file >= 0) close(file);
     return false;
   }
   if (S_ISDIR(status.st_mode)) {
+    close(file);
     *error = path + ": is a folder, not a file";
     return false;
   }
-  // Read twice, at offsets: a pipe cannot be.
-  if (!S_ISREG(status.st_mode)) {
-    *error = path + ": expected a capture in a file, found something else (a pipe?): save it to a file first";
-    return false;
-  }
-  source->size = static_cast<uint64_t>(status.st_size);
-  capture->name = std::filesystem::path(path).stem().string();
-  ScanCapture(std::move(source), path, capture);
-  return true;
+  return LoadCaptureFrom(file, {}, path, capture, error);
 }
 
 bool VisitCaptureEvents(const Capture& capture, bool withWords, const std::function<bool(const CaptureEvent&)>& visit,
                         std::string* error) {
   if (!capture.source) return true;
-  const CaptureSource& source = *capture.source;
+  CaptureSource& source = *capture.source;
   std::vector<uint8_t> payload;
-  uint32_t previous = CarriedStateRecord;
-  for (uint64_t offset = capture.records, index = 1; offset < capture.end; ++index) {
+  Reading reading{capture.version, capture.windowGiven, 1, CarriedStateRecord};
+  for (uint64_t offset = capture.records; offset < capture.end; ++reading.index) {
     Record record{};
     uint64_t problemAt = offset;
-    std::string problem = CheckRecord(source, capture.version, offset, index, previous, &record, &problemAt);
-    previous = record.type;
+    uint8_t game[GameRecordLayout::Size];
+    std::string problem = CheckRecord(source, reading, offset, &record, &problemAt, game);
+    reading.previous = record.type;
     CaptureEvent event{static_cast<CaptureRecord>(record.type), record.value, offset,
                        RecordHeaderSize + uint64_t{record.length}, 0, nullptr};
     const bool memory = record.type == MemoryRecord;
-    if (problem.empty() && (record.type == GameRecord || (memory && withWords))) {
-      const uint32_t skipped = memory ? 4 : 0;
-      payload.resize(record.length - skipped);
-      if (!ReadAt(source, offset + RecordHeaderSize + skipped, payload.size(), payload.data())) {
+    if (problem.empty() && record.type == GameRecord) event.payload = game;
+    if (problem.empty() && memory && withWords) {
+      payload.resize(record.length - 4);
+      if (!ReadAt(source, offset + RecordHeaderSize + 4, payload.size(), payload.data())) {
         problem = "expected the record's " + Bytes(record.length) + ", found the file unreadable";
       }
       event.payload = payload.data();

@@ -46,11 +46,22 @@ struct CarriedState {
   bool operator==(const CarriedState&) const = default;
 };
 
-// Where the bytes come from: an open file, or bytes in memory.
+// The window a replay draws into; 0 x 0 for the one each game was captured
+// in (640 x 480 in captures of version 1), with the picture placed as it was.
+// Either way it is one that FitsAReplayWindow (capture_format.h).
+struct WindowSize {
+  uint32_t width = 0, height = 0;
+};
+
+// Where the bytes come from: an open file, bytes in memory, or a pipe,
+// copied record by record as it is checked into a file of its own that has
+// no name (so nothing is left behind), which the replay then reads.
 struct CaptureSource {
   int file = -1;
+  int stream = -1;  // the pipe, until its end or the first fault
   std::vector<uint8_t> bytes;
-  uint64_t size = 0;
+  uint64_t size = 0;  // for a pipe: the bytes copied so far
+  std::string lost;   // why a pipe's copy could not be written
   CaptureSource() = default;
   CaptureSource(const CaptureSource&) = delete;
   CaptureSource& operator=(const CaptureSource&) = delete;
@@ -58,9 +69,12 @@ struct CaptureSource {
 };
 
 struct Capture {
+  // Set before reading: the replay draws in a window of its own (--size), so
+  // a game record's window and picture need not be one it can draw in.
+  bool windowGiven = false;
   std::string name;  // the file name without its extension
   std::string file;  // as damage messages name it
-  std::shared_ptr<const CaptureSource> source;
+  std::shared_ptr<CaptureSource> source;
   uint32_t version = 0;
   CarriedState carried{};
   size_t frames = 0;      // UpdateScreen records before end
@@ -73,15 +87,18 @@ struct Capture {
 // True when the bytes begin as a capture does (or could, when cut short).
 bool StartsLikeCapture(const std::vector<uint8_t>& head);
 // A capture is known by its magic, or by the extension .vxcap: from the
-// file's path and its first bytes, or from the file itself.
+// file's path and its first bytes.
 bool IsCapture(const std::string& path, const std::vector<uint8_t>& head);
-bool IsCaptureFile(const std::string& path);
-inline constexpr size_t MaxCaptureFileSize = size_t{1} << 32;
 // Checks every record; file names the file in the damage message.
 void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* capture);
 // False, with error set, only when the file cannot be read at all; it stays
 // open for the replay, which reads it a second time.
 bool LoadCapture(const std::string& path, Capture* capture, std::string* error);
+// The same from a descriptor it takes over, whose first bytes, head, have
+// been read already: a file is read at offsets, anything else (a pipe) as a
+// stream, each record copied aside once it is checked.
+bool LoadCaptureFrom(int descriptor, const std::vector<uint8_t>& head, const std::string& file, Capture* capture,
+                     std::string* error);
 // Each record after the carried state, up to capture.end, in order; memory
 // records with their words when withWords. Stops when visit returns false.
 // False, with error set, when the file cannot be read again as it was.

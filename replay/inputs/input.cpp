@@ -1,8 +1,13 @@
 #include "replay/inputs/input.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include "replay/inputs/input_file.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include "replay/inputs/scene_text.h"
 
 namespace {
@@ -22,6 +27,19 @@ constexpr Format ForeignFormats[] = {
     {"\x37\x80\x40\x12", "a Nintendo 64 ROM (.v64), which the emulator runs"},
     {"\x40\x12\x37\x80", "a Nintendo 64 ROM (.n64), which the emulator runs"},
 };
+
+// Reads on until contents holds limit bytes or the input ends.
+bool ReadUpTo(int descriptor, size_t limit, std::string* contents) {
+  char buffer[1 << 16];
+  while (contents->size() < limit) {
+    const ssize_t got = read(descriptor, buffer, std::min(sizeof buffer, limit - contents->size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    contents->append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
 }  // namespace
 
 std::string ForeignFormat(std::string_view head) {
@@ -33,29 +51,42 @@ std::string ForeignFormat(std::string_view head) {
 bool LoadInput(const std::string& path, Scene* scene, Capture* capture, bool* isCapture,
                std::vector<std::string>* warnings, std::string* error) {
   const std::string file = path == "-" ? "/dev/stdin" : path;
-  // A capture in a file is read as a stream, one record at a time, and never
-  // held; only one that comes through a pipe is read whole first.
+  const int descriptor = path == "-" ? dup(STDIN_FILENO) : open(file.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
-  if (path != "-" && stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && IsCaptureFile(file)) {
-    *isCapture = true;
-    return LoadCapture(file, capture, error);
-  }
-  std::string contents;
-  if (!ReadInputFile(file, MaxCaptureFileSize, "a scene file or a capture of at most 4 GiB", &contents, error))
+  if (descriptor < 0 || fstat(descriptor, &status) != 0) {
+    *error = file + ": cannot be read: " + std::strerror(errno);
+    if (descriptor >= 0) close(descriptor);
     return false;
-  const std::string_view head = std::string_view(contents).substr(0, sizeof CaptureMagic);
-  *isCapture = IsCapture(file, {head.begin(), head.end()});
-  if (*isCapture) {
-    capture->name = FileStem(file);
-    ParseCapture({contents.begin(), contents.end()}, file, capture);
-    return true;
   }
-  if (const std::string format = ForeignFormat(head); !format.empty()) {
+  if (S_ISDIR(status.st_mode)) {
+    close(descriptor);
+    *error = file + ": is a folder, not a file";
+    return false;
+  }
+  // The first bytes tell what the input is; the rest of a capture is read
+  // record by record, from a file or a pipe alike, and never held whole.
+  std::string contents;
+  if (!ReadUpTo(descriptor, sizeof CaptureMagic, &contents)) {
+    *error = file + ": cannot be read: " + std::strerror(errno);
+    close(descriptor);
+    return false;
+  }
+  *isCapture = IsCapture(file, {contents.begin(), contents.end()});
+  if (*isCapture) return LoadCaptureFrom(descriptor, {contents.begin(), contents.end()}, file, capture, error);
+  if (const std::string format = ForeignFormat(contents); !format.empty()) {
+    close(descriptor);
     *error = file + ": " + format + ", not a scene or a capture";
     return false;
   }
+  const bool read = ReadUpTo(descriptor, MaxSceneFileSize + 1, &contents);
+  close(descriptor);
+  if (!read) {
+    *error = file + ": cannot be read: " + std::strerror(errno);
+    return false;
+  }
   if (contents.size() > MaxSceneFileSize) {
-    *error = file + ": expected a scene file of at most 64 MiB, found " + std::to_string(contents.size()) + " bytes";
+    *error = file + ": expected a scene file of at most 64 MiB, found " +
+             (S_ISREG(status.st_mode) ? std::to_string(status.st_size) + " bytes" : std::string("more"));
     return false;
   }
   return ParseSceneText(contents, file, scene, error, ReplayRdramSize, warnings);

@@ -13,6 +13,7 @@
 
 #include "replay/inputs/gbi_names.h"
 #include "replay/inputs/input_file.h"
+#include "replay/inputs/printable_text.h"
 #include "scenes/display_list_encoder.h"
 
 namespace {
@@ -684,36 +685,6 @@ class SceneParser {
   std::vector<Fixup> fixups_;
 };
 
-// The length of the UTF-8 sequence at text[at], or 0 if none starts there.
-size_t Utf8Length(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  const size_t length = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (size_t i = at + 1; i < at + length; ++i)
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-  return length;
-}
-
-// Text as it stands, but bytes that are not text (a binary file's) as \xNN,
-// so that a message never sends a terminal raw bytes.
-std::string PrintableText(std::string_view text) {
-  std::string printable;
-  for (size_t at = 0; at < text.size(); ++at) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c >= 0x20 && c < 0x7F) {
-      printable += text[at];
-    } else if (const size_t length = c >= 0x80 ? Utf8Length(text, at) : 0) {
-      printable += text.substr(at, length);
-      at += length - 1;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      printable += escaped;
-    }
-  }
-  return printable;
-}
 }  // namespace
 
 std::string FileStem(const std::string& path) {

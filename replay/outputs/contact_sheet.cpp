@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "replay/inputs/printable_text.h"
+
 namespace {
 constexpr uint32_t Columns = 4;
 constexpr uint32_t Gap = 8;
@@ -12,14 +14,22 @@ uint32_t ColumnsFor(size_t count) { return std::min<uint32_t>(Columns, static_ca
 
 ContactSheet StartContactSheet(size_t count) { return {count, 0, {}}; }
 
-void AddToContactSheet(ContactSheet* sheet, const RgbaImage& frame) {
-  if (sheet->placed >= sheet->count) return;
+bool AddToContactSheet(ContactSheet* sheet, const RgbaImage& frame, std::string* error) {
+  if (sheet->placed >= sheet->count) return true;
   const uint32_t tileWidth = frame.width / 2, tileHeight = frame.height / 2;
   const uint32_t columns = ColumnsFor(sheet->count);
-  const uint32_t rows = static_cast<uint32_t>((sheet->count + columns - 1) / columns);
+  const uint64_t rows = (sheet->count + columns - 1) / columns;
   RgbaImage& picture = sheet->picture;
   if (sheet->placed == 0) {
-    picture = {Gap + columns * (tileWidth + Gap), Gap + rows * (tileHeight + Gap), {}};
+    const uint64_t width = Gap + columns * (tileWidth + Gap), height = Gap + rows * (tileHeight + Gap);
+    if (width * height > LargestContactSheetPixels) {
+      *error = "a contact sheet of " + Grouped(sheet->count) + " frames of " + std::to_string(frame.width) + " x " +
+               std::to_string(frame.height) + " would be " + Grouped(width) + " x " + Grouped(height) +
+               " pixels, more than the " + Grouped(LargestContactSheetPixels) +
+               " a sheet takes: choose fewer frames with --frames";
+      return false;
+    }
+    picture = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), {}};
     picture.pixels.resize(size_t{picture.width} * picture.height * 4);
     for (size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = Backdrop[i % 4];
   }
@@ -29,7 +39,7 @@ void AddToContactSheet(ContactSheet* sheet, const RgbaImage& frame) {
   // Each tile pixel is the mean of a 2 x 2 square of the frame; a frame of
   // another size than the first is cut to the first one's tile.
   const uint32_t fitWidth = std::min(tileWidth, (picture.width - Gap) / columns - Gap);
-  const uint32_t fitHeight = std::min(tileHeight, (picture.height - Gap) / rows - Gap);
+  const uint32_t fitHeight = std::min(tileHeight, (picture.height - Gap) / static_cast<uint32_t>(rows) - Gap);
   for (uint32_t y = 0; y < fitHeight && 2 * y + 1 < frame.height; ++y) {
     for (uint32_t x = 0; x < fitWidth && 2 * x + 1 < frame.width; ++x) {
       uint8_t* out = &picture.pixels[(size_t{top + y} * picture.width + left + x) * 4];
@@ -42,10 +52,12 @@ void AddToContactSheet(ContactSheet* sheet, const RgbaImage& frame) {
       }
     }
   }
+  return true;
 }
 
 RgbaImage ComposeContactSheet(const std::vector<RgbaImage>& frames) {
   ContactSheet sheet = StartContactSheet(frames.size());
-  for (const RgbaImage& frame : frames) AddToContactSheet(&sheet, frame);
+  std::string error;
+  for (const RgbaImage& frame : frames) AddToContactSheet(&sheet, frame, &error);
   return sheet.picture;
 }

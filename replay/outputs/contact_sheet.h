@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/png_image.h"
@@ -14,7 +16,13 @@ struct ContactSheet {
   RgbaImage picture;  // empty until the first frame, which gives the tile size
 };
 
+// A sheet has at most 2^27 pixels (512 MiB, and 384 MiB more for the RGB
+// copy its PNG is encoded from), whatever the frames and their window.
+inline constexpr uint64_t LargestContactSheetPixels = uint64_t{1} << 27;
+
 ContactSheet StartContactSheet(size_t count);
 // Draws the next frame into its tile; frames past the count are left out.
-void AddToContactSheet(ContactSheet* sheet, const RgbaImage& frame);
+// False, with error set, when the first frame would lay out a sheet larger
+// than the largest.
+bool AddToContactSheet(ContactSheet* sheet, const RgbaImage& frame, std::string* error);
 RgbaImage ComposeContactSheet(const std::vector<RgbaImage>& frames);

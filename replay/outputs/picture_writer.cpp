@@ -1,5 +1,7 @@
 #include "replay/outputs/picture_writer.h"
 
+#include <algorithm>
+
 #include "host/png_image.h"
 
 PictureWriter::~PictureWriter() {
@@ -14,12 +16,15 @@ PictureWriter::~PictureWriter() {
 
 bool PictureWriter::Write(const std::string& path, const RgbaImage& picture) {
   if (threads_.empty()) {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = threadCount_ ? threadCount_ : std::thread::hardware_concurrency();
     for (unsigned i = 0; i < (cores ? cores : 1); ++i) threads_.emplace_back([this] { Work(); });
   }
+  const size_t bytes = HeldBytes(picture);
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return waiting_.size() < 2 * threads_.size() || !failure_.empty(); });
+  changed_.wait(lock, [&] { return held_ == 0 || held_ + bytes <= bytes_ || !failure_.empty(); });
   if (!failure_.empty()) return false;
+  held_ += bytes;
+  peak_ = std::max(peak_, held_);
   waiting_.emplace_back(path, picture);
   lock.unlock();
   changed_.notify_all();
@@ -30,6 +35,11 @@ std::string PictureWriter::Finish() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return waiting_.empty() && writing_ == 0; });
   return failure_;
+}
+
+size_t PictureWriter::PeakBytes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return peak_;
 }
 
 void PictureWriter::Work() {
@@ -46,6 +56,7 @@ void PictureWriter::Work() {
     const bool written = WritePng(path, picture, &failure);
     lock.lock();
     --writing_;
+    held_ -= HeldBytes(picture);
     if (!written && failure_.empty()) failure_ = "cannot write " + path + ": " + failure;
     lock.unlock();
     changed_.notify_all();

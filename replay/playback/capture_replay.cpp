@@ -53,8 +53,10 @@ void StoreRomHeader(BundledHost& host, const uint8_t* game) {
   }
 }
 
-// The window the game was captured in, or the one asked for with the picture
-// stretched over it or fitted as it was; returns the window's size.
+// The window the game was captured in with the picture where it was, or
+// the one asked for with the picture stretched over it, if it filled its
+// window, else fitted (a picture of no size asks the plugin for its 4:3
+// fit); returns the window's size.
 WindowSize TellCapturedGame(BundledHost& host, const CapturedGameInfo& game, WindowSize asked) {
   const bool stretched = game.pictureX == 0 && game.pictureY == 0 && game.pictureWidth == game.windowWidth &&
                          game.pictureHeight == game.windowHeight;
@@ -87,16 +89,6 @@ CapturedGameInfo Version1Game() {
   game.windowHeight = game.pictureHeight = FrameHeightPixels;
   return game;
 }
-
-// A window outside what a replay draws into is taken as 640 x 480.
-CapturedGameInfo Sound(CapturedGameInfo game) {
-  if (!FitsAReplayWindow(game.windowWidth) || !FitsAReplayWindow(game.windowHeight)) {
-    game.windowWidth = game.pictureWidth = FrameWidth;
-    game.windowHeight = game.pictureHeight = FrameHeightPixels;
-    game.pictureX = game.pictureY = 0;
-  }
-  return game;
-}
 }  // namespace
 
 ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std::string& pluginPath,
@@ -125,7 +117,7 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
     switch (event.type) {
       case GameRecord:
         StoreRomHeader(host, event.payload);
-        window = TellCapturedGame(host, Sound(ReadGameRecord(event.payload)), asked);
+        window = TellCapturedGame(host, ReadGameRecord(event.payload), asked);
         SetPictureSize(window.width, window.height);
         break;
       case RomOpenRecord:

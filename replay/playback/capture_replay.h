@@ -11,14 +11,6 @@
 
 class BundledHost;
 
-// The window the replay draws into; 0 x 0 for the one each game was captured
-// in (640 x 480 in captures of version 1), with the picture placed as it was.
-// A side is at most 8,192 pixels, which bounds a frame at 256 MiB.
-inline bool FitsAReplayWindow(uint32_t side) { return side >= 1 && side <= 8192; }
-struct WindowSize {
-  uint32_t width = 0, height = 0;
-};
-
 // The host has loaded the plugin and not started a game. Frames are read
 // back only when hooks.framePresented is set.
 ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std::string& pluginPath,

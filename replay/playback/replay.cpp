@@ -13,9 +13,11 @@ using CommandHook = std::function<void(uint32_t, uint32_t, uint32_t, uint32_t)>;
 // Mesa queues the work of a task until it is flushed, and a task of a million
 // full-screen rectangles queues about 900 MB: the tool waits for the queue
 // every so many commands, between the plugin's own calls, which it leaves as
-// they are. Tasks of games stay far below the count.
-constexpr uint32_t CommandsBetweenFinishes = 65536;
-uint32_t CommandsSinceFinish = 0;
+// they are. What a command queues grows with the window's pixels, so the
+// count falls as the window grows: 65,536 commands at 640 x 480, 2,428 at
+// 3840 x 2160. Tasks of games stay far below it.
+constexpr uint64_t PixelCommandsBetweenFinishes = uint64_t{65536} * 640 * 480;
+uint64_t CommandsSinceFinish = 0;
 
 // The hooks of the replay that runs and the frame it draws: what a message
 // of the plugin's is told with.
@@ -29,7 +31,7 @@ void PLUGIN_CALL ForwardMessage(void*, const char* caption, const char* text) {
 }
 
 void PLUGIN_CALL ForwardCommand(void* context, uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
-  if (++CommandsSinceFinish == CommandsBetweenFinishes) {
+  if (++CommandsSinceFinish * PictureWidth() * PictureHeight() >= PixelCommandsBetweenFinishes) {
     CommandsSinceFinish = 0;
     glFinish();
   }

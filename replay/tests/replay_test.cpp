@@ -967,8 +967,9 @@ void PlaceCapturedGames(const fs::path& path, uint32_t width, uint32_t height, u
 }  // namespace
 
 // A capture draws in the window it was taken in, the picture where it was:
-// a 4:3 picture between bars in a wide window, or stretched over it; --size
-// puts it in another window, placed the same way.
+// a 4:3 picture between bars in a wide window, stretched over it, or at any
+// other place, filled; --size puts it in another window, stretched if it
+// filled its window, else fitted 4:3.
 TEST(CaptureTool, DrawsInTheCapturedWindowOrTheSizeAsked) {
   const fs::path dir = CapturedTwoFrames("capture_window");
   struct Case {
@@ -985,14 +986,24 @@ TEST(CaptureTool, DrawsInTheCapturedWindowOrTheSizeAsked) {
       {"fitted, resized", {1920, 1080, 240, 0, 1440, 1080}, "--size 800x480", 800, 480, {{80, 0}, {719, 479}},
        {{79, 240}, {720, 240}}},
       {"stretched, resized", {1920, 1080, 0, 0, 1920, 1080}, "--size 800x480", 800, 480, {{0, 0}, {799, 479}}, {}},
+      {"placed elsewhere", {640, 480, 80, 0, 480, 480}, "", 640, 480, {{80, 0}, {559, 479}, {320, 240}},
+       {{79, 240}, {560, 240}}},
+      {"placed elsewhere, from the bottom", {640, 480, 100, 40, 400, 300}, "", 640, 480, {{100, 140}, {499, 439}},
+       {{99, 240}, {500, 240}, {300, 139}, {300, 440}}},
+      {"placed elsewhere, resized", {640, 480, 80, 0, 480, 480}, "--size 800x480", 800, 480, {{80, 0}, {719, 479}},
+       {{79, 240}, {720, 240}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::copy_file(dir / "two.vxcap", dir / "placed.vxcap", fs::copy_options::overwrite_existing);
     const auto& p = c.placement;
     PlaceCapturedGames(dir / "placed.vxcap", p[0], p[1], p[2], p[3], p[4], p[5]);
+    // A capture of the replay records the same place, and so the same bytes.
+    if (c.size.empty()) setenv("VEXTO_CAPTURE", "again.vxcap", 1);
     const ToolRun run = RunTool(dir, "placed.vxcap -o 'placed-%d.png' " + c.size);
+    unsetenv("VEXTO_CAPTURE");
     ASSERT_EQ(run.status, 0) << run.err;
+    if (c.size.empty()) EXPECT_TRUE(ReadFile(dir / "again.vxcap") == ReadFile(dir / "placed.vxcap"));
     const RgbaImage frame = ReadImage(dir / "placed-1.png");
     ASSERT_EQ(frame.width, c.width);
     ASSERT_EQ(frame.height, c.height);
@@ -1013,7 +1024,8 @@ TEST(CaptureTool, InfoTellsWhatACaptureHolds) {
   ASSERT_EQ(fs::file_size(dir / "two-games.vxcap"), 1172u);
   const std::string game =
       "  RDRAM 8 MiB, window 640 x 480, picture 640 x 480 at 0,0 (the whole window)\n"
-      "  written by " + std::string(PluginName) + " in replay_tool_tests\n";
+      "  written by " + std::string(PluginName) + " in replay_tool_tests\n"
+      "  replayed with RDRAM 8 MiB in a window of 640 x 480, the picture 640 x 480 at 0,0\n";
   // Frame 1: its game record, RomOpen, VI width, memory, task and UpdateScreen;
   // frame 2 the same after RomClosed; frame 3 its task and UpdateScreen.
   EXPECT_EQ(run.out, "two-games.vxcap: capture of format version 2, 1,172 bytes replayed\n"
@@ -1022,6 +1034,189 @@ TEST(CaptureTool, InfoTellsWhatACaptureHolds) {
                      "frames 3, tasks 3, commands 12\n"
                      "bytes per frame: smallest 20, median 212, largest 220\n");
   EXPECT_EQ(PngFiles(dir), 0u);
+}
+
+namespace {
+using SetCapturedGameExport = void(PLUGIN_CALL*)(const CapturedGame*);
+
+// One game captured by the plugin's own writer, as a host left it with this
+// RDRAM, window and picture (a picture of no size: the window's 4:3 fit).
+fs::path CapturedAs(const std::string& name, const CapturedGame& game) {
+  const fs::path dir = FreshDir(name);
+  setenv("VEXTO_CAPTURE", (dir / "game.vxcap").c_str(), 1);
+  {
+    BundledHost host;
+    EXPECT_TRUE(host.Load(VEXTO_PLUGIN_PATH)) << host.Error();
+    PLUGIN_INFO info;
+    host.Exports().GetDllInfo(&info);
+    host.Initiate();
+    reinterpret_cast<SetCapturedGameExport>(host.Symbol("SetCapturedGame"))(&game);
+    host.Exports().RomOpen();
+    RunScene(host, Parse(WholeFrameRed));
+    host.CloseGame();
+  }
+  unsetenv("VEXTO_CAPTURE");
+  return dir;
+}
+
+// The first game record's bytes from offset at in it set to bytes.
+void SetGameRecordBytes(const fs::path& path, size_t at, const std::string& bytes) {
+  std::string capture = ReadFile(path);
+  for (size_t offset = CaptureHeaderSize; offset < capture.size();) {
+    if (GetLittle32(reinterpret_cast<const uint8_t*>(&capture[offset])) == GameRecord) {
+      capture.replace(offset + RecordHeaderSize + at, bytes.size(), bytes);
+      break;
+    }
+    offset += RecordHeaderSize + GetLittle32(reinterpret_cast<const uint8_t*>(&capture[offset + 4]));
+  }
+  WriteFile(path, capture);
+}
+}  // namespace
+
+// What the writer records of a game, read back by --info value by value: a
+// wide window with the picture between bars beside it (x 240), a tall one
+// with them above and below (y 240), 4 MiB, and the host.
+TEST(CaptureTool, InfoReadsBackEachValueTheWriterRecorded) {
+  struct Case {
+    const char* what;
+    CapturedGame game;
+    std::string recorded, replayed;
+  };
+  const Case cases[] = {
+      {"1920 x 1080 with bars", {8u << 20, 1920, 1080, 0, 0, 0, 0, "a host"},
+       "  RDRAM 8 MiB, window 1920 x 1080, picture 1440 x 1080 at 240,0\n",
+       "RDRAM 8 MiB in a window of 1920 x 1080, the picture 1440 x 1080 at 240,0"},
+      {"640 x 960 with bars", {8u << 20, 640, 960, 0, 0, 0, 0, "a host"},
+       "  RDRAM 8 MiB, window 640 x 960, picture 640 x 480 at 0,240\n",
+       "RDRAM 8 MiB in a window of 640 x 960, the picture 640 x 480 at 0,240"},
+      {"4 MiB", {4u << 20, 640, 480, 0, 0, 640, 480, "a host"},
+       "  RDRAM 4 MiB, window 640 x 480, picture 640 x 480 at 0,0 (the whole window)\n",
+       "RDRAM 4 MiB in a window of 640 x 480, the picture 640 x 480 at 0,0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = CapturedAs("info_values", c.game);
+    const ToolRun run = RunTool(dir, "--info game.vxcap");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("game 1: \"\", CRCs 00000000 00000000\n" + c.recorded + "  written by " +
+                           std::string(PluginName) + " in a host\n  replayed with " + c.replayed + "\n"),
+              std::string::npos)
+        << run.out;
+  }
+  // --size tells where a replay in another window draws it.
+  const fs::path dir = CapturedAs("info_sized", cases[0].game);
+  const ToolRun sized = RunTool(dir, "--info game.vxcap --size 800x480");
+  ASSERT_EQ(sized.status, 0) << sized.err;
+  EXPECT_NE(sized.out.find("  replayed with RDRAM 8 MiB in a window of 800 x 480 (--size), the picture fitted 4:3 in it\n"),
+            std::string::npos)
+      << sized.out;
+}
+
+// A capture's texts reach the terminal escaped: a game name that would clear
+// the screen, a writer with a carriage return and bytes that are no text, a
+// host that would set the terminal's title.
+TEST(CaptureTool, InfoShowsTheCapturesTextsEscaped) {
+  const fs::path dir = CapturedAs("info_escaped", {8u << 20, 640, 480, 0, 0, 640, 480, "a host"});
+  const fs::path path = dir / "game.vxcap";
+  SetGameRecordBytes(path, GameRecordLayout::GameName, std::string("\x1B[2J\x1B[HOWNED \xC2\x9B" "1m") + std::string(3, '\0'));
+  SetGameRecordBytes(path, GameRecordLayout::Writer, std::string("\rwriter \xFF\xFE caf\xC3\xA9") + std::string(16, '\0'));
+  SetGameRecordBytes(path, GameRecordLayout::Host, std::string("\x1B]0;title\x07") + std::string(22, '\0'));
+  const ToolRun run = RunTool(dir, "--info game.vxcap");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("game 1: \"\\x1B[2J\\x1B[HOWNED \\xC2\\x9B1m\", CRCs"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  written by \\x0Dwriter \\xFF\\xFE caf\xC3\xA9 in \\x1B]0;title\\x07\n"), std::string::npos)
+      << run.out;
+  for (char c : run.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << run.out;
+}
+
+// A window a replay cannot draw in is refused, naming the field, unless
+// --size gives one of its own; so is a picture outside its window.
+TEST(CaptureTool, RefusesAWindowItCannotDrawInUnlessASizeIsGiven) {
+  const fs::path dir = CapturedTwoFrames("capture_refused_window");
+  const size_t field = CaptureHeaderSize + RecordHeaderSize + CarriedStateLayout::Size + RecordHeaderSize;
+  for (auto [width, height] : {std::pair<uint32_t, uint32_t>{0, 0}, {65535, 65535}, {8193, 8193}, {100000, 1}}) {
+    const std::string window = std::to_string(width) + " x " + std::to_string(height);
+    SCOPED_TRACE(window);
+    fs::copy_file(dir / "two.vxcap", dir / "big.vxcap", fs::copy_options::overwrite_existing);
+    PlaceCapturedGames(dir / "big.vxcap", width, height, 0, 0, width, height);
+    for (const char* mode : {"", "--info "}) {
+      const ToolRun run = RunTool(dir, std::string(mode) + "big.vxcap -o 'big-%d.png'");
+      EXPECT_EQ(run.status, 2);
+      EXPECT_NE(run.err.find("vexto-replay: big.vxcap: byte " + std::to_string(field + GameRecordLayout::WindowWidth) +
+                             ": expected a window of 1 to 8,192 pixels a side and at most 8,294,400 pixels (3840 x "
+                             "2160), found " + window + " (--size draws the capture in another window)\n"),
+                std::string::npos)
+          << run.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "big-1.png"));
+    ASSERT_EQ(RunTool(dir, "big.vxcap -o 'big-%d.png' --size 640x480").status, 0);
+    EXPECT_EQ(ReadImage(dir / "big-1.png").width, 640u);
+    fs::remove(dir / "big-1.png");
+  }
+  PlaceCapturedGames(dir / "big.vxcap", 640, 480, 200, 0, 480, 480);
+  const ToolRun outside = RunTool(dir, "big.vxcap");
+  EXPECT_EQ(outside.status, 2);
+  EXPECT_NE(outside.err.find(": expected a picture of at least 1 x 1 inside the window of 640 x 480, found 480 x 480 "
+                             "at 200,0\n"),
+            std::string::npos)
+      << outside.err;
+  EXPECT_EQ(RunTool(dir, "two.vxcap --size 3841x2160").status, 2);
+}
+
+// A pipe is read record by record: a capture followed by an endless stream
+// of zeros is rejected at the first byte past it, its frames replayed, as
+// the same bytes in a file are; read whole first, it would never end. So is
+// a scene, to its limit.
+TEST(CaptureTool, APipeIsRejectedAtItsFirstFaultyRecord) {
+  const fs::path dir = CapturedTwoFrames("capture_endless_pipe");
+  const uintmax_t size = fs::file_size(dir / "two.vxcap");
+  const ToolRun file = RunTool(dir, "two.vxcap --hash");
+  ASSERT_EQ(file.status, 0) << file.err;
+  const ToolRun run = RunTool(dir, "- --hash", "(cat two.vxcap; cat /dev/zero) |");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "vexto-replay: /dev/stdin: byte " + std::to_string(size) +
+                         ": expected a record type from 1 to 8, found 0\n");
+  EXPECT_EQ(run.out, file.out);
+  // An endless scene through a pipe is read to the scene's limit, no further.
+  const ToolRun scene = RunTool(dir, "- --hash", "yes '# a comment' |");
+  EXPECT_EQ(scene.status, 2);
+  EXPECT_EQ(scene.err, "vexto-replay: /dev/stdin: expected a scene file of at most 64 MiB, found more\n");
+}
+
+// A contact sheet stays within its largest size whatever the frames and
+// their window: 61 frames at 3840 x 2160 would need 16 rows of 1920 x 1080
+// tiles, more than it takes, and are refused at the first frame; 4 fit.
+TEST(CaptureTool, AContactSheetLargerThanItsLimitIsRefused) {
+  const fs::path dir = FreshDir("sheet_limit");
+  std::string scene = WholeFrameRed;
+  for (int frame = 1; frame < 61; ++frame) scene += "frame\n";
+  WriteFile(dir / "many.scene", scene);
+  setenv("VEXTO_CAPTURE", "many.vxcap", 1);
+  ASSERT_EQ(RunTool(dir, "many.scene --hash").status, 0);
+  unsetenv("VEXTO_CAPTURE");
+  const ToolRun refused = RunTool(dir, "many.vxcap --size 3840x2160 --hash --contact-sheet sheet.png");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "vexto-replay: a contact sheet of 61 frames of 3840 x 2160 would be 7,720 x 17,416 pixels, "
+                         "more than the 134,217,728 a sheet takes: choose fewer frames with --frames\n");
+  EXPECT_EQ(refused.out, "frame 1: " + RunTool(dir, "many.vxcap --size 3840x2160 --hash --frames 1").out.substr(9));
+  EXPECT_FALSE(fs::exists(dir / "sheet.png"));
+  const ToolRun fits = RunTool(dir, "many.vxcap --size 3840x2160 --frames 1-4 --contact-sheet sheet.png --hash");
+  ASSERT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(ReadImage(dir / "sheet.png").width, 8u + 4 * (1920 + 8));
+}
+
+// A capture of a replay names the plugin that replayed it as its writer,
+// and keeps every other byte.
+TEST(CaptureTool, ACaptureOfAReplayNamesTheReplayingPluginAsItsWriter) {
+  const fs::path dir = CapturedTwoFrames("capture_writer");
+  SetGameRecordBytes(dir / "two.vxcap", GameRecordLayout::Writer, std::string("Another plugin v9") + std::string(15, '\0'));
+  setenv("VEXTO_CAPTURE", "again.vxcap", 1);
+  const ToolRun replay = RunTool(dir, "two.vxcap --hash");
+  unsetenv("VEXTO_CAPTURE");
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  SetGameRecordBytes(dir / "two.vxcap", GameRecordLayout::Writer, std::string(PluginName) + std::string(32 - std::strlen(PluginName), '\0'));
+  EXPECT_TRUE(ReadFile(dir / "again.vxcap") == ReadFile(dir / "two.vxcap"));
 }
 
 namespace {

@@ -435,7 +435,7 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
     if (!failure->empty()) return true;
     unsigned x = 0, y = 0;
     char end = 0;
-    if (std::sscanf(text.c_str(), "%u,%u%c", &x, &y, &end) != 2 || !FitsAReplayWindow(x + 1) || !FitsAReplayWindow(y + 1)) {
+    if (std::sscanf(text.c_str(), "%u,%u%c", &x, &y, &end) != 2 || x >= LargestWindowSide || y >= LargestWindowSide) {
       *failure = "option " + arg + " expects X,Y, a pixel of the picture from its top left, found '" + text + "'";
     } else {
       (arg == "--pixel" ? options->pixel : options->why) = std::array<uint32_t, 2>{x, y};

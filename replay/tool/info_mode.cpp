@@ -10,13 +10,16 @@
 #include "replay/tool/tool_input.h"
 
 const ModeUsage InfoUsage = {
-    "vexto-replay --info [--plugin PATH] CAPTURE\n",
+    "vexto-replay --info [--plugin PATH] [--size WxH] CAPTURE\n",
     R"(      --info                print what a capture holds: its games, where they
-                            ran and what wrote it, its frames, tasks and
-                            commands, and its bytes per frame; writes nothing
+                            ran and what wrote it and where the replay draws
+                            them, its frames, tasks and commands, and its bytes
+                            per frame; writes nothing
 )",
     R"(  -p, --plugin PATH         the plugin that runs the capture to count its
                             commands (default: as the replay's)
+      --size WxH            tell where a replay in a window of this size
+                            draws each game
 )"};
 
 int RunInfo(const Options& options) {
@@ -32,11 +35,11 @@ int RunInfo(const Options& options) {
     CountMessage(&messages, frame + 1, caption, text);
   };
   std::string error;
-  const ReplayResult result = ReplayCaptureFile(capture, plugin, hooks, &error);
+  const ReplayResult result = ReplayCaptureFile(capture, plugin, hooks, &error, options.window);
   TellMessages(messages);
   if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
   std::string text;
-  if (!DescribeCapture(capture, commands, &text, &error)) return Fail(BadInput, error);
+  if (!DescribeCapture(capture, commands, options.window, &text, &error)) return Fail(BadInput, error);
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
   return capture.damage.empty() ? int{Success} : Fail(BadInput, capture.damage);

@@ -2,6 +2,8 @@
 // driven through its exports as an emulator drives it; writes each frame as a
 // PNG, lists the commands each task executes, compares frames with pictures.
 // This file only chooses the mode; each mode has a file of its own.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 
@@ -47,6 +49,10 @@ void PrintHelp(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Frames and their PNG copies, 1 MiB and more, come from the system and go
+  // back to it when freed: glibc would otherwise keep each one freed by a
+  // writer thread in that thread's own heap, a frame or two for every core.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   Options options;
   if (std::string failure = ParseOptions(argc, argv, &options); !failure.empty()) return Fail(BadInput, failure);
   if (options.help) {

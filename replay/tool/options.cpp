@@ -61,8 +61,9 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       const size_t x = options->size.find('x');
       const uint32_t width = ParseNumber(options->size.substr(0, x)).value_or(0);
       const uint32_t height = x == std::string::npos ? 0 : ParseNumber(options->size.substr(x + 1)).value_or(0);
-      if (failure.empty() && !(FitsAReplayWindow(width) && FitsAReplayWindow(height))) {
-        failure = "expected --size as WIDTHxHEIGHT, each from 1 to 8192, such as 1920x1080, found '" + options->size + "'";
+      if (failure.empty() && !FitsAReplayWindow(width, height)) {
+        failure = "expected --size as WIDTHxHEIGHT, each from 1 to 8192 and at most 8,294,400 pixels (3840 x 2160), "
+                  "such as 1920x1080, found '" + options->size + "'";
       }
       options->window = {width, height};
     } else if (arg == "-l" || arg == "--list") {

@@ -68,9 +68,10 @@ Options:
                             wrote most
   -t, --tolerance N         how far a colour channel may differ (default 0)
       --size WxH            draw a capture in a window of this size, such as
-                            1920x1080, with the picture placed as it was
-                            (default: the window each game was captured in;
-                            up to 8192 a side)
+                            1920x1080, the picture stretched over it if it
+                            filled its window, else fitted 4:3 (default: the
+                            window each game was captured in, the picture where
+                            it was); up to 8192 a side and 3840 x 2160 pixels
       --records             with --list, print under each command the records it
                             read: each vertex, a matrix as 4 x 4 decimals (row i
                             holds elements 4i to 4i + 3), a light's colour and
@@ -267,7 +268,7 @@ int RunReplay(const Options& options) {
   const bool progress = isatty(STDERR_FILENO);
   bool anyDiffers = false;
   ContactSheet sheet = StartContactSheet(options.contactSheet.empty() ? 0 : selectedCount);
-  std::string outputError;
+  std::string outputError, sheetError;
   ReplayHooks hooks;
   // A capture may run tasks after its last whole frame: they are listed
   // with no frame of their own.
@@ -305,7 +306,7 @@ int RunReplay(const Options& options) {
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!selected[frame]) return true;
     if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
-    AddToContactSheet(&sheet, image);
+    if (!AddToContactSheet(&sheet, image, &sheetError)) return false;
     if (comparedHere && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1), FramePath(pattern, frame + 1),
                                             options.tolerance.value_or(0), &anyDiffers, &outputError)) {
       return false;
@@ -354,6 +355,7 @@ int RunReplay(const Options& options) {
   if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
   if (!debugResult.outputError.empty()) return Fail(OutputFailure, debugResult.outputError);
   if (!debugResult.inputError.empty()) return Fail(BadInput, debugResult.inputError);
+  if (!sheetError.empty()) return Fail(BadInput, sheetError);
   // Stopped with no output error and no error: the frame debugger had what
   // it asked for; with an error, the capture changed while it was replayed.
   if (result == ReplayResult::Stopped && !outputError.empty()) return Fail(OutputFailure, outputError);

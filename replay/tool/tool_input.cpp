@@ -12,6 +12,7 @@ bool LoadToolInput(const Options& options, ToolInput* input, int* exitCode) {
                                                               : nullptr;
   std::string error, warning;
   std::vector<std::string> sceneWarnings;
+  input->capture.windowGiven = options.window.width != 0;
   const bool loaded =
       options.raw.empty()
           ? LoadInput(options.input, &input->scene, &input->capture, &input->isCapture, &sceneWarnings, &error)

@@ -137,7 +137,16 @@ struct CaptureBytes {
     for (uint32_t value : payload) Word(value);
     return *this;
   }
-  CaptureBytes& Game() { return Record(GameRecord, std::vector<uint32_t>(GameRecordLayout::Size / 4)); }
+  // A sound game record: 8 MiB, the picture over the whole 640 x 480 window,
+  // or with one word (at a byte offset in the record) set otherwise.
+  CaptureBytes& Game(size_t field = 0, uint32_t value = 8u << 20) {
+    std::vector<uint32_t> game(GameRecordLayout::Size / 4);
+    game[GameRecordLayout::RdramSize / 4] = 8u << 20;
+    game[GameRecordLayout::WindowWidth / 4] = game[GameRecordLayout::PictureWidth / 4] = 640;
+    game[GameRecordLayout::WindowHeight / 4] = game[GameRecordLayout::PictureHeight / 4] = 480;
+    game[field / 4] = value;
+    return Record(GameRecord, game);
+  }
   // The carried state, then (from version 2) the game record, and RomOpen.
   CaptureBytes& Opened() {
     Record(CarriedStateRecord, std::vector<uint32_t>(CarriedStateLayout::Size / 4));
@@ -160,6 +169,22 @@ std::vector<BadCapture> BadCaptures() {
   };
   CaptureBytes version;
   version.bytes[8] = 3;
+  const size_t game = carried + RecordHeaderSize;  // the game record's payload
+  auto withCarried = [] {
+    CaptureBytes bytes;
+    bytes.Record(CarriedStateRecord, std::vector<uint32_t>(173));
+    return bytes;
+  };
+  auto window = [&](uint32_t width, uint32_t height) {
+    return at(game + GameRecordLayout::WindowWidth,
+              "a window of 1 to 8,192 pixels a side and at most 8,294,400 pixels (3840 x 2160), found " +
+                  std::to_string(width) + " x " + std::to_string(height) +
+                  " (--size draws the capture in another window)");
+  };
+  auto picture = [&](const std::string& found) {
+    return at(game + GameRecordLayout::PictureX,
+              "a picture of at least 1 x 1 inside the window of 640 x 480, found " + found);
+  };
   return {
       {"foreign",
        {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -202,12 +227,58 @@ std::vector<BadCapture> BadCaptures() {
        at(opened + 8, "a word-aligned region inside the 8 MiB of RDRAM, found 0xFFFFFFFC to 0x100000004")},
       {"memory not word-aligned", CaptureBytes().Opened().Record(MemoryRecord, {0x1002, 1}).bytes,
        at(opened + 8, "a word-aligned region inside the 8 MiB of RDRAM, found 0x1002 to 0x1006")},
+      // Between games the plugin records nothing.
+      {"task after RomClosed", CaptureBytes().Opened().Record(RomClosedRecord, {}).Record(ProcessDListRecord, {0}).bytes,
+       at(opened + 8, "a game record or the end after RomClosed, found a ProcessDList record")},
+      {"frame after RomClosed in version 1",
+       CaptureBytes(1).Opened().Record(RomClosedRecord, {}).Record(UpdateScreenRecord, {}).bytes,
+       at(carried + 16, "a RomOpen record or the end after RomClosed, found a UpdateScreen record")},
+      // Each field of the game record keeps its rule.
+      {"no RDRAM", CaptureBytes().Record(CarriedStateRecord, std::vector<uint32_t>(173)).Game(GameRecordLayout::RdramSize, 0).bytes,
+       at(game + GameRecordLayout::RdramSize, "an RDRAM size from 1 byte to 8 MiB (8,388,608 bytes), found 0")},
+      {"16 MiB of RDRAM",
+       CaptureBytes().Record(CarriedStateRecord, std::vector<uint32_t>(173)).Game(GameRecordLayout::RdramSize, 16u << 20).bytes,
+       at(game + GameRecordLayout::RdramSize, "an RDRAM size from 1 byte to 8 MiB (8,388,608 bytes), found 16,777,216")},
+      {"window 0 wide", withCarried().Game(GameRecordLayout::WindowWidth, 0).bytes, window(0, 480)},
+      {"window 8193 high", withCarried().Game(GameRecordLayout::WindowHeight, 8193).bytes, window(640, 8193)},
+      {"window 65535 wide", withCarried().Game(GameRecordLayout::WindowWidth, 65535).bytes, window(65535, 480)},
+      {"window of more pixels than 3840 x 2160", withCarried().Game(GameRecordLayout::WindowWidth, 17281).bytes,
+       window(17281, 480)},
+      {"picture past the window's right",
+       withCarried().Game(GameRecordLayout::PictureX, 200).bytes, picture("640 x 480 at 200,0")},
+      {"picture x below 0, as a signed number would be",
+       withCarried().Game(GameRecordLayout::PictureX, 0xFFFFFFF0).bytes, picture("640 x 480 at 4294967280,0")},
+      {"picture of no height", withCarried().Game(GameRecordLayout::PictureHeight, 0).bytes,
+       picture("640 x 0 at 0,0")},
+      {"host's name with bytes after its end", withCarried().Game(GameRecordLayout::Host + 4, 0x41).bytes,
+       at(game + GameRecordLayout::Host + 4,
+          "the host's name padded with NULs to its 32 bytes, found a byte other than NUL after them")},
   };
 }
 
 TEST(DamagedCapture, EachBadRecordIsNamedWithItsOffset) {
   for (const BadCapture& bad : BadCaptures()) {
     EXPECT_EQ(Parsed(bad.bytes).damage, bad.damage) << bad.what;
+  }
+}
+
+// A replay asked for a window of its own (--size) takes any recorded window
+// and picture: they only say whether the picture filled its window.
+TEST(DamagedCapture, AWindowOfItsOwnTakesAnyRecordedWindow) {
+  for (const auto& [field, value] : {std::pair<size_t, uint32_t>{GameRecordLayout::WindowWidth, 8193},
+                                     {GameRecordLayout::WindowHeight, 0}, {GameRecordLayout::PictureX, 4000}}) {
+    const std::vector<uint8_t> bytes = CaptureBytes()
+                                           .Record(CarriedStateRecord, std::vector<uint32_t>(173))
+                                           .Game(field, value)
+                                           .Record(RomOpenRecord, {})
+                                           .Record(UpdateScreenRecord, {})
+                                           .bytes;
+    EXPECT_NE(Parsed(bytes).damage, "") << field;
+    Capture capture;
+    capture.windowGiven = true;
+    ParseCapture(bytes, "game.vxcap", &capture);
+    EXPECT_EQ(capture.damage, "") << field;
+    EXPECT_EQ(capture.frames, 1u);
   }
 }
 
@@ -227,19 +298,11 @@ TEST(DamagedCapture, AFrameBeforeTheDamageIsKeptAndTheTaskAfterItGoes) {
 }
 
 TEST(Capture, IsKnownByItsMagicOrItsExtension) {
-  const TemporaryPath folder("capture_kind");
-  std::filesystem::create_directory(folder.str());
-  auto file = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = folder.str() + "/" + name;
-    FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-    return path;
-  };
-  EXPECT_TRUE(IsCaptureFile(file("run.bin", WholeCapture())));
-  EXPECT_TRUE(IsCaptureFile(file("cut.bin", {'V', 'X', 'C', 'A', 'P'})));
-  EXPECT_TRUE(IsCaptureFile(file("foreign.vxcap", {'{', '}'})));
-  EXPECT_FALSE(IsCaptureFile(file("my.scene", {'v', 'i', '-', 'w', 'i', 'd', 't', 'h', ' ', '3', '2', '0'})));
+  const std::vector<uint8_t>& whole = WholeCapture();
+  EXPECT_TRUE(IsCapture("run.bin", {whole.begin(), whole.begin() + 8}));
+  EXPECT_TRUE(IsCapture("cut.bin", {'V', 'X', 'C', 'A', 'P'}));
+  EXPECT_TRUE(IsCapture("foreign.vxcap", {'{', '}'}));
+  EXPECT_FALSE(IsCapture("my.scene", {'v', 'i', '-', 'w', 'i', 'd', 't', 'h'}));
 }
 }  // namespace
 
@@ -254,7 +317,7 @@ TEST(CaptureInfo, GivesTheSmallestMedianAndLargestFrame) {
   const Capture capture = Parsed(bytes.bytes);
   ASSERT_EQ(capture.damage, "");
   std::string text, error;
-  ASSERT_TRUE(DescribeCapture(capture, 0, &text, &error)) << error;
+  ASSERT_TRUE(DescribeCapture(capture, 0, {}, &text, &error)) << error;
   EXPECT_NE(text.find("frames 5, tasks 5, commands 0\nbytes per frame: smallest 20, median 20, largest 80,032\n"),
             std::string::npos)
       << text;

@@ -52,6 +52,58 @@ TEST_F(PictureTest, TheLargest43RectangleThatFitsIsCentredOrTheWholeWindowStretc
   }
 }
 
+// A capture's recorded place: the whole window is the stretched picture,
+// the 4:3 fit (or no size) the fitted one, as live; any other place inside
+// the window is taken as it stands, the frame stretched over it.
+TEST_F(PictureTest, ARecordedPlaceIsTakenAsItStands) {
+  struct Case {
+    const char* what;
+    uint16_t width, height;
+    PictureArea asked, picture;
+    float scale, stretchDown;  // at a VI width of 320
+  };
+  const Case cases[] = {
+      {"whole window", 933, 700, {0, 0, 933, 700}, {0, 0, 933, 700}, 933 / 320.0f,
+       static_cast<float>(700 * 4.0 / (933 * 3.0))},
+      {"the 4:3 fit", 1920, 1080, {240, 0, 1440, 1080}, {240, 0, 1440, 1080}, 4.5f, 1.0f},
+      {"no size", 1920, 1080, {0, 0, 0, 0}, {240, 0, 1440, 1080}, 4.5f, 1.0f},
+      {"square, off centre", 640, 480, {80, 0, 480, 480}, {80, 0, 480, 480}, 1.5f, static_cast<float>(4.0 / 3.0)},
+      {"from the bottom", 640, 480, {100, 40, 400, 300}, {100, 40, 400, 300}, 1.25f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReloadPlugin();
+    InitiateGFX(HostRecord());
+    SetWidth(320);
+    PlacePictureAs(c.width, c.height, c.asked);
+    EXPECT_EQ(State.WindowWidth, c.width);
+    EXPECT_EQ(State.WindowHeight, c.height);
+    EXPECT_EQ(std::vector<uint16_t>({State.Picture.X, State.Picture.Y, State.Picture.Width, State.Picture.Height}),
+              std::vector<uint16_t>({c.picture.X, c.picture.Y, c.picture.Width, c.picture.Height}));
+    EXPECT_EQ(State.ScreenScale, c.scale);
+    EXPECT_EQ(State.PictureStretch, c.stretchDown);
+  }
+}
+
+// The picture at 80,0 in 640 x 480: the new context's boxes and each
+// frame's bars lie around it.
+TEST_F(PictureTest, AtARecordedPlaceTheBoxesAndBarsLieAroundIt) {
+  PlacePictureAs(640, 480, {80, 0, 480, 480});
+  InitiateGFX(HostRecord());
+  RomOpen();
+  const std::vector<GLCall> creation(Calls().end() - 2, Calls().end());
+  EXPECT_EQ(creation, (std::vector<GLCall>{Box("glViewport", 80, 0, 480, 480), Box("glScissor", 80, 0, 480, 480)}));
+  SetWidth(320);
+  ClearRecordedGLCalls();
+  Run({gbi_enddl()});
+  std::vector<GLCall> expected = DepthClear();
+  const std::vector<GLCall> bars = {{"glPushAttrib", {GL_SCISSOR_BIT}}, Box("glScissor", 0, 0, 80, 480),
+                                    {"glClear", {GL_COLOR_BUFFER_BIT}}, Box("glScissor", 560, 0, 80, 480),
+                                    {"glClear", {GL_COLOR_BUFFER_BIT}}, {"glPopAttrib", {}}};
+  expected.insert(expected.end(), bars.begin(), bars.end());
+  EXPECT_EQ(Calls(), expected);
+}
+
 TEST_F(PictureTest, BeforeAnyWidthAPlacementLeavesTheMappingAtZero) {
   PlacePicture(1920, 1080, false);
   EXPECT_EQ(State.ScreenScale, 0.0f);

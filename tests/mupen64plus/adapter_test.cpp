@@ -476,6 +476,22 @@ TEST_F(Mupen64plusAdapter, CapturesTheRunIntoTheFileItsSettingNames) {
             "on without a capture.");
 }
 
+// With a capture file and CaptureSeconds both set, both are on (the real
+// emulator's run checks both captures), and the log says so at the start.
+TEST_F(Mupen64plusAdapter, SaysAtTheStartThatTheFileAndTheLastSecondsAreBothCaptured) {
+  const std::string path = testing::TempDir() + "adapter_both_" + std::to_string(getpid()) + ".vxcap";
+  ConfigureText("Video-Vexto", "CaptureFile", path);
+  Configure("Video-Vexto", "CaptureSeconds", M64TYPE_INT, 30);
+  ASSERT_EQ(StartGame(), 1);
+  std::vector<std::string> lines;
+  for (const auto& message : Core.messages) lines.push_back(message.text);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Capturing the game into " + path,
+                       "Keeping the last 30 seconds of frames: each screenshot gets a capture of them beside it"}));
+  Export<ptr_RomClosed>("RomClosed")();
+  std::remove(path.c_str());
+}
+
 TEST_F(Mupen64plusAdapter, CallsTheRenderingCallbackBeforeEachSwap) {
   ASSERT_EQ(StartGame(), 1);
   Core.calls.clear();

@@ -1,5 +1,6 @@
-// The test ROM's runs in mupen64plus, captured (in the default window, and in
-// a player's 1920 x 1080 window with 4 MiB of RDRAM), against their replays
+// The test ROM's runs in mupen64plus, captured (in the default window, in a
+// player's 1920 x 1080 window with 4 MiB of RDRAM, and with the last seconds
+// kept for each screenshot beside the file), against their replays
 // through the Linux plugin in the captured window: the emulator takes the
 // screenshot for task N (counted from 0) at the first UpdateScreen after that
 // task, and that replayed frame equals the screenshot pixel for pixel.
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "host/png_image.h"
+#include "replay/inputs/capture_info.h"
 
 namespace {
 std::vector<std::string> ScreenshotPaths(const std::string& folder) {
@@ -101,6 +103,19 @@ INSTANTIATE_TEST_SUITE_P(Runs, Mupen64plusCapture, testing::ValuesIn(RunFolders(
                            for (char c : name) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return id;
                          });
+// The player's run, as --info reads its game record back: 4 MiB, the
+// 1920 x 1080 window with the picture between bars, and the emulator.
+TEST(Mupen64plusCapture, RecordsThePlayersRdramWindowAndPicture) {
+  Capture capture;
+  std::string error, text;
+  ASSERT_TRUE(LoadCapture(RunFolders().at(1) + "/test-rom.vxcap", &capture, &error)) << error;
+  ASSERT_TRUE(DescribeCapture(capture, 0, {}, &text, &error)) << error;
+  EXPECT_NE(text.find("\n  RDRAM 4 MiB, window 1920 x 1080, picture 1440 x 1080 at 240,0\n  written by " +
+                      std::string(PluginName) + " in mupen64plus\n"),
+            std::string::npos)
+      << text;
+}
+
 // With Video-Vexto[CaptureSeconds] = 10 every screenshot gets a capture of
 // the last frames beside it: at least 10 seconds of them (or all so far) and
 // at most 20, whose last frame is the screenshot, pixel for pixel.
