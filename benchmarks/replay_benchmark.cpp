@@ -12,7 +12,7 @@
 
 #include "host/png_image.h"
 #include "replay/analysis/draw_steps.h"
-#include "replay/analysis/frame_hash.h"
+#include "replay/outputs/frame_hash.h"
 #include "replay/inputs/capture_reader.h"
 #include "replay/outputs/picture_writer.h"
 #include "replay/playback/capture_replay.h"
@@ -83,8 +83,8 @@ void StepEveryDraw(benchmark::State& state) {
   RgbaImage picture;
   ReplayHooks hooks;
   DrawStepHooks steps;
-  steps.drawStands = [&](size_t, const Draw&, bool sameMoment) {
-    if (!sameMoment) ReadPicture(&picture);
+  steps.pictureAfterDraw = [&](size_t, const Draw&, bool sharesPictureWithDrawBefore) {
+    if (!sharesPictureWithDrawBefore) ReadPicture(&picture);
     ++draws;
   };
   FollowDraws(&hooks, std::move(steps));

@@ -20,6 +20,13 @@
 // none, from a replay that failed) differ everywhere.
 bool MarkDifferingPixels(const RgbaImage& ours, const RgbaImage& theirs, int tolerance, std::vector<bool>* marked);
 
+// Where the commands this build walked in a frame (and its tasks' ends)
+// part from those the other build walked: a line for the first command at
+// which they differ, and one for each task of either build that ended
+// otherwise than by its list when they do; empty when the walks agree.
+std::string WalkParting(const std::vector<TracedCommand>& ours, const std::vector<TaskReport>& ourTasks,
+                        const PeerWalk& theirs);
+
 struct Parting {
   Draw draw;
   bool theirsMissing = false;  // the other build made no such draw

@@ -25,10 +25,10 @@ struct Follower {
   void Boundary() {
     if (last && steps.commandRan) steps.commandRan(frame, *last, lastMade ? &*lastMade : nullptr);
     for (size_t i = 0; i < drawn.size(); ++i) {
-      if (steps.drawStands) steps.drawStands(frame, drawn[i], i > 0);
+      if (steps.pictureAfterDraw) steps.pictureAfterDraw(frame, drawn[i], i > 0);
     }
     drawn.clear();
-    if (last && steps.stateStands) steps.stateStands(frame, last->number);
+    if (last && steps.stateAfterCommand) steps.stateAfterCommand(frame, last->number);
   }
 
   // The open batch is drawn now, made by the command last traced.
@@ -90,16 +90,11 @@ const char* DrawKindName(DrawKind kind) {
 void FollowDraws(ReplayHooks* hooks, DrawStepHooks steps) {
   auto follower = std::make_shared<Follower>();
   follower->steps = std::move(steps);
-  hooks->taskStarts = [follower, next = hooks->taskStarts](size_t frame, uint32_t start, uint32_t viWidth) {
-    if (next) next(frame, start, viWidth);
-    follower->TaskStarts(frame);
-  };
-  hooks->command = [follower, next = hooks->command](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
+  ReplayHooks subscriber;
+  subscriber.taskStarts = [follower](size_t frame, uint32_t, uint32_t) { follower->TaskStarts(frame); };
+  subscriber.command = [follower](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
     follower->Command(depth, address, w0, w1);
-    if (next) next(depth, address, w0, w1);
   };
-  hooks->taskEnded = [follower, next = hooks->taskEnded](size_t frame, const TaskReport& report) {
-    follower->TaskEnded();
-    if (next) next(frame, report);
-  };
+  subscriber.taskEnded = [follower](size_t, const TaskReport&) { follower->TaskEnded(); };
+  Subscribe(hooks, std::move(subscriber));
 }

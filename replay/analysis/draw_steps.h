@@ -39,15 +39,15 @@ struct DrawStepHooks {
   std::function<void(size_t frame, const TracedCommand& command, const Draw* made)> commandRan;
   // The state after the frame's command-th command stands (the commands of
   // earlier tasks of the frame counted).
-  std::function<void(size_t frame, uint32_t command)> stateStands;
+  std::function<void(size_t frame, uint32_t command)> stateAfterCommand;
   // The picture after the draw stands (and after no later one, unless a
   // fill rectangle followed a batch at once: then both are in it, and the
   // second is told that it shares the moment with the draw before).
-  std::function<void(size_t frame, const Draw& draw, bool sameMoment)> drawStands;
+  std::function<void(size_t frame, const Draw& draw, bool sharesPictureWithDrawBefore)> pictureAfterDraw;
 };
 
 const char* DrawKindName(DrawKind kind);
 
-// Sets hooks.taskStarts, hooks.command and hooks.taskEnded so that they
-// follow the draws and call steps, and then the hooks that were there.
+// Subscribes to the tasks and their commands (playback/replay.h's Subscribe)
+// to follow the draws and call steps.
 void FollowDraws(ReplayHooks* hooks, DrawStepHooks steps);

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "interface/plugin_interface.h"
-#include "replay/analysis/pixel_history.h"
+#include "replay/analysis/gl_transform.h"
+#include "replay/playback/gl_calls_seen.h"
 
 class BundledHost;
 
@@ -27,10 +28,41 @@ struct VertexState {
   std::optional<WindowPoint> window;
 };
 
-// What the last records of the kind held, as the commands sent them.
+// What the last records of the kind held, as the commands sent them, and
+// what they make GL hold.
 struct SentRecords {
   std::optional<std::array<int16_t, 8>> viewport;  // scale x, y, z, 0, translation x, y, z, 0 (quarter pixels)
   std::optional<std::array<uint32_t, 2>> scissor;  // the G_SETSCISSOR words
+  // A light or the light count was sent since GL's lights were last set:
+  // GL takes them with the next lit batch.
+  bool lightsPending = true;
+  // The colour GL was last handed and what sent it: a fill rectangle's fill
+  // colour, or an unlit vertex's colour bytes; the normal of the last lit
+  // vertex.
+  enum class ColourFrom { Nothing, FillRectangle, Vertex } colourFrom = ColourFrom::Nothing;
+  std::array<float, 3> colour{};
+  std::optional<std::array<int8_t, 3>> normal;
+  uint32_t trianglesInRun = 0;  // G_TRI1 commands since the last other command
+  uint32_t lastTriangleVertex = 0;  // the last vertex the last of them sends
+  // The vertex records of the batch being gathered, three a triangle, and
+  // of the batch drawn last, as they stood when it was drawn.
+  std::vector<std::array<uint8_t, 16>> gathering, drawn;
+  bool drawnLit = false;
+};
+
+// What GL holds, read back with glGet*, beside what the plugin's records
+// make it hold.
+struct GLLight {
+  bool on;
+  float position[4], diffuse[4], ambient[4];
+};
+struct GLHeld {
+  bool lighting, depthTest, scissorTest, normalize, blend;
+  GLLight lights[8];
+  float lightModelAmbient[4];
+  float materialAmbient[4], materialDiffuse[4];
+  float colour[4], normal[3];  // GL's current colour and normal: the last sent
+  double depthRange[2];
 };
 
 struct FrameState {
@@ -39,7 +71,13 @@ struct FrameState {
   int32_t viewport[4], scissor[4];            // window pixels, as GL holds them
   SentRecords sent;
   std::array<VertexState, 32> vertices;
+  GLHeld gl;
+  SentBatch sentToGL;  // each vertex of the batch drawn last, as GL was handed it
+  std::optional<ExpectedGLState> expected;  // what the plugin holds GL to, when it exports it
 };
+
+using ExpectedGLStateReader = void(PLUGIN_CALL*)(ExpectedGLState*);
+ExpectedGLStateReader FindExpectedGLStateReader(const BundledHost& host);
 
 // Null when the plugin has no GetDisplayListState export.
 using DisplayListStateReader = void(PLUGIN_CALL*)(DisplayListState*);
@@ -48,20 +86,33 @@ DisplayListStateReader FindDisplayListStateReader(const BundledHost& host);
 // A vertex record of the buffer, decoded; window left unset.
 VertexState DecodeVertex(const uint8_t record[16]);
 
-
-// One pixel of what stands drawn, x and y counted from the window's top
-// left as in a frame's picture: its colour, and its depth in the depth
-// buffer.
+// The colour of one pixel of what stands drawn, x and y counted from the
+// window's top left as in a frame's picture.
 std::array<uint8_t, 4> ReadWindowPixel(uint32_t x, uint32_t y);
-float ReadWindowDepth(uint32_t x, uint32_t y);
 
 // Reads GL's matrix stacks by popping and puts them back as they were.
-FrameState ReadFrameState(DisplayListStateReader reader, const SentRecords& sent);
+// expected may be null.
+FrameState ReadFrameState(DisplayListStateReader reader, ExpectedGLStateReader expected, const SentRecords& sent);
 
 // Notes what a command about to run sends: a viewport record (read from
-// RDRAM through the segments that stand) or a scissor box.
+// RDRAM through the segments that stand), a scissor box, lights, and what a
+// batch of triangles drawn before it runs or a fill rectangle hands GL.
 void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, BundledHost& host,
                      SentRecords* sent);
 
+// A line of the state's text for each fact. A line of what GL holds that
+// differs from what the records make it hold ends in "  <- drift: " and
+// what they say.
 std::string FrameStateText(const FrameState& state);
 std::string FrameStateJson(const FrameState& state);
+
+// The line a state is headed by: the command of the frame it stands after.
+std::string StandsAfterText(uint32_t command);
+
+// Two builds' states as FrameStateText gives them: ours with each line
+// marked "  <- differs" whose fact the other's holds otherwise or lacks.
+// Lines are matched by what they are about (a light, a vertex, a level of
+// a matrix stack, a row of it), not by their place.
+std::string MarkStateDifferences(const std::string& ours, const std::string& theirs);
+inline constexpr char DiffersMark[] = "  <- differs";
+inline constexpr char DriftMark[] = "  <- drift: ";

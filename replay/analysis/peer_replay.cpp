@@ -9,6 +9,7 @@
 
 #include "host/bundled_host.h"
 #include "replay/analysis/frame_state.h"
+#include "replay/analysis/state_watch.h"
 #include "replay/playback/picture_readback.h"
 
 // The picture follows the record, room for the largest window a replay
@@ -72,30 +73,36 @@ struct Teller {
 };
 
 [[noreturn]] void RunChild(const std::string& plugin, const ReplayFunction& replay,
-                           const std::function<bool(size_t)>& chosen, Teller teller) {
-  BundledHost* host = nullptr;
-  DisplayListStateReader readState = nullptr;
-  SentRecords sent;
+                           const std::function<bool(size_t)>& chosen, Teller teller, PeerWalk* walk) {
+  size_t frameNow = SIZE_MAX;
+  uint32_t standsAfter = 0;  // the command of the frame whose state stands
   RgbaImage picture;
-  teller.state = [&] {
-    return readState ? FrameStateText(ReadFrameState(readState, sent))
-                     : std::string("(the plugin has no GetDisplayListState export)\n");
-  };
   ReplayHooks hooks;
-  hooks.pluginLoaded = [&](BundledHost& loaded) {
-    host = &loaded;
-    readState = FindDisplayListStateReader(loaded);
+  const std::shared_ptr<StateWatch> state = WatchState(&hooks);
+  teller.state = [&] {
+    return StandsAfterText(standsAfter) + (state->Readable() ? FrameStateText(state->Read())
+                                                             : std::string("(the plugin has no GetDisplayListState export)\n"));
   };
-  hooks.command = [&](uint32_t, uint32_t, uint32_t w0, uint32_t w1) {
-    if (!readState) return;
-    DisplayListState plugin;
-    readState(&plugin);
-    NoteSentRecords(w0, w1, plugin, *host, &sent);
+  // The commands the frame walks, and how its tasks end.
+  ReplayHooks walking;
+  walking.taskStarts = [&](size_t frame, uint32_t, uint32_t) {
+    if (frame != frameNow) walk->commands = walk->tasks = 0;
+    frameNow = frame;
   };
+  walking.taskEnded = [&](size_t, const TaskReport& report) {
+    if (walk->tasks < PeerWalk::KeptTasks) walk->taskReports[walk->tasks] = report;
+    ++walk->tasks;
+  };
+  walking.command = [&](uint32_t, uint32_t address, uint32_t w0, uint32_t w1) {
+    if (walk->commands < PeerWalk::Kept) walk->walked[walk->commands] = {address, w0, w1};
+    ++walk->commands;
+  };
+  Subscribe(&hooks, std::move(walking));
   DrawStepHooks steps;
-  steps.drawStands = [&](size_t frame, const Draw& draw, bool sameMoment) {
+  steps.commandRan = [&](size_t, const TracedCommand& command, const Draw*) { standsAfter = command.number; };
+  steps.pictureAfterDraw = [&](size_t frame, const Draw& draw, bool sharesPictureWithDrawBefore) {
     if (!chosen(frame)) return;
-    if (!sameMoment) {
+    if (!sharesPictureWithDrawBefore) {
       ReadPicture(&picture);
       PutPicture(teller.shared, picture);
     }
@@ -121,8 +128,9 @@ struct Teller {
 bool StartPeerReplay(const std::string& plugin, const ReplayFunction& replay,
                      const std::function<bool(size_t frame)>& chosen, PeerReplay* peer, std::string* error) {
   void* memory = mmap(nullptr, SharedSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* walk = mmap(nullptr, sizeof(PeerWalk), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   int up[2], down[2];
-  if (memory == MAP_FAILED || pipe(up) != 0 || pipe(down) != 0) {
+  if (memory == MAP_FAILED || walk == MAP_FAILED || pipe(up) != 0 || pipe(down) != 0) {
     *error = std::string("cannot start the second replay: ") + std::strerror(errno);
     return false;
   }
@@ -136,11 +144,11 @@ bool StartPeerReplay(const std::string& plugin, const ReplayFunction& replay,
   if (child == 0) {
     close(up[0]);
     close(down[1]);
-    RunChild(plugin, replay, chosen, Teller{shared, up[1], down[0], {}});
+    RunChild(plugin, replay, chosen, Teller{shared, up[1], down[0], {}}, static_cast<PeerWalk*>(walk));
   }
   close(up[1]);
   close(down[0]);
-  *peer = PeerReplay{shared, up[0], down[1], child, false};
+  *peer = PeerReplay{shared, static_cast<PeerWalk*>(walk), up[0], down[1], child, false};
   return true;
 }
 
@@ -185,5 +193,6 @@ void FinishPeerReplay(PeerReplay* peer) {
   close(peer->fromChild);
   waitpid(peer->child, nullptr, 0);
   munmap(peer->shared, SharedSize);
+  munmap(peer->walk, sizeof(PeerWalk));
   peer->child = -1;
 }

@@ -24,8 +24,24 @@ struct PeerEvent {
 
 struct PeerShared;
 
+// A command the other build walked: where it was fetched and its words.
+struct WalkedCommand {
+  uint32_t address, w0, w1;
+};
+// The commands of the frame the child stands in, as many as are kept, and
+// how its tasks ended.
+struct PeerWalk {
+  static constexpr uint32_t Kept = 1u << 20;  // commands
+  static constexpr uint32_t KeptTasks = 64;
+  uint32_t commands = 0;  // walked in the frame, kept or not
+  uint32_t tasks = 0;
+  TaskReport taskReports[KeptTasks];
+  WalkedCommand walked[Kept];
+};
+
 struct PeerReplay {
   PeerShared* shared = nullptr;
+  PeerWalk* walk = nullptr;  // the frame's walk so far, while the child waits
   int fromChild = -1, toChild = -1;
   int child = -1;
   bool waiting = false;  // an event has been read and the child waits

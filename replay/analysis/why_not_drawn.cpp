@@ -2,20 +2,30 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "replay/playback/picture_readback.h"
 
 namespace {
-// The depth worked out and the rasteriser's part in the fifth decimal (llvmpipe):
-// a triangle no deeper than this behind the buffer's value reached it.
-constexpr float DepthSlack = 1e-4f;
-
 std::string Format(const char* format, auto... values) {
-  char text[200];
+  char text[240];
   std::snprintf(text, sizeof text, format, values...);
   return text;
+}
+
+// What the depth buffer holds at the pixel, in its steps.
+uint32_t HeldStep(uint32_t x, uint32_t y, uint32_t bits) {
+  GLuint value = 0;
+  glReadPixels(static_cast<GLint>(x), static_cast<GLint>(PictureHeight() - 1 - y), 1, 1, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, &value);
+  return bits ? value >> (32 - bits) : 0;
+}
+
+uint32_t StepOf(double depth, uint32_t bits) {
+  const double largest = std::ldexp(1.0, static_cast<int>(bits)) - 1;
+  return static_cast<uint32_t>(std::lround(std::clamp(depth, 0.0, 1.0) * largest));
 }
 
 bool Inside(const int32_t box[4], double x, double y) {
@@ -36,6 +46,10 @@ void PixelQuestion::BatchComes(const Draw& draw, const std::vector<BatchTriangle
   const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
   const double px = x + 0.5, py = PictureHeight() - y - 0.5;  // GL's window y counts up
   batchStart = candidates.size();
+  GLint bits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &bits);
+  depthBits = static_cast<uint32_t>(std::clamp(bits, 0, 32));
+  held = HeldStep(x, y, depthBits);
   for (const BatchTriangle& triangle : triangles) {
     // The point of the whole triangle, clipped by nothing, that falls on the
     // pixel; none when the triangle does not cover it.
@@ -52,15 +66,17 @@ void PixelQuestion::BatchComes(const Draw& draw, const std::vector<BatchTriangle
                                  scissor[2], scissor[3]);
     } else {
       candidate.depth = static_cast<float>(hit->depth);
+      candidate.step = StepOf(hit->depth, depthBits);
     }
     candidates.push_back(std::move(candidate));
   }
 }
 
-void PixelQuestion::DrawStands(const Draw& draw, const std::array<uint8_t, 4>& colour, float depth,
+void PixelQuestion::AfterDraw(const Draw& draw, const std::array<uint8_t, 4>& colour,
                                const std::function<std::string(const Draw&)>& describe) {
   const bool changed = colour != before;
   before = colour;
+  writes.clear();
   if (draw.kind != DrawKind::TriangleBatch) {
     if (changed && standing) {
       candidates[*standing].verdict = "drawn, then overdrawn by " + describe(draw);
@@ -68,37 +84,34 @@ void PixelQuestion::DrawStands(const Draw& draw, const std::array<uint8_t, 4>& c
     }
     return;
   }
-  // The batch's triangles that reached the depth test: those deeper than
-  // what the depth buffer now holds failed it; of the others the one at the
-  // buffer's depth is drawn last, and the rest were drawn under it.
+  // The batch's triangles reach the depth test in order, each against the
+  // step the buffer holds by then.
   const bool depthTest = glIsEnabled(GL_DEPTH_TEST);
-  std::optional<size_t> winner;
-  double nearest = INFINITY;
   for (size_t i = batchStart; i < candidates.size(); ++i) {
     Candidate& candidate = candidates[i];
     if (!candidate.depth || candidate.draw.number != draw.number) continue;
-    if (depthTest && *candidate.depth > depth + DepthSlack) {
+    if (depthTest && candidate.step >= held) {
       candidate.verdict = Format("failed the depth test: its depth %.6f, the depth buffer's %.6f", *candidate.depth,
-                                 depth);
+                                 held / (std::ldexp(1.0, static_cast<int>(depthBits)) - 1));
+      if (candidate.step == held) {
+        candidate.verdict += Format("; both fall in step %u of the %u-bit depth buffer, and GL_LESS passes only a "
+                                    "nearer step",
+                                    held, depthBits);
+      }
       continue;
     }
-    const double distance = depthTest ? std::fabs(double{*candidate.depth} - depth) : 0;
-    if (distance <= nearest) {
-      nearest = distance;
-      winner = i;
+    if (!writes.empty()) {
+      candidates[writes.back()].verdict =
+          Format("drawn, then overdrawn by the triangle of command %u in the same batch", candidate.triangle.command);
     }
+    writes.push_back(i);
+    if (depthTest) held = candidate.step;
   }
-  for (size_t i = batchStart; winner && i < candidates.size(); ++i) {
-    Candidate& candidate = candidates[i];
-    if (!candidate.depth || !candidate.verdict.empty() || candidate.draw.number != draw.number || i == winner) continue;
-    candidate.verdict = Format("drawn, then overdrawn by the triangle of command %u in the same batch",
-                               candidates[*winner].triangle.command);
-  }
-  if (standing && (winner || changed)) {
+  if (standing && (!writes.empty() || changed)) {
     candidates[*standing].verdict = "drawn, then overdrawn by " + describe(draw);
     standing.reset();
   }
-  if (winner) standing = winner;
+  if (!writes.empty()) standing = writes.back();
 }
 
 std::string PixelQuestion::Report(size_t frame, const std::function<std::string(const Draw&)>& describe) const {

@@ -4,7 +4,7 @@
 // the viewport, clipped by the near or far plane, failed the depth test, or
 // drawn and then overdrawn. The window area is worked out with GL's own
 // matrices and viewport (glGet*), as GL 1.1 transforms a
-// vertex (replay/analysis/pixel_history.h).
+// vertex (replay/analysis/gl_transform.h).
 #pragma once
 
 #include <array>
@@ -15,8 +15,19 @@
 #include <vector>
 
 #include "replay/analysis/draw_steps.h"
-#include "replay/analysis/pixel_history.h"
+#include "replay/analysis/gl_transform.h"
 
+// A triangle of the batch about to be drawn, and where GL puts it.
+struct BatchTriangle {
+  uint32_t command;  // the G_TRI1 that sent it, numbered in the frame
+  uint32_t vertices[3];
+  std::array<std::array<float, 3>, 3> positions;  // the vertices' x, y, z as sent
+  std::array<std::optional<WindowPoint>, 3> corners;
+};
+
+// The depth test is judged as GL makes it: in the depth buffer's own
+// steps (a window depth d held as d * (2^bits - 1), rounded), and with
+// GL_LESS, which passes only a step nearer than the one held.
 struct PixelQuestion {
   uint32_t x, y;  // from the picture's top left
 
@@ -25,17 +36,21 @@ struct PixelQuestion {
     BatchTriangle triangle;
     std::string verdict;         // empty while it may still win
     std::optional<float> depth;  // where it reached the depth test
+    uint32_t step = 0;           // that depth in the buffer's steps
   };
   std::vector<Candidate> candidates;
   std::optional<size_t> standing;  // the candidate whose colour the pixel holds
   std::array<uint8_t, 4> before{};
   size_t batchStart = 0;  // the first candidate of the batch about to be drawn
+  uint32_t depthBits = 0;
+  uint32_t held = 0;            // the step the depth buffer holds before the batch
+  std::vector<size_t> writes;   // the candidates of the last batch that passed every test, in order
 
   void FrameStarts(const std::array<uint8_t, 4>& colour);
   // Before the batch is drawn, with GL's state as the plugin left it for it.
   void BatchComes(const Draw& draw, const std::vector<BatchTriangle>& triangles);
-  // After any draw: the pixel's colour and depth as they then stand.
-  void DrawStands(const Draw& draw, const std::array<uint8_t, 4>& colour, float depth,
+  // After any draw: the pixel's colour as it then stands.
+  void AfterDraw(const Draw& draw, const std::array<uint8_t, 4>& colour,
                   const std::function<std::string(const Draw&)>& describe);
   // A line per candidate.
   std::string Report(size_t frame, const std::function<std::string(const Draw&)>& describe) const;

@@ -22,7 +22,7 @@ std::string Line(const char* format, auto... values) {
 }  // namespace
 
 std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t segments[16],
-                                     const std::vector<uint8_t>& rdram) {
+                                     const std::vector<uint8_t>& rdram, bool lit) {
   const int record = gbi_record_of(gbi_opcode(w0));
   const uint32_t length = gbi_record_bytes(w0);
   if (!length) return {};
@@ -34,11 +34,17 @@ std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t se
     const uint32_t first = gbi_vtx_first(w0);
     for (uint32_t i = 0; i < length / GBI_VTX_BYTES; ++i) {
       const uint32_t at = address + GBI_VTX_BYTES * i;
-      lines.push_back(Line("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, colour or normal %u %u %u %u",
-                           first + i, static_cast<int16_t>(Half(rdram, at)), static_cast<int16_t>(Half(rdram, at + 2)),
+      const std::string last =
+          lit ? Line("normal %d %d %d, alpha %u", static_cast<int8_t>(Byte(rdram, at + 12)),
+                     static_cast<int8_t>(Byte(rdram, at + 13)), static_cast<int8_t>(Byte(rdram, at + 14)),
+                     Byte(rdram, at + 15))
+              : Line("colour %u %u %u %u", Byte(rdram, at + 12), Byte(rdram, at + 13), Byte(rdram, at + 14),
+                     Byte(rdram, at + 15));
+      lines.push_back(Line("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, ", first + i,
+                           static_cast<int16_t>(Half(rdram, at)), static_cast<int16_t>(Half(rdram, at + 2)),
                            static_cast<int16_t>(Half(rdram, at + 4)), Half(rdram, at + 6),
-                           static_cast<int16_t>(Half(rdram, at + 8)), static_cast<int16_t>(Half(rdram, at + 10)),
-                           Byte(rdram, at + 12), Byte(rdram, at + 13), Byte(rdram, at + 14), Byte(rdram, at + 15)));
+                           static_cast<int16_t>(Half(rdram, at + 8)), static_cast<int16_t>(Half(rdram, at + 10))) +
+                      last);
     }
   } else if (record == GBI_MTX_RECORD) {
     // 16.16 fixed point: the integer halves, then the fractions; row i holds
@@ -53,8 +59,10 @@ std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t se
     }
   } else if (length == GBI_VP_BYTES) {
     auto quarter = [&](uint32_t offset) { return static_cast<int16_t>(Half(rdram, address + offset)) / 4.0; };
-    lines.push_back(Line("viewport: scale %g %g %g, translation %g %g %g", quarter(0), quarter(2), quarter(4),
-                         quarter(8), quarter(10), quarter(12)));
+    // z is no quarter-pixel value, and the plugin never reads it.
+    lines.push_back(Line("viewport: scale %g %g, translation %g %g, z %d and %d as the record holds them (not read)",
+                         quarter(0), quarter(2), quarter(8), quarter(10), static_cast<int16_t>(Half(rdram, address + 4)),
+                         static_cast<int16_t>(Half(rdram, address + 12))));
   } else {
     lines.push_back(Line("light: colour %u %u %u, direction %d %d %d", Byte(rdram, address), Byte(rdram, address + 1),
                          Byte(rdram, address + 2), static_cast<int8_t>(Byte(rdram, address + 8)),

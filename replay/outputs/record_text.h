@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
-// One line per row of values; none for a command that reads no record.
+// One line per row of values; none for a command that reads no record. lit:
+// G_LIGHTING stands, so a vertex's last bytes are a signed normal and alpha.
 std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t segments[16],
-                                     const std::vector<uint8_t>& rdram);
+                                     const std::vector<uint8_t>& rdram, bool lit);

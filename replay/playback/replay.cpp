@@ -46,6 +46,34 @@ bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* e
   return false;
 }
 
+namespace {
+// first, then then: a hook of either may be unset.
+template <typename... Arguments>
+std::function<void(Arguments...)> Before(std::function<void(Arguments...)> first,
+                                         std::function<void(Arguments...)> then) {
+  if (!first) return then;
+  if (!then) return first;
+  return [first = std::move(first), then = std::move(then)](Arguments... arguments) {
+    first(arguments...);
+    then(arguments...);
+  };
+}
+}  // namespace
+
+void Subscribe(ReplayHooks* hooks, ReplayHooks subscriber) {
+  hooks->pluginLoaded = Before(std::move(subscriber.pluginLoaded), std::move(hooks->pluginLoaded));
+  hooks->taskStarts = Before(std::move(subscriber.taskStarts), std::move(hooks->taskStarts));
+  hooks->command = Before(std::move(subscriber.command), std::move(hooks->command));
+  hooks->message = Before(std::move(subscriber.message), std::move(hooks->message));
+  hooks->taskEnded = Before(std::move(subscriber.taskEnded), std::move(hooks->taskEnded));
+  if (subscriber.framePresented) {
+    hooks->framePresented = [first = std::move(subscriber.framePresented), then = std::move(hooks->framePresented)](
+                                size_t frame, const RgbaImage& image) {
+      return first(frame, image) && (!then || then(frame, image));
+    };
+  }
+}
+
 void TellPluginLoaded(BundledHost& host, const ReplayHooks& hooks) {
   using SetSink = void(PLUGIN_CALL*)(MessageSink, void*);
   if (const auto setSink = reinterpret_cast<SetSink>(host.Symbol("SetMessageSink"))) {

@@ -38,6 +38,13 @@ struct ReplayHooks {
   std::function<bool(size_t frame)> frameWanted;
 };
 
+// The one way a part of the tool hooks into a replay: each hook the
+// subscriber sets is called before those that were there (so a part that
+// subscribes later hears each event first); a framePresented that returns
+// false stops the replay, and the earlier subscribers do not see that frame.
+// frameWanted is not chained: the tool's own choice of frames stands.
+void Subscribe(ReplayHooks* hooks, ReplayHooks subscriber);
+
 enum class ReplayResult { Done, Stopped, PluginFailed };
 
 // Loads the plugin into the host; false, with error set, when it cannot.

@@ -14,6 +14,7 @@
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/analysis/frame_state.h"
+#include "replay/analysis/state_watch.h"
 #include "replay/analysis/pixel_changes.h"
 #include "replay/playback/picture_readback.h"
 #include "replay/outputs/command_text.h"
@@ -64,6 +65,7 @@ RgbaImage Thumbnail(const RgbaImage& image, uint32_t scale) {
 struct ReportTask {
   uint32_t start, viWidth, firstCommand;
   std::vector<std::string> warnings;
+  TaskReport report{};
 };
 
 struct ReportCommand {
@@ -119,9 +121,7 @@ struct ReportBuilder {
   ReportOptions options;
   std::string* error = nullptr;        // an output that cannot be written
   std::string* pluginError = nullptr;  // the other build's
-  BundledHost* host = nullptr;
-  DisplayListStateReader readState = nullptr;
-  SentRecords sent;
+  std::shared_ptr<StateWatch> state;
   ListingContext listing;
   FrameRecord frame;
   MessageCounts taskMessages;  // the plugin's, in the task that runs
@@ -177,12 +177,14 @@ struct ReportBuilder {
   }
 
   std::string StateText() const {
-    return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string("The plugin exports no state.\n");
+    return StandsAfterText(frame.commands.empty() ? 0 : frame.commands.back().command.number) +
+           (state->Readable() ? FrameStateText(state->Read())
+                      : std::string("The plugin exports no state.\n"));
   }
 
-  void StateStands(size_t index, uint32_t) {
-    if (!Chosen(index) || frame.commands.empty() || !readState) return;
-    std::string json = FrameStateJson(ReadFrameState(readState, sent));
+  void StateAfterCommand(size_t index, uint32_t) {
+    if (!Chosen(index) || frame.commands.empty() || !state->Readable()) return;
+    std::string json = FrameStateJson(state->Read());
     const auto [place, added] = frame.stateIndex.try_emplace(json, frame.states.size());
     if (added) frame.states.push_back(std::move(json));
     frame.commands.back().state = place->second;
@@ -190,11 +192,11 @@ struct ReportBuilder {
 
   // The picture after a draw; a fill rectangle straight after a batch
   // shares the batch's. The depth clear stands before its task's commands.
-  void DrawStands(size_t index, const Draw& draw, bool sameMoment) {
+  void PictureAfterDraw(size_t index, const Draw& draw, bool sharesPictureWithDrawBefore) {
     if (!Chosen(index)) return;
     ReportDraw& entry = DrawEntry(draw);
     if (draw.kind == DrawKind::DepthClear) entry.after = static_cast<uint32_t>(frame.commands.size());
-    if (sameMoment && draw.number > 1) {
+    if (sharesPictureWithDrawBefore && draw.number > 1) {
       entry.picture = frame.draws[draw.number - 2].picture;
     } else {
       ReadPicture(&picture);
@@ -226,6 +228,7 @@ struct ReportBuilder {
   void TaskEnded(size_t index, const TaskReport& report) {
     if (!Chosen(index) || frame.tasks.empty()) return;
     frame.tasks.back().warnings = TaskWarnings(index + 1, report);
+    frame.tasks.back().report = report;
     for (std::string& line : TaskMessageLines(index + 1, taskMessages)) frame.tasks.back().warnings.push_back(std::move(line));
     taskMessages.clear();
   }
@@ -253,7 +256,12 @@ struct ReportBuilder {
         const std::string path = Numbered("frames/frame-%03zu-", index + 1) + name + ".png";
         return Write(path, picture);
       };
-      if (!against->FrameEnds(index, image, [&] { return StateText(); }, &summary.against, write, pluginError)) {
+      std::vector<TracedCommand> walked;
+      std::vector<TaskReport> tasks;
+      for (const ReportCommand& command : frame.commands) walked.push_back(command.command);
+      for (const ReportTask& task : frame.tasks) tasks.push_back(task.report);
+      if (!against->FrameEnds(index, image, [&] { return StateText(); }, walked, tasks, &summary.against, write,
+                              pluginError)) {
         return false;
       }
     }
@@ -337,7 +345,7 @@ struct ReportBuilder {
               "\", \"words\": \"" + Hex(traced.w0, 8) + " " + Hex(traced.w1, 8) + "\", \"text\": " +
               JsonString(command.text) + ", \"notes\": " + JsonString(command.notes) +
               ", \"made\": " + std::to_string(command.made) + ", \"shows\": " + std::to_string(command.shows) +
-              (readState ? ", \"state\": " + std::to_string(command.state) : std::string()) + "}";
+              (state->Readable() ? ", \"state\": " + std::to_string(command.state) : std::string()) + "}";
     }
     std::string states;
     if (!WriteStates(summary.number, &states)) return false;
@@ -369,49 +377,32 @@ std::shared_ptr<ReportBuilder> AttachReport(ReplayHooks* hooks, const ReportOpti
   if (std::string failure; !PrepareFolderOf(options.folder + "/frames/index", &failure)) {
     *error = "cannot write " + options.folder + "/frames: " + failure;
   }
-  hooks->pluginLoaded = [report, next = hooks->pluginLoaded](BundledHost& host) {
-    report->host = &host;
-    report->readState = FindDisplayListStateReader(host);
-    if (next) next(host);
-  };
-  // What the command about to run sends, in every frame, as a record sent
-  // once stands in the frames after; the state after the command before has
-  // been read by then, as FollowDraws tells it first.
-  hooks->command = [report, next = hooks->command](uint32_t depth, uint32_t address, uint32_t w0, uint32_t w1) {
-    if (report->readState) {
-      DisplayListState plugin;
-      report->readState(&plugin);
-      NoteSentRecords(w0, w1, plugin, *report->host, &report->sent);
-    }
-    if (next) next(depth, address, w0, w1);
-  };
-  hooks->taskStarts = [report, next = hooks->taskStarts](size_t frame, uint32_t start, uint32_t viWidth) {
+  // What the commands send, in every frame, as a record sent once stands in
+  // the frames after.
+  report->state = WatchState(hooks);
+  ReplayHooks tasks;
+  tasks.taskStarts = [report](size_t frame, uint32_t start, uint32_t viWidth) {
     report->TaskStarts(frame, start, viWidth);
-    if (next) next(frame, start, viWidth);
   };
-  hooks->message = [report, next = hooks->message](size_t frame, const char* caption, const char* text) {
+  tasks.message = [report](size_t frame, const char* caption, const char* text) {
     report->Message(frame, caption, text);
-    if (next) next(frame, caption, text);
   };
-  hooks->taskEnded = [report, next = hooks->taskEnded](size_t frame, const TaskReport& taskReport) {
-    report->TaskEnded(frame, taskReport);
-    if (next) next(frame, taskReport);
-  };
+  tasks.taskEnded = [report](size_t frame, const TaskReport& taskReport) { report->TaskEnded(frame, taskReport); };
+  Subscribe(hooks, std::move(tasks));
   DrawStepHooks steps;
   steps.commandRan = [report](size_t frame, const TracedCommand& command, const Draw* made) {
     report->CommandRan(frame, command, made);
   };
-  steps.stateStands = [report](size_t frame, uint32_t command) { report->StateStands(frame, command); };
-  steps.drawStands = [report](size_t frame, const Draw& draw, bool sameMoment) {
-    report->DrawStands(frame, draw, sameMoment);
+  steps.stateAfterCommand = [report](size_t frame, uint32_t command) { report->StateAfterCommand(frame, command); };
+  steps.pictureAfterDraw = [report](size_t frame, const Draw& draw, bool sharesPictureWithDrawBefore) {
+    report->PictureAfterDraw(frame, draw, sharesPictureWithDrawBefore);
   };
   FollowDraws(hooks, std::move(steps));
-  hooks->framePresented = [report, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
-    if (!report->FramePresented(frame, image) || !report->error->empty() || !report->pluginError->empty()) {
-      return false;
-    }
-    return next ? next(frame, image) : true;
+  ReplayHooks frames;
+  frames.framePresented = [report](size_t frame, const RgbaImage& image) {
+    return report->FramePresented(frame, image) && report->error->empty() && report->pluginError->empty();
   };
+  Subscribe(hooks, std::move(frames));
   return report;
 }
 

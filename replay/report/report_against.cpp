@@ -14,6 +14,7 @@ void ReportAgainst::Draw(size_t frame, const ::Draw& draw, const RgbaImage& ours
 }
 
 bool ReportAgainst::FrameEnds(size_t frame, const RgbaImage& image, const std::function<std::string()>& ourState,
+                              const std::vector<TracedCommand>& commands, const std::vector<TaskReport>& tasks,
                               AgainstSummary* summary,
                               const std::function<std::string(const char*, const RgbaImage&)>& writePicture,
                               std::string* error) {
@@ -26,6 +27,7 @@ bool ReportAgainst::FrameEnds(size_t frame, const RgbaImage& image, const std::f
   const int tolerance = finder.tolerance;
   const std::optional<Parting>& parting = finder.parting;
   const RgbaImage theirs = peer.Picture();
+  summary->walks = WalkParting(commands, tasks, *peer.walk);
   peer.Release();
   std::vector<bool> marked;
   const RgbaImage heatMap = DifferenceHeatMap(image, theirs, tolerance, &marked);

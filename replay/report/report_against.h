@@ -26,7 +26,9 @@ struct ReportAgainst {
   void Draw(size_t frame, const ::Draw& draw, const RgbaImage& ours, const std::function<std::string()>& ourState);
   // The frame has ended; false, with error set, when the other replay failed.
   // writePicture writes a picture beside the page and says where.
+  // commands and tasks are the ones this build walked in the frame.
   bool FrameEnds(size_t frame, const RgbaImage& image, const std::function<std::string()>& ourState,
+                 const std::vector<TracedCommand>& commands, const std::vector<TaskReport>& tasks,
                  AgainstSummary* summary,
                  const std::function<std::string(const char* name, const RgbaImage&)>& writePicture, std::string* error);
 };

@@ -41,13 +41,16 @@ std::string DifferenceText(size_t differing, double share, int worstChannel) {
 
 // How the frame compares with the other build's, in words.
 std::string AgainstText(const AgainstSummary& against) {
-  if (!against.differing) return "the other build draws the same";
+  std::string walks = against.walks;
+  while (walks.find("\n  ") != std::string::npos) walks.replace(walks.find("\n  "), 3, "; ");
+  if (!walks.empty()) walks = (walks.substr(2, walks.size() - 3));
+  if (!against.differing) return "the other build draws the same" + (walks.empty() ? "" : ", yet " + walks);
   std::string text = "the other build's: " + DifferenceText(against.differing, against.share, against.worstChannel);
   if (against.parted) {
     text += "; they part at draw " + std::to_string(against.draw.number) +
             (against.draw.command ? " (command " + std::to_string(against.draw.command) + ")" : std::string());
   }
-  return text;
+  return text + (walks.empty() ? "" : "; " + walks);
 }
 
 // What --expect found, in words.
@@ -143,7 +146,8 @@ std::string ReportPage(const PageSummary& page) {
   std::string summary = std::to_string(page.frames.size()) + (page.frames.size() == 1 ? " frame" : " frames") +
                         " of " + Html(page.input) + ", replayed by vexto-replay " VEXTO_VERSION ".";
   if (compared) {
-    summary += " " + std::to_string(differing) + " differ from " +
+    summary += " " + std::to_string(differing) + " of " + std::to_string(page.frames.size()) +
+               (differing == 1 ? " differs from " : " differ from ") +
                (page.against.empty() ? std::string("their reference pictures") : "the frames of " + Html(page.against)) +
                " by more than " + page.tolerance + " in a colour channel.";
   }

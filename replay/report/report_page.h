@@ -35,6 +35,7 @@ struct AgainstSummary {
   bool theirsMissing = false;
   std::string oursThere, theirsThere, heatMapThere;
   std::string ourState, theirState;
+  std::string walks;  // where the commands the builds walked part, as WalkParting gives it
 };
 
 struct FrameSummary {

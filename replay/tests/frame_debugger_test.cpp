@@ -16,10 +16,11 @@
 
 #include "dlist/gbi.h"
 #include "host/png_image.h"
-#include "replay/analysis/frame_hash.h"
+#include "replay/outputs/frame_hash.h"
 #include "replay/playback/replay.h"
 #include "scenes/scene_writer.h"
 #include "scenes/scenes.h"
+#include "replay/tests/game_frames.h"
 #include "replay/tests/tool_run.h"
 
 namespace {
@@ -56,25 +57,6 @@ std::string Printed(const char* format, auto... values) {
   char text[160];
   std::snprintf(text, sizeof text, format, values...);
   return text;
-}
-
-// The frame's memory as an RDRAM image; the tool's arguments that replay it.
-std::string WriteRawImage(const SceneFrame& frame, const fs::path& path, std::vector<uint8_t>* kept = nullptr) {
-  std::vector<uint8_t> image(8u << 20, 0);
-  for (const MemoryBlock& block : frame.blocks) {
-    for (size_t i = 0; i < block.words.size(); ++i) {
-      for (int byte = 0; byte < 4; ++byte) {
-        image[block.address + 4 * i + byte] = static_cast<uint8_t>(block.words[i] >> (24 - 8 * byte));
-      }
-    }
-  }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-  if (kept) *kept = std::move(image);
-  char arguments[160];
-  std::snprintf(arguments, sizeof arguments, "--raw '%s' --start 0x%X --vi-width %u", path.c_str(), frame.taskStart,
-                frame.viWidth);
-  return arguments;
 }
 
 // The game-shaped frames as the debugger's inputs: a capture of three frames
@@ -226,6 +208,17 @@ TEST_F(FrameDebugger, AgainstABuildWithOneHandlerAlteredNamesItsFirstDraw) {
   };
   EXPECT_EQ(firstVertexX(theirState), firstVertexX(ourState) + 40);
 
+  // Frame 2 alone: each build's picture at its depth clear still holds its
+  // frame 1, which differ; the depth clear draws no colour, so the builds
+  // do not part there.
+  const ToolRun second = RunTool(dir_, "game.vxcap --frames 2 --against '" VEXTO_ALTERED_PLUGIN_PATH "' -o '" +
+                                           out.string() + "/second-%d.png'");
+  EXPECT_EQ(second.status, 1) << second.err;
+  EXPECT_EQ(second.out.rfind("frame 2: ", 0), 0u) << second.out;
+  EXPECT_NE(second.out.find(Printed("; they part at draw %u (triangle batch, command %u: ", batchDraw, firstBatch)),
+            std::string::npos)
+      << second.out;
+
   const ToolRun same = RunTool(dir_, "game.vxcap --against '" VEXTO_PLUGIN_PATH "' -o '" + out.string() + "/s-%d.png'");
   EXPECT_EQ(same.status, 0) << same.err;
   EXPECT_EQ(same.out, "");
@@ -304,9 +297,11 @@ TEST_F(FrameDebugger, StateAtACommandIsWhatTheFrameLoaded) {
         << slot;
   }
   auto half = [&](uint32_t address) { return static_cast<int16_t>(ImageWord(address & ~3u) >> (address & 2 ? 0 : 16)); };
-  EXPECT_NE(text.find(Printed("viewport: scale %g %g %g, translation %g %g %g", half(viewport->w1) / 4.0,
-                              half(viewport->w1 + 2) / 4.0, half(viewport->w1 + 4) / 4.0, half(viewport->w1 + 8) / 4.0,
-                              half(viewport->w1 + 10) / 4.0, half(viewport->w1 + 12) / 4.0)),
+  // z is shown as the record holds it: the plugin never reads it.
+  EXPECT_NE(text.find(Printed("viewport: scale %g %g, translation %g %g (console pixels), z %d and %d as the record "
+                              "holds them (not read)",
+                              half(viewport->w1) / 4.0, half(viewport->w1 + 2) / 4.0, half(viewport->w1 + 8) / 4.0,
+                              half(viewport->w1 + 10) / 4.0, half(viewport->w1 + 4), half(viewport->w1 + 12))),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("segments: 0=0x000000 "), std::string::npos);
@@ -314,10 +309,13 @@ TEST_F(FrameDebugger, StateAtACommandIsWhatTheFrameLoaded) {
   const uint32_t first = vertices->w0 >> 16 & 0xF, count = (vertices->w0 >> 20 & 0xF) + 1;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t at = vertices->w1 + 16 * i;
-    const std::string line = Printed("\n  %2u: %6d %6d %6d, %6d %6d, 0x%04X, %3u %3u %3u %3u -> ", first + i, half(at),
+    // Lit, the vertex's last bytes are a signed normal and its alpha.
+    ASSERT_TRUE(geometryMode & G_LIGHTING);
+    const std::string line = Printed("\n  %2u: %6d %6d %6d, %6d %6d, 0x%04X, %4d %4d %4d, %3u -> ", first + i, half(at),
                                      half(at + 2), half(at + 4), static_cast<uint16_t>(half(at + 6)), half(at + 8),
-                                     half(at + 10), ImageByte(image_, at + 12), ImageByte(image_, at + 13),
-                                     ImageByte(image_, at + 14), ImageByte(image_, at + 15));
+                                     half(at + 10), static_cast<int8_t>(ImageByte(image_, at + 12)),
+                                     static_cast<int8_t>(ImageByte(image_, at + 13)),
+                                     static_cast<int8_t>(ImageByte(image_, at + 14)), ImageByte(image_, at + 15));
     const size_t found = text.find(line);
     ASSERT_NE(found, std::string::npos) << line;
     // The object is in view: GL puts each of its corners inside the window.
@@ -558,10 +556,12 @@ TEST_F(FrameDebugger, ListingShowsTheRecordsEachCommandRead) {
       ASSERT_EQ(records.size(), count);
       for (uint32_t i = 0; i < count; ++i) {
         const uint32_t v = at + 16 * i;
-        EXPECT_EQ(records[i], Printed("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, colour or normal %u %u %u %u",
+        // The frame's first vertices are lit: a signed normal and an alpha.
+        EXPECT_EQ(records[i], Printed("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, normal %d %d %d, alpha %u",
                                       (command.w0 >> 16 & 0xF) + i, half(v), half(v + 2), half(v + 4),
-                                      static_cast<uint16_t>(half(v + 6)), half(v + 8), half(v + 10), image_[v + 12],
-                                      image_[v + 13], image_[v + 14], image_[v + 15]));
+                                      static_cast<uint16_t>(half(v + 6)), half(v + 8), half(v + 10),
+                                      static_cast<int8_t>(image_[v + 12]), static_cast<int8_t>(image_[v + 13]),
+                                      static_cast<int8_t>(image_[v + 14]), image_[v + 15]));
       }
     } else if (Opcode(command) == G_MTX && !matrix) {
       matrix = true;
@@ -584,10 +584,10 @@ TEST_F(FrameDebugger, ListingShowsTheRecordsEachCommandRead) {
                                                            static_cast<int8_t>(image_[at + 10]))});
     } else if (Opcode(command) == G_MOVEMEM && index == G_MV_VIEWPORT && !viewport) {
       viewport = true;
-      EXPECT_EQ(records, std::vector<std::string>{Printed("viewport: scale %g %g %g, translation %g %g %g",
-                                                           half(at) / 4.0, half(at + 2) / 4.0, half(at + 4) / 4.0,
-                                                           half(at + 8) / 4.0, half(at + 10) / 4.0,
-                                                           half(at + 12) / 4.0)});
+      EXPECT_EQ(records, std::vector<std::string>{Printed("viewport: scale %g %g, translation %g %g, z %d and %d as "
+                                                           "the record holds them (not read)",
+                                                           half(at) / 4.0, half(at + 2) / 4.0, half(at + 8) / 4.0,
+                                                           half(at + 10) / 4.0, half(at + 4), half(at + 12))});
     } else if (Opcode(command) == G_TRI1 || Opcode(command) == G_FILLRECT) {
       EXPECT_TRUE(records.empty());
     }
@@ -685,5 +685,237 @@ TEST_F(FrameDebugger, WhyTellsWhatKeptEachTriangleFromAPixel) {
   EXPECT_NEAR(its, 0.75f, 1e-3f);
   EXPECT_NEAR(buffer, 0.5f, 1e-3f);
   EXPECT_EQ(verdicts[triangles[6]], "drawn; the pixel shows it");
+}
+}  // namespace
+
+namespace {
+// The draws of a listing: the batches' draw numbers in order, and the draw
+// and size of each batch as the listing notes them.
+struct ListedDraws {
+  std::vector<uint32_t> batches;
+  std::map<uint32_t, uint32_t> triangles;  // by draw
+  std::vector<Listed> commands;
+};
+ListedDraws ReadDraws(const std::string& listing) {
+  ListedDraws draws;
+  draws.commands = ParseListing(listing);
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned draw = 0, count = 0;
+    const size_t note = line.find(", draw ");
+    if (note == std::string::npos || std::sscanf(line.c_str() + note, ", draw %u: %u triangle", &draw, &count) != 2) continue;
+    draws.batches.push_back(draw);
+    draws.triangles[draw] = count;
+  }
+  return draws;
+}
+
+// Each planted fault: --against names the draw where the pictures part, and
+// the state of the faulty build there marks, as differing, the line of the
+// state the fault is in: GL's where it lies between the records and GL.
+TEST_F(FrameDebugger, AgainstEachPlantedFaultMarksTheStateItIsIn) {
+  const fs::path out = dir_ / "faults";
+  fs::create_directories(out);
+  const std::string raw = WriteRawImage(PlantedFaultFrames().frames[1], out / "frame.bin");
+  const ToolRun listing = RunTool(out, raw + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  const ListedDraws draws = ReadDraws(listing.out);
+  // Two batches for each of A, B and C, then the run of 40 as 32 and 8.
+  ASSERT_EQ(draws.batches.size(), 8u) << listing.out;
+  const uint32_t a = draws.batches[0], b = draws.batches[2], c = draws.batches[4];
+  // The first object's list, called through segment 6: its first command
+  // is where a build that reads the segment wrong walks elsewhere.
+  uint32_t firstCall = 0;
+  for (const Listed& command : draws.commands) {
+    if (Opcode(command) == G_DL && !firstCall) firstCall = command.number;
+  }
+  ASSERT_NE(firstCall, 0u);
+  struct Fault {
+    const char* name;
+    uint32_t parting;  // the draw; 0 where the walks part and the other build draws what it then finds
+    const char* line;  // the start of the line marked in the faulty build's state
+    bool drift;        // GL's value marked against the records too
+  };
+  const Fault faults[] = {
+      {"light-sign", a, "  GL_LIGHT0: on, position ", true},
+      {"lights-not-updated", b, "  GL_LIGHT0: on, position ", true},
+      {"lighting-left-on", c, "  GL_LIGHTING: on", true},
+      {"channels-swapped", c, "  sent 1: position ", true},
+      {"light-count", a, "lights: 2 directional", false},
+      {"segment-bit", 0, "segments: ", false},
+      {"viewport-pixel", 2, "  viewport: x 1 y 0, 640 x 480", true},
+      {"fill-scale", 2, "  colour sent: ", true},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    const ToolRun run = RunTool(out, raw + " --against '" VEXTO_FAULTS_PLUGIN_PATH "' -o f.png",
+                                "export VEXTO_PLANTED_FAULT=" + std::string(fault.name) + ";");
+    EXPECT_EQ(run.status, 1) << run.err;
+    if (fault.parting) {
+      EXPECT_NE(run.out.find(Printed("; they part at draw %u (", fault.parting)), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("walks part"), std::string::npos) << run.out;
+    } else {
+      EXPECT_NE(run.out.find(Printed("\n  the builds' walks part at command %u: ", firstCall + 1)), std::string::npos)
+          << run.out;
+    }
+    const size_t theirs = run.out.find("# the state there with " VEXTO_FAULTS_PLUGIN_PATH "\n");
+    ASSERT_NE(theirs, std::string::npos) << run.out;
+    std::istringstream lines(run.out.substr(theirs));
+    bool marked = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(fault.line, 0) != 0 || line.find("  <- differs") == std::string::npos) continue;
+      marked = !fault.drift || line.find("  <- drift: ") != std::string::npos;
+      if (marked) break;
+    }
+    EXPECT_TRUE(marked) << run.out.substr(theirs);
+  }
+}
+}  // namespace
+
+namespace {
+// A run of 40 G_TRI1 is drawn as a batch of 32, closed by the 32nd, and one
+// of 8, closed by the last; a stop inside the first says that its picture
+// stands before that batch.
+TEST_F(FrameDebugger, ARunOf40TrianglesIsDrawnAsBatchesOf32And8) {
+  const fs::path out = dir_ / "run";
+  fs::create_directories(out);
+  const std::string raw = WriteRawImage(PlantedFaultFrames().frames[0], out / "frame.bin");
+  const ToolRun listing = RunTool(out, raw + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  const ListedDraws draws = ReadDraws(listing.out);
+  ASSERT_EQ(draws.batches.size(), 8u) << listing.out;
+  const uint32_t full = draws.batches[6], rest = draws.batches[7];
+  EXPECT_EQ(draws.triangles.at(full), 32u);
+  EXPECT_EQ(draws.triangles.at(rest), 8u);
+  // The run's first G_TRI1, and the commands that close its batches.
+  uint32_t first = 0, closesFull = 0, closesRest = 0;
+  for (const Listed& command : draws.commands) {
+    if (command.draw == full) closesFull = command.number;
+    if (command.draw == rest) closesRest = command.number;
+  }
+  first = closesFull - 31;
+  for (uint32_t number = first; number <= closesRest; ++number) EXPECT_EQ(Opcode(draws.commands[number - 1]), G_TRI1);
+  EXPECT_NE(Opcode(draws.commands[first - 2]), G_TRI1);
+  EXPECT_EQ(closesRest, closesFull + 8);
+
+  const ToolRun inside = RunTool(out, raw + " --until 1:" + std::to_string(first + 10) + " -o inside.png");
+  ASSERT_EQ(inside.status, 0) << inside.err;
+  EXPECT_EQ(inside.out, Printed("frame 1: command %u lies inside a triangle batch that is drawn later; the picture "
+                                "stands before that batch, without its triangles\n",
+                                first + 10));
+  ASSERT_EQ(RunTool(out, raw + " --steps -o f.png").status, 0);
+  EXPECT_EQ(ReadImage(out / "inside.png").pixels, ReadImage(out / Printed("f-draw-%03u.png", full - 1)).pixels);
+  const ToolRun closed = RunTool(out, raw + " --until 1:" + std::to_string(closesFull) + " -o closed.png");
+  ASSERT_EQ(closed.status, 0) << closed.err;
+  EXPECT_EQ(closed.out, "");
+  EXPECT_EQ(ReadImage(out / "closed.png").pixels, ReadImage(out / Printed("f-draw-%03u.png", full)).pixels);
+  EXPECT_NE(ReadImage(out / Printed("f-draw-%03u.png", full)).pixels,
+            ReadImage(out / Printed("f-draw-%03u.png", full - 1)).pixels);
+}
+
+// A lit frame's pixel that a panel in the clear's colour covers, then three
+// unlit batches: red at z 6, then green at z 5, in the same step of the
+// 16-bit depth buffer under a projection that scales z by 1/65536, then red
+// again, nearer.
+Scene CoplanarBatchesOverOnePixel() {
+  SceneWriter scene("coplanar");
+  FrameWriter frame(320);
+  ListWriter list = LitFrameStart(frame);
+  // 0.01 across and down, z by 1 / 65536: one unit of the fixed point.
+  const PlacedMatrix flat = frame.PlaceMatrixFixed({655, 0, 0, 0, 0, 655, 0, 0, 0, 0, 1, 0, 0, 0, 0, 65536});
+  std::vector<Vertex> corners;
+  const int16_t depths[3] = {6, 5, -2000};
+  const uint8_t colours[3][3] = {{220, 30, 30}, {30, 220, 30}, {220, 30, 30}};
+  for (int i = 0; i < 3; ++i) {
+    for (auto [x, y] : {std::pair{-80, -60}, {80, -60}, {0, 80}}) {
+      corners.push_back(ColoredVertex(static_cast<int16_t>(x), static_cast<int16_t>(y), depths[i], colours[i][0],
+                                      colours[i][1], colours[i][2]));
+    }
+  }
+  const PlacedVertices block = frame.PlaceVertices(corners);
+  // A panel over the pixel in the clear's own colour: a write that leaves it.
+  list.SetFillColor(gbi_rgba5551(2, 4, 8, 1)).FillRect(150, 110, 170, 130);
+  list.Matrix(G_MTX_PROJECTION | G_MTX_LOAD, flat).ClearGeometryMode(G_LIGHTING);
+  for (uint32_t i = 0; i < 3; ++i) {
+    list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).Vertices(0, block, 3 * i, 3).Triangle(0, 1, 2);
+  }
+  list.SetGeometryMode(G_LIGHTING).End();
+  const PlacedList start = frame.PlaceList(list);
+  scene.AddFrame(std::move(frame), start);
+  return scene.Finish();
+}
+
+TEST_F(FrameDebugger, DepthIsJudgedInTheBuffersStepsAndEveryWriteIsInThePixelHistory) {
+  const fs::path out = dir_ / "coplanar";
+  fs::create_directories(out);
+  const std::string raw = WriteRawImage(CoplanarBatchesOverOnePixel().frames[0], out / "frame.bin");
+  const ToolRun listing = RunTool(out, raw + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  const ListedDraws draws = ReadDraws(listing.out);
+  ASSERT_EQ(draws.batches.size(), 3u) << listing.out;
+  std::vector<uint32_t> triangles;
+  for (const Listed& command : draws.commands) {
+    if (Opcode(command) == G_TRI1) triangles.push_back(command.number);
+  }
+  ASSERT_EQ(RunTool(out, raw + " --steps -o f.png").status, 0);
+  const RgbaImage afterGreen = ReadImage(out / Printed("f-draw-%03u.png", draws.batches[1]));
+  const uint8_t* shown = &afterGreen.pixels[4 * (240 * 640 + 320)];
+  ASSERT_GT(shown[0], 200);  // still red: green did not pass
+  ASSERT_LT(shown[1], 60);
+
+  const ToolRun why = RunTool(out, raw + " --why 320,240");
+  ASSERT_EQ(why.status, 0) << why.err;
+  std::map<uint32_t, std::string> verdicts;
+  std::istringstream lines(why.out);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned command = 0;
+    if (std::sscanf(line.c_str(), "the triangle of command %u,", &command) == 1) {
+      verdicts[command] = line.substr(line.find("): ") + 3);
+    }
+  }
+  EXPECT_EQ(verdicts[triangles[0]].rfind(Printed("drawn, then overdrawn by draw %u (", draws.batches[2]), 0), 0u)
+      << why.out;
+  EXPECT_EQ(verdicts[triangles[1]].rfind("failed the depth test: ", 0), 0u) << why.out;
+  EXPECT_NE(verdicts[triangles[1]].find("; both fall in step "), std::string::npos) << why.out;
+  EXPECT_NE(verdicts[triangles[1]].find(" of the 16-bit depth buffer, and GL_LESS passes only a nearer step"),
+            std::string::npos)
+      << why.out;
+  EXPECT_EQ(verdicts[triangles[2]], "drawn; the pixel shows it") << why.out;
+
+  // The history lists the clear, the panel, which leaves the colour as it
+  // was, the first red write and the second, which leaves it too; not the
+  // green, which failed.
+  const ToolRun pixel = RunTool(out, raw + " --pixel 320,240");
+  ASSERT_EQ(pixel.status, 0) << pixel.err;
+  std::vector<std::string> writes, fills;
+  std::istringstream history(pixel.out);
+  for (std::string line; std::getline(history, line);) {
+    if (line.find(", by the triangle of command ") != std::string::npos) writes.push_back(line);
+    if (line.find(" (fill rectangle, command ") != std::string::npos) fills.push_back(line);
+  }
+  ASSERT_EQ(fills.size(), 2u) << pixel.out;
+  EXPECT_NE(fills[0].find(" -> "), std::string::npos) << fills[0];
+  EXPECT_NE(fills[1].find(" again, no change to the colour"), std::string::npos) << fills[1];
+  ASSERT_EQ(writes.size(), 2u) << pixel.out;
+  EXPECT_EQ(writes[0].rfind(Printed("draw %u (", draws.batches[0]), 0), 0u) << writes[0];
+  EXPECT_NE(writes[0].find(" -> "), std::string::npos) << writes[0];
+  EXPECT_NE(writes[0].find(Printed(", by the triangle of command %u,", triangles[0])), std::string::npos);
+  EXPECT_EQ(writes[1].rfind(Printed("draw %u (", draws.batches[2]), 0), 0u) << writes[1];
+  EXPECT_NE(writes[1].find(" again, no change to the colour, by the triangle of command " +
+                           std::to_string(triangles[2])),
+            std::string::npos)
+      << writes[1];
+}
+
+// A pixel outside the picture is refused, with the picture's size.
+TEST_F(FrameDebugger, PixelsOutsideThePictureAreRefused) {
+  for (const char* option : {"--pixel 640,480", "--why 8191,8191", "--pixel 100,480", "--why 640,0"}) {
+    SCOPED_TRACE(option);
+    const ToolRun run = RunTool(dir_, rawArguments_ + " " + option);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("lies outside the picture, which is 640 x 480"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(RunTool(dir_, rawArguments_ + " --pixel 639,479").status, 0);
 }
 }  // namespace

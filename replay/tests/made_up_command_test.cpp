@@ -46,7 +46,7 @@ TEST(MadeUpCommand, IsListedByItsNameWithTheRecordItReads) {
   const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   gbi_encode_mtx(m, identity);
   for (uint32_t i = 0; i < GBI_MTX_WORDS; ++i) std::memcpy(&rdram[0x2100 + 4 * i], &identity[i], 4);
-  const std::vector<std::string> rows = RecordLines(MadeUpW0, MadeUpW1, context.segments, rdram);
+  const std::vector<std::string> rows = RecordLines(MadeUpW0, MadeUpW1, context.segments, rdram, false);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0], "     1.00000      0.00000      0.00000      0.00000");
   EXPECT_EQ(rows[3], "     0.00000      0.00000      0.00000      1.00000");

@@ -5,20 +5,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 
 #include "dlist/gbi.h"
-#include "host/bundled_host.h"
 #include "host/png_image.h"
 #include "replay/analysis/build_parting.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
-#include "replay/analysis/frame_hash.h"
-#include "replay/analysis/pixel_changes.h"
-#include "replay/analysis/pixel_history.h"
-#include "replay/analysis/why_not_drawn.h"
 #include "replay/analysis/frame_state.h"
+#include "replay/analysis/gl_transform.h"
+#include "replay/analysis/pixel_changes.h"
+#include "replay/analysis/state_watch.h"
+#include "replay/analysis/why_not_drawn.h"
 #include "replay/outputs/command_text.h"
-#include "replay/outputs/record_text.h"
 #include "replay/playback/capture_replay.h"
 #include "replay/playback/picture_readback.h"
 
@@ -57,103 +56,48 @@ std::string WithSuffix(const std::string& path, const std::string& suffix) {
   return (file.parent_path() / (file.stem().string() + suffix + file.extension().string())).string();
 }
 
-struct Debugger {
-  FrameDebugOptions options;
+// What every part of the debugger reads of the frame that runs: its
+// commands and the draw each made, how its tasks ended, the state, and the
+// picture after the last draw, read back once for every part that wants it.
+struct FrameRun {
   FrameDebugContext context;
   FrameDebugResult* result = nullptr;
-  BundledHost* host = nullptr;
-  DisplayListStateReader readState = nullptr;
-  SentRecords sent;
-  ListingContext listing;
-  RgbaImage picture;  // as it stood at the last draw read back
-  std::optional<RgbaImage> untilPicture;
-  uint32_t untilDraw = 0;  // the batch whose picture --until waits for
-  std::optional<Draw> lastMade;  // by the command that ran last
+  std::shared_ptr<StateWatch> state;
+  bool keepCommands = false;            // some part names draws by their commands
+  std::vector<TracedCommand> commands;  // of the frame that runs, when kept
+  std::vector<TaskReport> tasks;        // how its tasks ended
+  std::optional<Draw> lastMade;         // by the command that ran last
   uint32_t commandsSeen = 0;
-  bool statePrinted = false;
-  PeerReplay peer;
-  PartingFinder finder{&peer, 0, {}, {}};  // with --against
-  std::vector<TracedCommand> commands;  // of the frame that runs, with --against
-  PixelChanges changes;                 // of the frame that runs, with --expect
-  std::array<uint8_t, 4> pixelBefore{};  // with --pixel
-  std::vector<BatchTriangle> batch;      // the last batch, where GL puts its triangles
-  PixelQuestion question;                // with --why
+  RgbaImage picture;
+  bool pictureRead = false;  // at the moment that stands
+  std::vector<std::array<uint32_t, 2>> pixelsAsked;  // by --pixel and --why
+  bool refused = false;  // a pixel asked for lies outside the picture
 
-  ~Debugger() { FinishPeerReplay(&peer); }
-
-  bool Against(size_t frame) const { return !options.against.empty() && context.chosen(frame); }
-  bool Expecting(size_t frame) const { return context.expectPath && context.chosen(frame); }
-  bool Following(size_t frame) const { return options.pixel && context.chosen(frame); }
-  bool Asking(size_t frame) const { return options.why && context.chosen(frame); }
-  bool Recording(size_t frame) const {
-    return Against(frame) || Expecting(frame) || Following(frame) || Asking(frame);
+  void CommandRan(size_t frame, const TracedCommand& command, const Draw* made) {
+    lastMade = made ? std::optional<Draw>(*made) : std::nullopt;
+    commandsSeen = command.number;
+    if (keepCommands && context.chosen(frame)) commands.push_back(command);
   }
 
-  void Ask(const Draw& draw) {
-    const auto [x, y] = *options.why;
-    question.x = x;
-    question.y = y;
-    if (draw.number == 1) {
-      question.FrameStarts(ReadWindowPixel(x, y));
-    } else {
-      question.DrawStands(draw, ReadWindowPixel(x, y), ReadWindowDepth(x, y),
-                          [this](const Draw& d) { return DrawText(d); });
+  // A new moment; at the frame's first draw, a new frame, and once the
+  // plugin has made its window the pixels asked for are checked against it.
+  void PictureAfterDraw(const Draw& draw, bool sharesPictureWithDrawBefore) {
+    if (!sharesPictureWithDrawBefore) pictureRead = false;
+    if (draw.number != 1) return;
+    commands.clear();
+    tasks.clear();
+    for (const auto& [x, y] : pixelsAsked) {
+      if (refused || (x < PictureWidth() && y < PictureHeight())) continue;
+      refused = true;
+      result->inputError =
+          Format("pixel %u,%u lies outside the picture, which is %u x %u", x, y, PictureWidth(), PictureHeight());
     }
   }
 
-  // The batch the command ended is about to be drawn, with the vertices and
-  // matrices that stand: where GL puts each of its triangles.
-  void PlaceBatch(const Draw& made) {
-    batch.clear();
-    if (!readState || made.command < made.triangles || made.command > commands.size()) return;
-    DisplayListState plugin;
-    readState(&plugin);
-    const GLTransform transform = ReadGLTransform();
-    for (uint32_t number = made.command - made.triangles + 1; number <= made.command; ++number) {
-      const uint32_t w1 = commands[number - 1].w1;
-      BatchTriangle triangle{number, {gbi_tri1_slot(w1, 0), gbi_tri1_slot(w1, 1), gbi_tri1_slot(w1, 2)}, {}, {}, {}};
-      for (int i = 0; i < 3; ++i) {
-        const VertexState corner = DecodeVertex(plugin.Vertices[triangle.vertices[i] % 32]);
-        triangle.positions[i] = {static_cast<float>(corner.x), static_cast<float>(corner.y),
-                                 static_cast<float>(corner.z)};
-        triangle.corners[i] = WindowOf(transform, triangle.positions[i]);
-      }
-      if (options.pixel) {
-        const auto [x, y] = *options.pixel;
-        triangle.hit = HitAt(transform, triangle.positions, x + 0.5, PictureHeight() - y - 0.5);
-      }
-      batch.push_back(std::move(triangle));
-    }
-  }
-
-  // The pixel followed, after a draw: a line when the draw changed it.
-  void FollowPixel(size_t frame, const Draw& draw) {
-    const auto [x, y] = *options.pixel;
-    const std::array<uint8_t, 4> now = ReadWindowPixel(x, y);
-    auto colour = [](const std::array<uint8_t, 4>& c) { return Format("%u %u %u", c[0], c[1], c[2]); };
-    if (draw.number == 1) {
-      std::printf("# pixel %u,%u of frame %zu: %s as the frame starts\n", x, y, frame + 1, colour(now).c_str());
-    } else if (now != pixelBefore) {
-      std::printf("%s: %s -> %s", DrawText(draw).c_str(), colour(pixelBefore).c_str(), colour(now).c_str());
-      if (draw.kind == DrawKind::TriangleBatch) {
-        const float depth = ReadWindowDepth(x, y);
-        if (const std::optional<size_t> found = TriangleAt(batch, depth)) {
-          const BatchTriangle& triangle = batch[*found];
-          std::printf(", by the triangle of command %u, vertices %u %u %u, at", triangle.command,
-                      triangle.vertices[0], triangle.vertices[1], triangle.vertices[2]);
-          for (const std::optional<WindowPoint>& corner : triangle.corners) {
-            if (corner) {
-              std::printf(" (%.3f %.3f %.6f)", corner->window[0], corner->window[1], corner->window[2]);
-            } else {
-              std::printf(" (behind the eye)");
-            }
-          }
-          std::printf("; depth there %.6f", depth);
-        }
-      }
-      std::puts("");
-    }
-    pixelBefore = now;
+  const RgbaImage& Picture() {
+    if (!pictureRead) ReadPicture(&picture);
+    pictureRead = true;
+    return picture;
   }
 
   // "draw 4 (triangle batch, command 46: G_TRI1 12 14 15)"
@@ -166,166 +110,109 @@ struct Debugger {
     return text + ")";
   }
 
-  // After the frame's comparison with its picture: the draws that wrote the
-  // pixels that differ last, the three that wrote most of them.
-  void NameWriters(size_t frame, const RgbaImage& image) {
-    RgbaImage reference;
-    std::string failure;
-    if (!ReadPng(context.expectPath(frame), &reference, &failure) || reference.width != image.width ||
-        reference.height != image.height) {
-      return;
-    }
-    std::vector<bool> pixels;
-    MarkDifferingPixels(image, reference, context.tolerance, &pixels);
-    if (std::find(pixels.begin(), pixels.end(), true) == pixels.end()) return;
-    const std::vector<std::pair<Draw, size_t>> writers = changes.Writers(pixels);
-    std::printf("frame %zu: the differing pixels were written by ", frame + 1);
-    if (writers.empty()) std::printf("no draw of the frame");
-    for (size_t i = 0; i < std::min<size_t>(writers.size(), 3); ++i) {
-      std::printf("%s%s: %zu", i ? "; " : "", DrawText(writers[i].first).c_str(), writers[i].second);
-    }
-    std::printf("%s\n", writers.size() > 3 ? Format("; and %zu draws more", writers.size() - 3).c_str() : "");
+  std::string State() const {
+    return StandsAfterText(commandsSeen) + (state->Readable() ? FrameStateText(state->Read()) : std::string());
   }
 
-  std::string State() const { return readState ? FrameStateText(ReadFrameState(readState, sent)) : std::string(); }
-
-  // This build's picture of the draw against the other's.
-  void CompareDraw(const Draw& draw, size_t frame) {
-    finder.Draw(frame, draw, picture, [&] { return State(); });
-  }
-
-  // The frame's end: the other build's further draws, then the frames.
-  void CompareFrame(size_t frame, const RgbaImage& image) {
-    if (!finder.ReachFrameEnd(frame, image, [&] { return State(); })) {
-      if (result->pluginError.empty()) {
-        const std::string failure = peer.Failure();
-        result->pluginError =
-            "the replay with " + options.against + " failed: " + (failure.empty() ? "it has no frame " + std::to_string(frame + 1) : failure);
+  // The batch the command ended is about to be drawn, with the vertices and
+  // matrices that stand: where GL puts each of its triangles.
+  std::vector<BatchTriangle> PlaceBatch(const Draw& made) const {
+    std::vector<BatchTriangle> batch;
+    if (!state->Readable() || made.command < made.triangles || made.command > commands.size()) return batch;
+    const DisplayListState plugin = state->Plugin();
+    const GLTransform transform = ReadGLTransform();
+    for (uint32_t number = made.command - made.triangles + 1; number <= made.command; ++number) {
+      const uint32_t w1 = commands[number - 1].w1;
+      BatchTriangle triangle{number, {gbi_tri1_slot(w1, 0), gbi_tri1_slot(w1, 1), gbi_tri1_slot(w1, 2)}, {}, {}};
+      for (int i = 0; i < 3; ++i) {
+        const VertexState corner = DecodeVertex(plugin.Vertices[triangle.vertices[i] % 32]);
+        triangle.positions[i] = {static_cast<float>(corner.x), static_cast<float>(corner.y),
+                                 static_cast<float>(corner.z)};
+        triangle.corners[i] = WindowOf(transform, triangle.positions[i]);
       }
-      return;
+      batch.push_back(std::move(triangle));
     }
-    const FrameComparison whole = CompareFrames(image, peer.Picture(), context.tolerance);
-    peer.Release();
-    if (whole.differing) ReportParting(frame, whole.differing);
-    finder.parting.reset();
+    return batch;
   }
 
-  void ReportParting(size_t frame, size_t differing) {
-    result->framesDiffer = true;
-    std::printf("frame %zu: %zu pixels differ from %s", frame + 1, differing, options.against.c_str());
-    if (!finder.parting) {
-      std::puts("; every difference stands from the frame's start");
-      return;
+  // A pixel's question, after a draw.
+  void Judge(PixelQuestion* pixel, const std::array<uint32_t, 2>& at, const Draw& draw) const {
+    pixel->x = at[0];
+    pixel->y = at[1];
+    if (draw.number == 1) {
+      pixel->FrameStarts(ReadWindowPixel(at[0], at[1]));
+    } else {
+      pixel->AfterDraw(draw, ReadWindowPixel(at[0], at[1]), [this](const Draw& d) { return DrawText(d); });
     }
-    const Parting& parting = *finder.parting;
-    const Draw& draw = parting.draw;
-    std::printf("; they part at %s%s\n", DrawText(draw).c_str(),
-                parting.theirsMissing ? ", which the other build does not make" : "");
-    const std::string ours = StepPath(context.framePath(frame), draw.number);
-    const std::string theirs = WithSuffix(ours, "-against");
-    const std::string difference = DifferencePath(ours);
-    const FrameComparison comparison = CompareFrames(parting.ours, parting.theirs, context.tolerance);
-    const RgbaImage& shown = comparison.difference.pixels.empty() ? parting.ours : comparison.difference;
-    if (!WritePicture(ours, parting.ours, &result->outputError) ||
-        !WritePicture(theirs, parting.theirs, &result->outputError) ||
-        !WritePicture(difference, shown, &result->outputError)) {
-      return;
-    }
-    std::printf("  this build's picture %s, the other's %s, the difference %s\n", ours.c_str(), theirs.c_str(),
-                difference.c_str());
-    std::printf("# the state there with this build\n%s# the state there with %s\n%s", parting.ourState.c_str(),
-                options.against.c_str(), parting.theirState.c_str());
   }
+};
+
+// --steps: the picture after each draw of the frames chosen.
+struct StepPictures {
+  std::shared_ptr<FrameRun> run;
+
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (run->context.chosen(frame)) {
+      run->context.pictures->Write(StepPath(run->context.framePath(frame), draw.number), run->Picture());
+    }
+  }
+};
+
+// --until and --state: the frame stopped after a command, its picture and
+// the state there.
+struct StopAtCommand {
+  std::shared_ptr<FrameRun> run;
+  FrameDebugOptions options;
+  std::optional<RgbaImage> untilPicture;
+  uint32_t untilDraw = 0;  // the batch whose picture --until waits for
+  bool statePrinted = false;
 
   bool At(const std::optional<CommandPoint>& point, size_t frame) const {
     return point && point->frame == frame + 1;
   }
 
-  void CommandRan(size_t frame, const TracedCommand& command, const Draw* made) {
-    lastMade = made ? std::optional<Draw>(*made) : std::nullopt;
-    if (Recording(frame)) commands.push_back(command);
-    if ((Following(frame) || Asking(frame)) && made && made->kind == DrawKind::TriangleBatch) {
-      PlaceBatch(*made);
-      if (Asking(frame)) question.BatchComes(*made, batch);
-    }
-    if (!context.list) return;
-    // Every command, listed or not, tells the listing of the segments.
-    std::string line = ListingLine(listing, command.depth, command.address, command.w0, command.w1);
-    if (!context.chosen(frame)) return;
-    // The command's number within the frame, as --until and --state take
-    // it, and the draw it made, ahead of the command's notes.
-    std::string note = std::to_string(command.number);
-    if (made) {
-      note += ", draw " + std::to_string(made->number);
-      if (made->kind == DrawKind::TriangleBatch) {
-        note += ": " + std::to_string(made->triangles) + (made->triangles == 1 ? " triangle" : " triangles");
-      }
-    }
-    const size_t notes = line.find("  # ");
-    if (notes == std::string::npos) {
-      line += "  # " + note;
-    } else {
-      line.insert(notes + 4, note + "; ");
-    }
-    std::puts(line.c_str());
-    if (!options.records || !readState) return;
-    // The plugin never writes RDRAM: the records still hold what it read.
-    DisplayListState plugin;
-    readState(&plugin);
-    const std::string indent(2 * command.depth, ' ');
-    for (const std::string& record : RecordLines(command.w0, command.w1, plugin.Segments, host->Rdram())) {
-      std::printf("#   %s%s\n", indent.c_str(), record.c_str());
-    }
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (At(options.until, frame) && untilDraw == draw.number) untilPicture = run->Picture();
   }
 
-  void DrawStands(size_t frame, const Draw& draw, bool sameMoment) {
-    if (context.list && context.chosen(frame) && draw.kind == DrawKind::DepthClear) {
-      std::printf("# draw %u: %s\n", draw.number, DrawKindName(draw.kind));
-    }
-    const bool step = options.steps && context.chosen(frame);
-    const bool until = At(options.until, frame) && untilDraw == draw.number;
-    if (draw.number == 1) {
-      commands.clear();
-      changes.Clear();
-    }
-    if (Following(frame)) FollowPixel(frame, draw);
-    if (Asking(frame)) Ask(draw);
-    if (!step && !until && !Against(frame) && !Expecting(frame)) return;
-    if (!sameMoment) ReadPicture(&picture);
-    if (until) untilPicture = picture;
-    if (Expecting(frame)) changes.Add(draw, picture);
-    if (Against(frame)) CompareDraw(draw, frame);
-    if (step) context.pictures->Write(StepPath(context.framePath(frame), draw.number), picture);
-  }
-
-  void StateStands(size_t frame, uint32_t command) {
-    commandsSeen = command;
+  void StateAfterCommand(size_t frame, uint32_t command) {
+    const std::vector<TracedCommand>& commands = run->commands;
+    const std::optional<Draw>& lastMade = run->lastMade;
+    const StateWatch& state = *run->state;
     if (At(options.until, frame) && options.until->command == command) {
       if (lastMade && lastMade->kind == DrawKind::TriangleBatch) {
         untilDraw = lastMade->number;
       } else {
-        ReadPicture(&picture);
-        untilPicture = picture;
+        ReadPicture(&untilPicture.emplace());
+        // A G_TRI1 that does not end its batch: its triangles are drawn
+        // with the batch, after this picture.
+        if (options.until->command <= commands.size() && commands[options.until->command - 1].w0 >> 24 == G_TRI1) {
+          std::printf("frame %zu: command %u lies inside a triangle batch that is drawn later; the picture stands "
+                      "before that batch, without its triangles\n",
+                      frame + 1, command);
+        }
       }
     }
     if (!At(options.state, frame) || options.state->command != command) return;
-    if (!readState) {
-      result->pluginError = "the plugin has no GetDisplayListState export, which --state needs";
+    if (!state.Readable()) {
+      run->result->pluginError = "the plugin has no GetDisplayListState export, which --state needs";
       return;
     }
-    const FrameState state = ReadFrameState(readState, sent);
+    const FrameState standing = state.Read();
     if (options.json) {
       std::printf("{\"frame\": %zu, \"command\": %u, \"state\": %s}\n", frame + 1, command,
-                  FrameStateJson(state).c_str());
+                  FrameStateJson(standing).c_str());
     } else {
-      std::printf("# state after command %u of frame %zu\n%s", command, frame + 1, FrameStateText(state).c_str());
+      std::printf("# state after command %u of frame %zu\n%s", command, frame + 1, FrameStateText(standing).c_str());
     }
     statePrinted = true;
   }
 
-  // The frame an option stops at has run: say when it did not reach the
-  // command asked for.
+  // The frame it stops at has run: says when it did not reach the command
+  // asked for. True when this is that frame.
   bool FrameEnds(size_t frame) {
+    FrameDebugResult* result = run->result;
+    const uint32_t commandsSeen = run->commandsSeen;
     for (const auto* point : {&options.until, &options.state}) {
       if (!At(*point, frame)) continue;
       const bool reached = point == &options.until ? untilPicture.has_value() : statePrinted;
@@ -335,6 +222,199 @@ struct Debugger {
       }
     }
     return At(options.until, frame) || At(options.state, frame);
+  }
+};
+
+// --against: this build's picture after each draw against the other's, and
+// the commands the two walk.
+struct BuildComparison {
+  std::shared_ptr<FrameRun> run;
+  std::string against;
+  int tolerance = 0;
+  PeerReplay peer;
+  PartingFinder finder{&peer, 0, {}, {}};
+
+  ~BuildComparison() { FinishPeerReplay(&peer); }
+
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (run->context.chosen(frame)) finder.Draw(frame, draw, run->Picture(), [&] { return run->State(); });
+  }
+
+  // The frame's end: the other build's further draws, then the frames.
+  void FrameEnds(size_t frame, const RgbaImage& image) {
+    if (!run->context.chosen(frame)) return;
+    FrameDebugResult* result = run->result;
+    const std::vector<TracedCommand>& commands = run->commands;
+    const std::vector<TaskReport>& tasks = run->tasks;
+    if (!finder.ReachFrameEnd(frame, image, [&] { return run->State(); })) {
+      if (result->pluginError.empty()) {
+        const std::string failure = peer.Failure();
+        result->pluginError =
+            "the replay with " + against + " failed: " + (failure.empty() ? "it has no frame " + std::to_string(frame + 1) : failure);
+      }
+      return;
+    }
+    const FrameComparison whole = CompareFrames(image, peer.Picture(), tolerance);
+    const std::string walks = WalkParting(commands, tasks, *peer.walk);
+    peer.Release();
+    if (whole.differing || !walks.empty()) ReportParting(frame, whole.differing, walks);
+    finder.parting.reset();
+  }
+
+  void ReportParting(size_t frame, size_t differing, const std::string& walks) {
+    FrameDebugResult* result = run->result;
+    result->framesDiffer = true;
+    std::printf("frame %zu: %zu pixels differ from %s", frame + 1, differing, against.c_str());
+    if (!differing || !finder.parting) {
+      std::puts(differing ? "; every difference stands from the frame's start" : "");
+      std::fputs(walks.c_str(), stdout);
+      return;
+    }
+    const Parting& parting = *finder.parting;
+    const Draw& draw = parting.draw;
+    std::printf("; they part at %s%s\n", run->DrawText(draw).c_str(),
+                parting.theirsMissing ? ", which the other build does not make" : "");
+    std::fputs(walks.c_str(), stdout);
+    const std::string ours = StepPath(run->context.framePath(frame), draw.number);
+    const std::string theirs = WithSuffix(ours, "-against");
+    const std::string difference = DifferencePath(ours);
+    const FrameComparison comparison = CompareFrames(parting.ours, parting.theirs, tolerance);
+    const RgbaImage& shown = comparison.difference.pixels.empty() ? parting.ours : comparison.difference;
+    if (!WritePicture(ours, parting.ours, &result->outputError) ||
+        !WritePicture(theirs, parting.theirs, &result->outputError) ||
+        !WritePicture(difference, shown, &result->outputError)) {
+      return;
+    }
+    std::printf("  this build's picture %s, the other's %s, the difference %s\n", ours.c_str(), theirs.c_str(),
+                difference.c_str());
+    std::printf("# the state there with this build\n%s# the state there with %s\n%s", parting.ourState.c_str(),
+                against.c_str(), parting.theirState.c_str());
+  }
+};
+
+// --expect: the draws that last wrote the pixels that differ from the
+// reference.
+struct ReferenceWriters {
+  std::shared_ptr<FrameRun> run;
+  int tolerance = 0;
+  PixelChanges changes;  // of the frame that runs
+
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (!run->context.chosen(frame)) return;
+    if (draw.number == 1) changes.Clear();
+    changes.Add(draw, run->Picture());
+  }
+
+  // After the frame's comparison with its picture: the three that wrote
+  // most of them.
+  void NameWriters(size_t frame, const RgbaImage& image) {
+    if (!run->context.chosen(frame)) return;
+    const FrameDebugContext& context = run->context;
+    RgbaImage reference;
+    std::string failure;
+    if (!ReadPng(context.expectPath(frame), &reference, &failure) || reference.width != image.width ||
+        reference.height != image.height) {
+      return;
+    }
+    std::vector<bool> pixels;
+    MarkDifferingPixels(image, reference, tolerance, &pixels);
+    if (std::find(pixels.begin(), pixels.end(), true) == pixels.end()) return;
+    const std::vector<std::pair<Draw, size_t>> writers = changes.Writers(pixels);
+    std::printf("frame %zu: the differing pixels were written by ", frame + 1);
+    if (writers.empty()) std::printf("no draw of the frame");
+    for (size_t i = 0; i < std::min<size_t>(writers.size(), 3); ++i) {
+      std::printf("%s%s: %zu", i ? "; " : "", run->DrawText(writers[i].first).c_str(), writers[i].second);
+    }
+    std::printf("%s\n", writers.size() > 3 ? Format("; and %zu draws more", writers.size() - 3).c_str() : "");
+  }
+};
+
+// --pixel: the pixel's history, every write that passed the depth test.
+struct PixelHistory {
+  std::shared_ptr<FrameRun> run;
+  std::array<uint32_t, 2> pixel;
+  PixelQuestion history;
+
+  void CommandRan(size_t frame, const Draw* made) {
+    if (!run->context.chosen(frame) || !made || made->kind != DrawKind::TriangleBatch) return;
+    history.x = pixel[0];
+    history.y = pixel[1];
+    history.BatchComes(*made, run->PlaceBatch(*made));
+  }
+
+  // After a draw: a line for each write that passed every test, the colour
+  // it left when that is known, and whether it changed the pixel's colour.
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (!run->context.chosen(frame)) return;
+    const FrameRun& run = *this->run;
+    const std::array<uint8_t, 4> before = history.before;
+    run.Judge(&history, pixel, draw);
+    const std::array<uint8_t, 4>& now = history.before;
+    auto colour = [](const std::array<uint8_t, 4>& c) { return Format("%u %u %u", c[0], c[1], c[2]); };
+    if (draw.number == 1) {
+      std::printf("# pixel %u,%u of frame %zu: %s as the frame starts\n", history.x, history.y, frame + 1,
+                  colour(now).c_str());
+      return;
+    }
+    if (draw.kind != DrawKind::TriangleBatch) {
+      // A fill rectangle writes every pixel it covers, with no depth test.
+      if (now != before) {
+        std::printf("%s: %s -> %s\n", run.DrawText(draw).c_str(), colour(before).c_str(), colour(now).c_str());
+      } else if (draw.kind == DrawKind::FillRectangle &&
+                 QuadCovers(LastQuadSent(), pixel[0] + 0.5, PictureHeight() - pixel[1] - 0.5)) {
+        std::printf("%s: %s again, no change to the colour\n", run.DrawText(draw).c_str(), colour(now).c_str());
+      }
+      return;
+    }
+    for (size_t i = 0; i < history.writes.size(); ++i) {
+      const PixelQuestion::Candidate& write = history.candidates[history.writes[i]];
+      const BatchTriangle& triangle = write.triangle;
+      std::string what;
+      if (i + 1 < history.writes.size()) {
+        what = "written, then overdrawn in the same batch";
+      } else if (now != before) {
+        what = colour(before) + " -> " + colour(now);
+      } else {
+        what = colour(now) + " again, no change to the colour";
+      }
+      std::printf("%s: %s, by the triangle of command %u, vertices %u %u %u, at", run.DrawText(draw).c_str(),
+                  what.c_str(), triangle.command, triangle.vertices[0], triangle.vertices[1], triangle.vertices[2]);
+      for (const std::optional<WindowPoint>& corner : triangle.corners) {
+        if (corner) {
+          std::printf(" (%.3f %.3f %.6f)", corner->window[0], corner->window[1], corner->window[2]);
+        } else {
+          std::printf(" (behind the eye)");
+        }
+      }
+      std::printf("; depth there %.6f\n", *write.depth);
+    }
+    // A change no write of the batch accounts for.
+    if (history.writes.empty() && now != before) {
+      std::printf("%s: %s -> %s\n", run.DrawText(draw).c_str(), colour(before).c_str(), colour(now).c_str());
+    }
+  }
+};
+
+// --why: every triangle of the frame over the pixel, and what kept each
+// from leaving its colour there.
+struct WhyPixel {
+  std::shared_ptr<FrameRun> run;
+  std::array<uint32_t, 2> pixel;
+  PixelQuestion question;
+
+  void CommandRan(size_t frame, const Draw* made) {
+    if (run->context.chosen(frame) && made && made->kind == DrawKind::TriangleBatch) {
+      question.BatchComes(*made, run->PlaceBatch(*made));
+    }
+  }
+
+  void PictureAfterDraw(size_t frame, const Draw& draw) {
+    if (run->context.chosen(frame)) run->Judge(&question, pixel, draw);
+  }
+
+  void FrameEnds(size_t frame) {
+    if (!run->context.chosen(frame)) return;
+    std::fputs(question.Report(frame, [&](const Draw& d) { return run->DrawText(d); }).c_str(), stdout);
   }
 };
 }  // namespace
@@ -405,58 +485,90 @@ std::string StepPath(const std::string& framePath, uint32_t draw) {
 
 void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, const FrameDebugContext& context,
                          FrameDebugResult* result) {
-  if (!options.steps && !options.until && !options.state && !context.list && options.against.empty() &&
-      !context.expectPath && !options.pixel && !options.hash && !options.why) {
+  if (!options.steps && !options.until && !options.state && options.against.empty() && !context.expectPath &&
+      !options.pixel && !options.why) {
     return;
   }
-  auto debugger = std::make_shared<Debugger>();
-  debugger->options = options;
-  debugger->context = context;
-  debugger->result = result;
-  debugger->finder.tolerance = context.tolerance;
-  if (!options.against.empty() &&
-      !StartPeerReplay(options.against, context.replay, context.chosen, &debugger->peer, &result->pluginError)) {
-    return;
+  auto run = std::make_shared<FrameRun>();
+  run->context = context;
+  run->result = result;
+  run->keepCommands = !options.against.empty() || context.expectPath || options.pixel || options.why || options.until;
+  for (const auto& pixel : {options.pixel, options.why}) {
+    if (pixel) run->pixelsAsked.push_back(*pixel);
   }
-  hooks->pluginLoaded = [debugger, next = hooks->pluginLoaded](BundledHost& host) {
-    debugger->host = &host;
-    debugger->readState = FindDisplayListStateReader(host);
-    if (next) next(host);
+  // Each option that is given, a part of its own.
+  std::shared_ptr<BuildComparison> comparison;
+  if (!options.against.empty()) {
+    comparison = std::make_shared<BuildComparison>();
+    comparison->run = run;
+    comparison->against = options.against;
+    comparison->tolerance = comparison->finder.tolerance = context.tolerance;
+    if (!StartPeerReplay(options.against, context.replay, context.chosen, &comparison->peer, &result->pluginError)) {
+      return;
+    }
+  }
+  auto part = [&](auto* made, bool given) {
+    using Part = std::remove_reference_t<decltype(**made)>;
+    if (!given) return;
+    *made = std::make_shared<Part>();
+    (*made)->run = run;
   };
-  if (options.state || !options.against.empty() || options.pixel || options.why) {
-    // What the command about to run sends; the state after the one before
-    // has been read by then.
-    hooks->command = [debugger](uint32_t, uint32_t, uint32_t w0, uint32_t w1) {
-      if (!debugger->readState) return;
-      DisplayListState plugin;
-      debugger->readState(&plugin);
-      NoteSentRecords(w0, w1, plugin, *debugger->host, &debugger->sent);
+  std::shared_ptr<StepPictures> steps;
+  std::shared_ptr<StopAtCommand> stop;
+  std::shared_ptr<ReferenceWriters> writers;
+  std::shared_ptr<PixelHistory> history;
+  std::shared_ptr<WhyPixel> why;
+  part(&steps, options.steps);
+  part(&stop, options.until || options.state);
+  part(&writers, static_cast<bool>(context.expectPath));
+  part(&history, options.pixel.has_value());
+  part(&why, options.why.has_value());
+  if (stop) stop->options = options;
+  if (writers) writers->tolerance = context.tolerance;
+  if (history) history->pixel = *options.pixel;
+  if (why) why->pixel = *options.why;
+
+  run->state = WatchState(hooks, options.state || comparison || history || why);
+  if (comparison) {
+    ReplayHooks tasks;
+    tasks.taskEnded = [run, context](size_t frame, const TaskReport& report) {
+      if (context.chosen(frame)) run->tasks.push_back(report);
     };
+    Subscribe(hooks, std::move(tasks));
   }
-  DrawStepHooks steps;
-  steps.commandRan = [debugger](size_t frame, const TracedCommand& command, const Draw* made) {
-    debugger->CommandRan(frame, command, made);
+  DrawStepHooks follow;
+  follow.commandRan = [=](size_t frame, const TracedCommand& command, const Draw* made) {
+    run->CommandRan(frame, command, made);
+    if (history) history->CommandRan(frame, made);
+    if (why) why->CommandRan(frame, made);
   };
-  steps.drawStands = [debugger](size_t frame, const Draw& draw, bool sameMoment) {
-    debugger->DrawStands(frame, draw, sameMoment);
+  follow.pictureAfterDraw = [=](size_t frame, const Draw& draw, bool sharesPictureWithDrawBefore) {
+    run->PictureAfterDraw(draw, sharesPictureWithDrawBefore);
+    if (run->refused) return;
+    if (history) history->PictureAfterDraw(frame, draw);
+    if (why) why->PictureAfterDraw(frame, draw);
+    if (stop) stop->PictureAfterDraw(frame, draw);
+    if (writers) writers->PictureAfterDraw(frame, draw);
+    if (comparison) comparison->PictureAfterDraw(frame, draw);
+    if (steps) steps->PictureAfterDraw(frame, draw);
   };
-  steps.stateStands = [debugger](size_t frame, uint32_t command) { debugger->StateStands(frame, command); };
-  FollowDraws(hooks, std::move(steps));
-  hooks->framePresented = [debugger, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
-    if (debugger->options.hash && debugger->context.chosen(frame)) {
-      std::printf("frame %zu: %016llx\n", frame + 1, static_cast<unsigned long long>(FrameHash(image)));
-    }
-    if (debugger->Against(frame)) debugger->CompareFrame(frame, image);
-    if (debugger->Asking(frame)) {
-      std::fputs(debugger->question.Report(frame, [&](const Draw& d) { return debugger->DrawText(d); }).c_str(),
-                 stdout);
-    }
-    if (!debugger->FrameEnds(frame)) {
+  follow.stateAfterCommand = [=](size_t frame, uint32_t command) {
+    if (stop) stop->StateAfterCommand(frame, command);
+  };
+  FollowDraws(hooks, std::move(follow));
+  // The frame's end is no subscriber's like the others: --until hands the
+  // outputs its own picture in place of the frame's, and --expect names the
+  // writers once the outputs have compared the frame.
+  hooks->framePresented = [=, next = hooks->framePresented](size_t frame, const RgbaImage& image) {
+    if (run->refused) return false;
+    if (comparison) comparison->FrameEnds(frame, image);
+    if (why) why->FrameEnds(frame);
+    if (!stop || !stop->FrameEnds(frame)) {
       const bool goOn = next(frame, image);
-      if (debugger->Expecting(frame)) debugger->NameWriters(frame, image);
+      if (writers) writers->NameWriters(frame, image);
       return goOn;
     }
-    if (debugger->untilPicture) next(frame, *debugger->untilPicture);
+    if (stop->untilPicture) next(frame, *stop->untilPicture);
     return false;
   };
 }

@@ -1,6 +1,9 @@
 // The frame debugger's options of vexto-replay: the picture after each draw
 // (--steps), a frame stopped after a command (--until), the state there
-// (--state), and the listing's draw numbers.
+// (--state), two builds compared (--against), the draws behind a reference's
+// differences (--expect), a pixel's history (--pixel) and why a pixel shows
+// what it shows (--why). Its options include --list's --records and --hash,
+// whose outputs are their own (tool/command_listing.h, outputs/frame_hash.h).
 #pragma once
 
 #include <cstddef>
@@ -40,7 +43,6 @@ std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t fram
 std::optional<size_t> FrameDebugged(const FrameDebugOptions& options);
 
 struct FrameDebugContext {
-  bool list = false;
   std::function<bool(size_t frame)> chosen;              // from 0
   std::function<std::string(size_t frame)> framePath;    // from 0
   ReplayFunction replay;                                 // the input, with a plugin

@@ -12,6 +12,7 @@
 #include "replay/analysis/frame_compare.h"
 #include "replay/inputs/capture_info.h"
 #include "replay/outputs/contact_sheet.h"
+#include "replay/outputs/frame_hash.h"
 #include "replay/outputs/picture_writer.h"
 #include "replay/outputs/plugin_messages.h"
 #include "replay/outputs/task_warnings.h"
@@ -19,6 +20,7 @@
 #include "replay/playback/replay.h"
 #include "replay/report/report.h"
 #include "replay/report/report_folder.h"
+#include "replay/tool/command_listing.h"
 #include "replay/tool/frame_pattern.h"
 #include "replay/tool/modes.h"
 #include "replay/tool/program_files.h"
@@ -318,12 +320,14 @@ int RunReplay(const Options& options) {
   };
   FrameDebugResult debugResult;
   AttachFrameDebugger(&hooks, debugOptions,
-                      {options.list, listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
+                      {listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
                        static_cast<int>(options.tolerance.value_or(0)),
                        !comparedHere ? std::function<std::string(size_t)>()
                                      : [&](size_t frame) { return FramePath(expected, frame + 1); },
                        &pictures},
                       &debugResult);
+  if (options.list) ListCommands(&hooks, listed, options.debug.records);
+  if (options.debug.hash) PrintFrameHashes(&hooks, listed);
 
   std::shared_ptr<ReportBuilder> report;
   std::string reportPluginError;

@@ -206,9 +206,9 @@ function partingView(data, parting) {
       figure(parting.heatMap, "Where the builds differ after " + where, "Difference")]),
     element("div", { class: "states" }, [
       element("div", {}, [element("h4", { text: "The state there with this build" }),
-        stateLines(parting.ourState, parting.theirState)]),
+        stateLines(parting.ourState)]),
       element("div", {}, [element("h4", { text: "The state there with the other build" }),
-        stateLines(parting.theirState, parting.ourState)])])]);
+        stateLines(parting.theirState)])])]);
   if (draw && draw.command) {
     view.appendChild(element("a", { href: "#frame-" + data.frame + "-command-" + draw.command,
       text: "Choose command " + draw.command + " in the listing" }));
@@ -225,11 +225,15 @@ function openAtFirstMarks(section) {
   });
 }
 
-// A state's text, its lines that the other build's lacks marked.
-function stateLines(text, other) {
-  var others = (other || "").split("\n");
-  return element("pre", { class: "json" }, (text || "not read").split("\n").map(function (line, index) {
-    return line === others[index] ? document.createTextNode(line + "\n") : element("mark", { text: line + "\n" });
+// A state's text as the tool marks it: a line whose fact the other build
+// holds otherwise, and a line where GL holds what the records do not make it.
+var differsMark = "  <- differs", driftMark = "  <- drift: ";
+function stateLines(text) {
+  return element("pre", { class: "json" }, (text || "not read").split("\n").map(function (line) {
+    var differs = line.endsWith(differsMark);
+    var drift = line.indexOf(driftMark) >= 0;
+    if (!differs && !drift) return document.createTextNode(line + "\n");
+    return element("mark", { class: (differs ? "differs" : "") + (drift ? " drift" : ""), text: line + "\n" });
   }));
 }
 
@@ -323,7 +327,8 @@ function stateView(state) {
   }
   fact("Geometry mode", modeNames(state.geometryMode));
   fact("Viewport (window)", state.viewport.window.join(", ") +
-    (state.viewport.scale ? "; scale " + state.viewport.scale.join(", ") + ", translation " + state.viewport.translation.join(", ") : ""));
+    (state.viewport.scale ? "; scale " + state.viewport.scale.join(", ") + ", translation " + state.viewport.translation.join(", ") +
+      ", z " + state.viewport.z.join(" and ") + " as the record holds them (not read)" : ""));
   fact("Scissor (window)", state.scissor.window.join(", ") +
     (state.scissor.console ? "; as sent " + state.scissor.console.join(", ") : ""));
   fact("Matrix stacks", "model-view " + state.modelView.length + " deep, projection " + state.projection.length + " deep");
@@ -341,16 +346,24 @@ function stateView(state) {
   });
   view.appendChild(lights);
 
+  // What GL holds, each fact marked where it is not what the records make it.
+  view.appendChild(element("h4", { text: "GL holds" }));
+  view.appendChild(element("ul", { class: "gl-held mono" }, state.gl.map(function (held) {
+    return element("li", {}, [held.drift ? element("mark", { class: "drift", text: held.fact + " (the records: " + held.drift + ")" }) :
+      document.createTextNode(held.fact)]);
+  })));
+
+  var lit = modeNames(state.geometryMode).indexOf("G_LIGHTING") >= 0;
   view.appendChild(element("h4", { text: "Vertices" }));
   var vertices = element("table", { class: "vertices" }, [
-    element("thead", {}, [element("tr", {}, ["#", "Position", "s, t", "Colour or normal", "In the window"].map(function (name) {
+    element("thead", {}, [element("tr", {}, ["#", "Position", "s, t", lit ? "Normal, alpha" : "Colour", "In the window"].map(function (name) {
       return element("th", { scope: "col", text: name });
     }))])]);
   var body = element("tbody");
   state.vertices.forEach(function (vertex, index) {
     body.appendChild(element("tr", {}, [element("th", { scope: "row", text: index }),
       element("td", { text: vertex.position.join(", ") }), element("td", { text: vertex.texture.join(", ") }),
-      element("td", { text: vertex.colourOrNormal.join(", ") }),
+      element("td", { text: lit ? vertex.normal.join(", ") + "; " + vertex.colourOrNormal[3] : vertex.colourOrNormal.join(", ") }),
       element("td", { text: vertex.window ? vertex.window.map(fixed).join(", ") : "clipped" })]));
   });
   vertices.appendChild(body);

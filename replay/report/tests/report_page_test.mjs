@@ -5,7 +5,12 @@
 // A second report compares the frames with a build whose G_VTX handler is
 // altered on purpose, as --expect pictures and as an --against build.
 //
-// node report_page_test.mjs CHROMIUM WRITE_GAME_CAPTURE VEXTO_REPLAY PLUGIN ALTERED_PLUGIN WORK_DIR
+// A third compares them with a build whose lights reach GL with their
+// direction's sign turned: the other build's state where they part marks
+// what GL holds against what its records say, and so does the faulty
+// build's own report at a command clicked.
+//
+// node report_page_test.mjs CHROMIUM WRITE_GAME_CAPTURE VEXTO_REPLAY PLUGIN ALTERED_PLUGIN FAULTS_PLUGIN WORK_DIR
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -17,7 +22,7 @@ const { default: puppeteer } = await import("puppeteer-core").catch(() => {
   process.exit(1);
 });
 
-const [chromium, writeCapture, replay, plugin, altered, work] = process.argv.slice(2);
+const [chromium, writeCapture, replay, plugin, altered, faults, work] = process.argv.slice(2);
 const failures = [];
 function check(condition, what) {
   if (!condition) failures.push(what);
@@ -78,9 +83,9 @@ const capture = path.join(work, "game.vxcap");
 const report = path.join(work, "report");
 const run = (program, args) => execFileSync(program, args, { cwd: work, encoding: "utf8" });
 // A run that exits 1, as one whose frames differ does: its output.
-function runDiffering(program, args) {
+function runDiffering(program, args, env = process.env) {
   try {
-    execFileSync(program, args, { cwd: work, encoding: "utf8" });
+    execFileSync(program, args, { cwd: work, encoding: "utf8", env });
   } catch (error) {
     if (error.status === 1) return error.stdout;
     throw error;
@@ -239,6 +244,35 @@ try {
   const ours = readPng(path.join(comparedReport, compared.partingPictures[0]));
   const theirs = readPng(path.join(comparedReport, compared.partingPictures[1]));
   check(differingPixels(ours, theirs, 0) > 0, "the two builds' pictures there differ");
+
+  // A fault between the records and GL: only GL's state shows it.
+  const faultReport = path.join(work, "fault");
+  runDiffering(replay, ["--plugin", plugin, capture, "--frames", "1", "--report", faultReport, "--against", faults],
+    { ...process.env, VEXTO_PLANTED_FAULT: "light-sign" });
+  await page.goto(`file://${faultReport}/index.html#frame-1`, { waitUntil: "load" });
+  await page.waitForSelector("#frame:not([hidden]) #parting");
+  const drift = await page.evaluate(() => ({
+    theirs: [...document.querySelectorAll("#parting .states > div:nth-child(2) mark.drift")].map((mark) => mark.textContent),
+    ours: document.querySelectorAll("#parting .states > div:nth-child(1) mark.drift").length,
+  }));
+  check(drift.theirs.some((line) => line.startsWith("  GL_LIGHT0: on, position ") && line.includes("<- differs")) && drift.ours === 0,
+    `where the builds part, the faulty build's GL light is marked against its records and this build's (${drift.theirs.join(" | ").trim()})`);
+
+  // The faulty build's own report: the state after the command that follows
+  // a lit batch (the batch is drawn, and GL has taken the lights, before that
+  // command runs), clicked, marks GL's light against the records.
+  const faultyReport = path.join(work, "faulty");
+  execFileSync(replay, ["--plugin", faults, capture, "--frames", "1", "--report", faultyReport],
+    { cwd: work, env: { ...process.env, VEXTO_PLANTED_FAULT: "light-sign" } });
+  await page.goto(`file://${faultyReport}/index.html#frame-1`, { waitUntil: "load" });
+  await page.waitForSelector("#frame:not([hidden]) table.listing tbody tr");
+  const litBatch = await page.$$eval("table.listing tbody tr", (rows) => Number(rows.find((row) =>
+    /triangle batch/.test(row.querySelector("td.draw img")?.alt ?? "")).querySelector("button").dataset.command)) + 1;
+  await page.click(`button[data-command="${litBatch}"]`);
+  await page.waitForFunction((n) => document.getElementById("inspector").dataset.command === String(n), {}, litBatch);
+  const clicked = await page.$$eval("#state .gl-held mark.drift", (marks) => marks.map((mark) => mark.textContent));
+  check(clicked.some((line) => line.startsWith("GL_LIGHT0: on, position ") && line.includes("(the records: light 1's direction gives position")),
+    `after a command the faulty build's GL light is marked against its records (${clicked.join(" | ")})`);
 
   // Only frame 2's reference is the altered build's: the overview can show it alone.
   run(replay, ["--plugin", plugin, capture, "-o", path.join(work, "expected-%03d.png")]);

@@ -14,6 +14,7 @@
 #include "host/png_image.h"
 #include "replay/report/heat_map.h"
 #include "replay/report/report_page.h"
+#include "replay/tests/game_frames.h"
 #include "replay/tests/tool_run.h"
 
 namespace {
@@ -70,6 +71,55 @@ TEST(Report, HoldsEachFrameAsTheToolDrawsItAndThePictureOfEachDraw) {
   }
 }
 
+// A run of 40 G_TRI1 is two draws: a batch of 32, made by the run's 32nd
+// triangle, and one of 8, made by its last.
+TEST(Report, ARunOf40TrianglesIsTwoDrawsOf32And8) {
+  const FreshDir fresh("run");
+  const std::string raw = WriteRawImage(PlantedFaultFrames().frames[0], fresh.path / "frame.bin");
+  const ToolRun run = RunTool(fresh.path, raw + " --report report");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string data = ReadFile(fresh.path / "report/frames/frame-001.js");
+  const std::regex batch("\"kind\": \"triangle batch\", \"command\": ([0-9]+), \"triangles\": ([0-9]+)");
+  std::vector<std::pair<int, int>> batches;  // command, triangles
+  for (auto match = std::sregex_iterator(data.begin(), data.end(), batch); match != std::sregex_iterator(); ++match) {
+    batches.emplace_back(std::stoi((*match)[1]), std::stoi((*match)[2]));
+  }
+  ASSERT_EQ(batches.size(), 8u) << data;
+  EXPECT_EQ(batches[6].second, 32);
+  EXPECT_EQ(batches[7].second, 8);
+  EXPECT_EQ(batches[7].first, batches[6].first + 8);
+  // The commands that made them, as the listing holds them.
+  for (const auto& [command, triangles] : {batches[6], batches[7]}) {
+    const std::string made = "{\"number\": " + std::to_string(command) + ", ";
+    const size_t at = data.find(made);
+    ASSERT_NE(at, std::string::npos) << command;
+    EXPECT_NE(data.find("\"text\": \"G_TRI1 ", at), std::string::npos);
+    EXPECT_LT(data.find("\"text\": \"G_TRI1 ", at), data.find("\n", at)) << command;
+  }
+}
+
+// The page's summary counts the frames that differ from their references,
+// and says of how many.
+TEST(Report, SummaryCountsTheFramesThatDiffer) {
+  const FreshDir fresh("summary");
+  const fs::path& dir = fresh.path;
+  ASSERT_EQ(RunTool(dir, "'" VEXTO_DEMO_SCENE "' -o 'ref-%03d.png'").status, 0);
+  for (const int changed : {2, 5}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ref-%03d.png", changed);
+    RgbaImage reference = ReadImage(dir / name);
+    reference.pixels[0] ^= 0xFF;
+    ASSERT_TRUE(WritePng((dir / name).string(), reference));
+    const ToolRun run = RunTool(dir, "'" VEXTO_DEMO_SCENE "' --report report --expect 'ref-%03d.png'");
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string page = ReadFile(dir / "report/index.html");
+    EXPECT_NE(page.find(changed == 2 ? " 1 of 6 differs from their reference pictures"
+                                     : " 2 of 6 differ from their reference pictures"),
+              std::string::npos)
+        << page.substr(0, 1200);
+  }
+}
+
 TEST(Report, ServesAnRdramImage) {
   const FreshDir fresh("image");
   // A scissor box, a fill colour, a fill rectangle over the screen, the end.
@@ -119,7 +169,9 @@ TEST(Report, WritesEachPictureOnce) {
   EXPECT_LT(files, named) << "no picture is shared";
 }
 
-// The same frame again: its listing names the states of the first, written once.
+// The same frame again: its listing names the states of the one before,
+// written once. (The first frame's are its own: GL holds there what no
+// frame before it left, such as the colour last sent.)
 TEST(Report, WritesTheStatesOfTheSameFrameAgainOnce) {
   const FreshDir fresh("states_once");
   std::ofstream(fresh.path / "same.scene") << R"(vi-width 320
@@ -132,20 +184,22 @@ dl main at 0x1000
 frame
 frame
 frame
+frame
 dl at main
   G_SETSCISSOR 0 0 160 240
 )";
   const ToolRun run = RunTool(fresh.path, "same.scene --report report");
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string named[] = {"frames/states-001.js", "frames/states-001.js", "frames/states-003.js"};
-  for (int frame = 1; frame <= 3; ++frame) {
+  const std::string named[] = {"frames/states-001.js", "frames/states-002.js", "frames/states-002.js",
+                               "frames/states-004.js"};
+  for (int frame = 1; frame <= 4; ++frame) {
     SCOPED_TRACE(frame);
     const std::string data = ReadFile(fresh.path / ("report/frames/frame-00" + std::to_string(frame) + ".js"));
     EXPECT_NE(data.find("\"states\": \"" + named[frame - 1] + "\""), std::string::npos) << data;
   }
-  EXPECT_FALSE(fs::exists(fresh.path / "report/frames/states-002.js"));
-  const std::string states = ReadFile(fresh.path / "report/frames/states-003.js");
-  EXPECT_EQ(states.rfind("vextoStatesLoaded(\"frames/states-003.js\", [\n{", 0), 0u) << states.substr(0, 100);
+  EXPECT_FALSE(fs::exists(fresh.path / "report/frames/states-003.js"));
+  const std::string states = ReadFile(fresh.path / "report/frames/states-004.js");
+  EXPECT_EQ(states.rfind("vextoStatesLoaded(\"frames/states-004.js\", [\n{", 0), 0u) << states.substr(0, 100);
   EXPECT_NE(states.find("\"console\": [0, 0, 160, 240]"), std::string::npos) << states;
 }
 

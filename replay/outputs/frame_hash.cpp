@@ -1,5 +1,6 @@
-#include "replay/analysis/frame_hash.h"
+#include "replay/outputs/frame_hash.h"
 
+#include <cstdio>
 #include <cstring>
 
 // Eight bytes at a time, each folded in by a multiply, then mixed so that
@@ -21,4 +22,13 @@ uint64_t FrameHash(const RgbaImage& image) {
   hash *= 0xFF51AFD7ED558CCDull;
   hash ^= hash >> 33;
   return hash;
+}
+
+void PrintFrameHashes(ReplayHooks* hooks, std::function<bool(size_t frame)> chosen) {
+  ReplayHooks printer;
+  printer.framePresented = [chosen = std::move(chosen)](size_t frame, const RgbaImage& image) {
+    if (chosen(frame)) std::printf("frame %zu: %016llx\n", frame + 1, static_cast<unsigned long long>(FrameHash(image)));
+    return true;
+  };
+  Subscribe(hooks, std::move(printer));
 }

@@ -8,7 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
+
+#include "replay/playback/gl_calls_seen.h"
 
 struct GLTransform {
   float modelView[16], projection[16];  // column after column
@@ -38,15 +39,6 @@ struct PixelHit {
 std::optional<PixelHit> HitAt(const GLTransform& transform, const std::array<std::array<float, 3>, 3>& positions,
                               double x, double y);
 
-struct BatchTriangle {
-  uint32_t command;  // the G_TRI1 that sent it, numbered in the frame
-  uint32_t vertices[3];
-  std::array<std::array<float, 3>, 3> positions;  // the vertices' x, y, z as sent
-  std::array<std::optional<WindowPoint>, 3> corners;
-  std::optional<PixelHit> hit;  // at the pixel asked about
-};
-
-// The triangle that drew the pixel: among those that reach it inside the
-// clip volume, the one whose depth there is nearest the depth buffer's, or
-// the last.
-std::optional<size_t> TriangleAt(const std::vector<BatchTriangle>& triangles, std::optional<float> depthThere);
+// Whether the last quad the plugin sent (a fill rectangle) covers the window
+// point (x, y), within the viewport and, when the test is on, the scissor box.
+bool QuadCovers(const SentQuad& quad, double x, double y);

@@ -1,7 +1,8 @@
-#include "replay/analysis/pixel_history.h"
+#include "replay/analysis/gl_transform.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -79,17 +80,25 @@ std::optional<PixelHit> HitAt(const GLTransform& t, const std::array<std::array<
   return PixelHit{ndc, WindowDepth(t, ndc)};
 }
 
-std::optional<size_t> TriangleAt(const std::vector<BatchTriangle>& triangles, std::optional<float> depthThere) {
-  std::optional<size_t> found;
-  double nearest = INFINITY;
-  for (size_t i = 0; i < triangles.size(); ++i) {
-    const std::optional<PixelHit>& hit = triangles[i].hit;
-    if (!hit || !hit->InsideDepthRange()) continue;
-    const double distance = depthThere ? std::fabs(hit->depth - *depthThere) : 0;
-    if (distance <= nearest) {
-      nearest = distance;
-      found = i;
+bool QuadCovers(const SentQuad& quad, double x, double y) {
+  if (quad.count != 4) return false;
+  GLTransform t{};
+  std::copy(quad.modelView, quad.modelView + 16, t.modelView);
+  std::copy(quad.projection, quad.projection + 16, t.projection);
+  std::copy(quad.viewport, quad.viewport + 4, t.viewport);
+  std::copy(quad.depthRange, quad.depthRange + 2, t.depthRange);
+  double low[2] = {INFINITY, INFINITY}, high[2] = {-INFINITY, -INFINITY};
+  for (const auto& [vx, vy] : quad.vertices) {
+    const std::optional<WindowPoint> point = WindowOf(t, {vx, vy, 0});
+    if (!point) return false;
+    for (int i = 0; i < 2; ++i) {
+      low[i] = std::min(low[i], point->window[i]);
+      high[i] = std::max(high[i], point->window[i]);
     }
   }
-  return found;
+  auto inBox = [&](const int32_t box[4]) {
+    return x >= box[0] && x < box[0] + box[2] && y >= box[1] && y < box[1] + box[3];
+  };
+  return x >= low[0] && x < high[0] && y >= low[1] && y < high[1] && inBox(quad.viewport) &&
+         (!quad.scissorTest || inBox(quad.scissor));
 }
