@@ -15,24 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr char TwoFrames[] = R"(
-vi-width 320
-start main
-dl main at 0x1000
-  G_SETSCISSOR 0 0 320 240
-  G_DL G_DL_PUSH color
-  G_FILLRECT 0 0 319 239
-  G_ENDDL
-dl color at 0x2000
-  G_SETFILLCOLOR 31 0 0 1
-  G_ENDDL
-frame
-frame
-dl at color
-  G_SETFILLCOLOR 0 31 0 1
-  G_ENDDL
-)";
-
 // Every file under dir but the tool's own out.txt and err.txt, with its
 // bytes: what a run must leave as it found it.
 std::map<std::string, std::string> Contents(const fs::path& dir) {

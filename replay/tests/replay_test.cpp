@@ -278,24 +278,6 @@ fs::path FreshDir(const std::string& name) {
 
 void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-constexpr char TwoFrames[] = R"(
-vi-width 320
-start main
-dl main at 0x1000
-  G_SETSCISSOR 0 0 320 240
-  G_DL G_DL_PUSH color
-  G_FILLRECT 0 0 319 239
-  G_ENDDL
-dl color at 0x2000
-  G_SETFILLCOLOR 31 0 0 1
-  G_ENDDL
-frame
-frame
-dl at color
-  G_SETFILLCOLOR 0 31 0 1
-  G_ENDDL
-)";
-
 size_t PngFiles(const fs::path& dir) {
   size_t count = 0;
   for (const auto& entry : fs::directory_iterator(dir)) count += entry.path().extension() == ".png";

@@ -13,6 +13,25 @@
 
 #include "host/png_image.h"
 
+// A scene of two frames, red then green, for the tests of what the tool writes.
+inline constexpr char TwoFrames[] = R"(
+vi-width 320
+start main
+dl main at 0x1000
+  G_SETSCISSOR 0 0 320 240
+  G_DL G_DL_PUSH color
+  G_FILLRECT 0 0 319 239
+  G_ENDDL
+dl color at 0x2000
+  G_SETFILLCOLOR 31 0 0 1
+  G_ENDDL
+frame
+frame
+dl at color
+  G_SETFILLCOLOR 0 31 0 1
+  G_ENDDL
+)";
+
 struct ToolRun {
   int status;
   std::string out, err;
