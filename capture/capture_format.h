@@ -70,7 +70,8 @@ inline constexpr uint32_t CapturedRdramSize = 8u << 20;
 // over 8,192 pixels and no more pixels than 3840 x 2160, so that a frame
 // stays within 32 MiB whatever a record asks for.
 inline constexpr uint32_t LargestWindowSide = 8192;
-inline constexpr uint64_t LargestWindowPixels = 3840 * 2160;
+inline constexpr uint32_t LargestWindowWidth = 3840, LargestWindowHeight = 2160;  // as many pixels as these
+inline constexpr uint64_t LargestWindowPixels = uint64_t{LargestWindowWidth} * LargestWindowHeight;
 inline constexpr bool FitsAReplayWindow(uint32_t width, uint32_t height) {
   return width >= 1 && height >= 1 && width <= LargestWindowSide && height <= LargestWindowSide &&
          uint64_t{width} * height <= LargestWindowPixels;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "capture/capture_format.h"
 #include "host/bundled_host.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/analysis/state_watch.h"
@@ -21,7 +22,7 @@ struct PeerShared {
   uint32_t width, height;
   uint8_t* Picture() { return reinterpret_cast<uint8_t*>(this + 1); }
 };
-constexpr size_t LargestPicture = size_t{8192} * 8192 * 4;
+constexpr size_t LargestPicture = size_t{LargestWindowSide} * LargestWindowSide * 4;
 constexpr size_t SharedSize = sizeof(PeerShared) + LargestPicture;
 
 void PutPicture(PeerShared* shared, const RgbaImage& picture) {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "host/swapped_memory.h"
+#include "replay/inputs/input_file.h"
 #include "replay/inputs/printable_text.h"
 
 namespace {
@@ -175,7 +176,8 @@ std::string CheckGame(const uint8_t* payload, bool windowGiven, size_t* field) {
   *field = GameRecordLayout::WindowWidth;
   if (!windowGiven && !FitsAReplayWindow(game.windowWidth, game.windowHeight)) {
     return "expected a window of 1 to " + Grouped(LargestWindowSide) + " pixels a side and at most " +
-           Grouped(LargestWindowPixels) + " pixels (3840 x 2160), found " + window +
+           Grouped(LargestWindowPixels) + " pixels (" + std::to_string(LargestWindowWidth) + " x " +
+           std::to_string(LargestWindowHeight) + "), found " + window +
            " (--size draws the capture in another window)";
   }
   *field = GameRecordLayout::PictureX;
@@ -409,16 +411,7 @@ bool LoadCaptureFrom(int descriptor, const std::vector<uint8_t>& head, const std
 bool LoadCapture(const std::string& path, Capture* capture, std::string* error) {
   const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
-  if (file < 0 || fstat(file, &status) != 0) {
-    *error = path + ": cannot be read: " + std::strerror(errno);
-    if (file >= 0) close(file);
-    return false;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    close(file);
-    *error = path + ": is a folder, not a file";
-    return false;
-  }
+  if (!CheckInputDescriptor(file, path, &status, error)) return false;
   return LoadCaptureFrom(file, {}, path, capture, error);
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "replay/inputs/input_file.h"
 #include "replay/inputs/scene_text.h"
 
 namespace {
@@ -53,16 +54,7 @@ bool LoadInput(const std::string& path, Scene* scene, Capture* capture, bool* is
   const std::string file = path == "-" ? "/dev/stdin" : path;
   const int descriptor = path == "-" ? dup(STDIN_FILENO) : open(file.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
-  if (descriptor < 0 || fstat(descriptor, &status) != 0) {
-    *error = file + ": cannot be read: " + std::strerror(errno);
-    if (descriptor >= 0) close(descriptor);
-    return false;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    close(descriptor);
-    *error = file + ": is a folder, not a file";
-    return false;
-  }
+  if (!CheckInputDescriptor(descriptor, file, &status, error)) return false;
   // The first bytes tell what the input is; the rest of a capture is read
   // record by record, from a file or a pipe alike, and never held whole.
   std::string contents;

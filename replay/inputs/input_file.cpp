@@ -1,22 +1,37 @@
 #include "replay/inputs/input_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-bool ReadInputFile(const std::string& path, size_t limit, const std::string& what, std::string* contents,
-                   std::string* error) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  struct stat status {};
-  if (!file || fstat(fileno(file.get()), &status) != 0) {
+bool CheckInputDescriptor(int descriptor, const std::string& path, struct stat* status, std::string* error) {
+  if (descriptor < 0 || fstat(descriptor, status) != 0) {
     *error = path + ": cannot be read: " + std::strerror(errno);
+    if (descriptor >= 0) close(descriptor);
     return false;
   }
-  if (S_ISDIR(status.st_mode)) {
+  if (S_ISDIR(status->st_mode)) {
+    close(descriptor);
     *error = path + ": is a folder, not a file";
+    return false;
+  }
+  return true;
+}
+
+bool ReadInputFile(const std::string& path, size_t limit, const std::string& what, std::string* contents,
+                   std::string* error) {
+  struct stat status {};
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!CheckInputDescriptor(descriptor, path, &status, error)) return false;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fdopen(descriptor, "rb"), std::fclose);
+  if (!file) {
+    *error = path + ": cannot be read: " + std::strerror(errno);
+    close(descriptor);
     return false;
   }
   const bool regular = S_ISREG(status.st_mode);

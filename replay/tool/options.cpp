@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "capture/capture_format.h"
+#include "replay/inputs/printable_text.h"
+
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "vexto-replay: %s\n", message.c_str());
   return code;
@@ -62,8 +65,9 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       const uint32_t width = ParseNumber(options->size.substr(0, x)).value_or(0);
       const uint32_t height = x == std::string::npos ? 0 : ParseNumber(options->size.substr(x + 1)).value_or(0);
       if (failure.empty() && !FitsAReplayWindow(width, height)) {
-        failure = "expected --size as WIDTHxHEIGHT, each from 1 to 8192 and at most 8,294,400 pixels (3840 x 2160), "
-                  "such as 1920x1080, found '" + options->size + "'";
+        failure = "expected --size as WIDTHxHEIGHT, each from 1 to " + std::to_string(LargestWindowSide) +
+                  " and at most " + Grouped(LargestWindowPixels) + " pixels (" + std::to_string(LargestWindowWidth) +
+                  " x " + std::to_string(LargestWindowHeight) + "), such as 1920x1080, found '" + options->size + "'";
       }
       options->window = {width, height};
     } else if (arg == "-l" || arg == "--list") {
