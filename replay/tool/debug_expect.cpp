@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "replay/analysis/build_parting.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/analysis/pixel_changes.h"

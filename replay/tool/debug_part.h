@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/tool/debug_run.h"
 #include "replay/tool/frame_debugger.h"

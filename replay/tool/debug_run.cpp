@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "dlist/gbi.h"
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/analysis/gl_transform.h"
 #include "replay/outputs/command_text.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/state_watch.h"
 #include "replay/analysis/why_not_drawn.h"
