@@ -6,6 +6,9 @@
 #include <cmath>
 
 namespace {
+constexpr int64_t SubpixelSteps = 256;
+// llvmpipe's: a window-system framebuffer's rows run bottom up.
+constexpr bool BottomLeftRule = true;
 std::array<double, 4> ClipOf(const GLTransform& t, const std::array<float, 3>& v) {
   double eye[4], clip[4];
   for (int row = 0; row < 4; ++row) {
@@ -43,6 +46,38 @@ std::optional<WindowPoint> WindowOf(const GLTransform& t, const std::array<float
                      inside};
 }
 
+namespace {
+// Whether a triangle whose corners all lie in front of the eye covers the
+// pixel centre (x, y) as the rasteriser decides: its corners snapped to
+// 1/256 of a pixel, and a centre on an edge given to the triangle whose
+// edge is a left or a bottom one, so that of two triangles sharing the edge
+// exactly one covers it.
+bool RasterCovers(const GLTransform& t, const std::array<double, 4> c[3], double x, double y) {
+  int64_t corner[3][2];
+  for (int i = 0; i < 3; ++i) {
+    const double wx = t.viewport[0] + (c[i][0] / c[i][3] + 1) * t.viewport[2] / 2;
+    const double wy = t.viewport[1] + (c[i][1] / c[i][3] + 1) * t.viewport[3] / 2;
+    if (!(std::fabs(wx) < 1e9 && std::fabs(wy) < 1e9)) return false;
+    corner[i][0] = std::llround(wx * SubpixelSteps);
+    corner[i][1] = std::llround(wy * SubpixelSteps);
+  }
+  const int64_t px = std::llround(x * SubpixelSteps), py = std::llround(y * SubpixelSteps);
+  const int64_t area = (corner[1][0] - corner[0][0]) * (corner[2][1] - corner[0][1]) -
+                       (corner[1][1] - corner[0][1]) * (corner[2][0] - corner[0][0]);
+  if (area == 0) return false;
+  for (int i = 0; i < 3; ++i) {
+    // Each edge taken counter-clockwise, the inside on its left.
+    const int64_t* a = corner[area > 0 ? i : (3 - i) % 3];
+    const int64_t* b = corner[area > 0 ? (i + 1) % 3 : (2 - i + 3) % 3];
+    const int64_t dx = b[0] - a[0], dy = b[1] - a[1];
+    const int64_t edge = dx * (py - a[1]) - dy * (px - a[0]);
+    if (edge < 0) return false;
+    if (edge == 0 && !(BottomLeftRule ? (dy < 0 || (dy == 0 && dx > 0)) : (dy < 0 || (dy == 0 && dx < 0)))) return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::optional<PixelHit> HitAt(const GLTransform& t, const std::array<std::array<float, 3>, 3>& positions, double x,
                               double y) {
   // The point a c0 + b c1 + g c2 (a + b + g = 1) whose x / w and y / w are
@@ -60,6 +95,8 @@ std::optional<PixelHit> HitAt(const GLTransform& t, const std::array<std::array<
     return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
   };
+  const bool inFront = c[0][3] > 0 && c[1][3] > 0 && c[2][3] > 0;
+  if (inFront && !RasterCovers(t, c, x, y)) return std::nullopt;
   const double whole = det(m);
   if (whole == 0) return std::nullopt;
   double weights[3];
@@ -69,7 +106,7 @@ std::optional<PixelHit> HitAt(const GLTransform& t, const std::array<std::array<
       for (int column = 0; column < 3; ++column) replaced[row][column] = column == k ? (row == 2 ? 1 : 0) : m[row][column];
     }
     weights[k] = det(replaced) / whole;
-    if (weights[k] < 0) return std::nullopt;
+    if (weights[k] < 0 && !inFront) return std::nullopt;
   }
   double point[4] = {};
   for (int i = 0; i < 3; ++i) {

@@ -9,6 +9,8 @@ SentQuad quad;
 bool inTriangles = false, inQuads = false;
 std::array<float, 4> colour{1, 1, 1, 1};
 std::array<float, 3> normal{0, 0, 1};
+std::function<void(bool triangles)> drawStarts;
+bool seeing = true;
 
 // GL's own entry point of that name, the next one after this program's.
 template <typename Function>
@@ -19,10 +21,13 @@ Function Next(const char* name) {
 
 const SentBatch& LastTrianglesSent() { return batch; }
 const SentQuad& LastQuadSent() { return quad; }
+void SeeCalls(bool on) { seeing = on; }
+void WatchDrawStarts(std::function<void(bool triangles)> starts) { drawStarts = std::move(starts); }
 
 extern "C" {
 void glBegin(GLenum mode) {
   static const auto next = Next<void (*)(GLenum)>("glBegin");
+  if (!seeing) return next(mode);
   inTriangles = mode == GL_TRIANGLES;
   inQuads = mode == GL_QUADS;
   if (inQuads) {
@@ -40,6 +45,7 @@ void glBegin(GLenum mode) {
     glGetFloatv(GL_CURRENT_COLOR, colour.data());
     glGetFloatv(GL_CURRENT_NORMAL, normal.data());
   }
+  if (drawStarts && (inTriangles || inQuads)) drawStarts(inTriangles);
   next(mode);
 }
 

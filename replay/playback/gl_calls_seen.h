@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 struct SentVertex {
   std::array<float, 3> position;
@@ -37,3 +38,11 @@ struct SentQuad {
   int32_t scissor[4];
 };
 const SentQuad& LastQuadSent();
+
+// Called as the plugin begins its triangles (true) or a quad (false), before
+// GL hears of it: GL's state and buffers stand as they are for that draw.
+// Empty for none.
+void WatchDrawStarts(std::function<void(bool triangles)> starts);
+
+// While off, the calls go to GL unseen: the tool's own drawing.
+void SeeCalls(bool on);

@@ -151,6 +151,68 @@ TEST_F(FrameDebugger, StepsAFrameDrawByDrawUpToTheFrame) {
   }
 }
 
+// The overlays and the depth pictures go beside the pictures they belong to,
+// one of each kind asked for per draw, each with its line; drawing the draws
+// again leaves every picture of the replay as it was without them.
+TEST_F(FrameDebugger, OverlaysAndDepthPicturesBesideEachPictureLeaveTheReplayAsItWas) {
+  const char* kinds[] = {"coverage", "depth", "wireframe", "regions", "overdraw"};
+  for (const Input& input : Inputs(rawArguments_)) {
+    SCOPED_TRACE(input.name);
+    const std::string frameOnly = input.arguments.rfind("--raw", 0) == 0 ? "" : " --frames " + std::to_string(input.frame);
+    const fs::path plain = dir_ / (std::string(input.name) + "-plain"), seen = dir_ / (std::string(input.name) + "-seen");
+    fs::create_directories(plain);
+    fs::create_directories(seen);
+    const ToolRun without = RunTool(dir_, input.arguments + frameOnly + " --steps -o '" + plain.string() + "/f-%d.png'");
+    ASSERT_EQ(without.status, 0) << without.err;
+    const ToolRun with = RunTool(dir_, input.arguments + frameOnly +
+                                           " --steps --depth --overlay coverage,depth,wireframe,regions,overdraw -o '" +
+                                           seen.string() + "/f-%d.png'");
+    ASSERT_EQ(with.status, 0) << with.err;
+    size_t pictures = 0, depthPictures = 0;
+    std::map<std::string, size_t> overlays;
+    for (const auto& entry : fs::directory_iterator(plain)) {
+      const std::string name = entry.path().filename().string();
+      ++pictures;
+      EXPECT_EQ(ReadImage(entry.path()).pixels, ReadImage(seen / name).pixels) << name;
+      const std::string stem = entry.path().stem().string();
+      const bool isStep = stem.find("-draw-") != std::string::npos;
+      EXPECT_TRUE(fs::exists(seen / (stem + "-depth.png"))) << name;
+      depthPictures += fs::exists(seen / (stem + "-depth.png"));
+      for (const char* kind : kinds) {
+        const bool written = fs::exists(seen / (stem + "-overlay-" + kind + ".png"));
+        overlays[kind] += written;
+        if (written) {
+          EXPECT_NE(with.out.find(stem + "-overlay-" + kind + ".png; "), std::string::npos) << stem << " " << kind;
+        }
+        if (!isStep) EXPECT_FALSE(written) << name;
+      }
+    }
+    // Every step but the depth clear has its overlays; nothing else is written.
+    const size_t steps = pictures - 1;
+    for (const char* kind : kinds) EXPECT_EQ(overlays[kind], steps - 1) << kind;
+    EXPECT_EQ(depthPictures, pictures);
+    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(seen), fs::directory_iterator())),
+              pictures * 2 + (steps - 1) * 5);
+    EXPECT_NE(with.out.find("blue: passed the depth test; orange: failed it"), std::string::npos);
+    EXPECT_NE(with.out.find("of the 16-bit depth buffer"), std::string::npos) << with.out;
+
+    // The frame stopped after a batch: its overlays beside its picture.
+    const ToolRun until = RunTool(dir_, input.arguments + " --until " + std::to_string(input.frame) + ":" +
+                                            std::to_string(52) + " --overlay depth --depth -o '" + seen.string() +
+                                            "/until.png'");
+    ASSERT_EQ(until.status, 0) << until.err;
+    EXPECT_TRUE(fs::exists(seen / "until-overlay-depth.png"));
+    EXPECT_TRUE(fs::exists(seen / "until-depth.png"));
+    EXPECT_FALSE(fs::exists(seen / "until-overlay-coverage.png"));
+  }
+  // Asked for where it has no draw to stand on, or of a kind there is not.
+  EXPECT_EQ(RunTool(dir_, rawArguments_ + " --overlay depth -o never.png").status, 2);
+  const ToolRun unknown = RunTool(dir_, rawArguments_ + " --steps --overlay depth,heat -o never.png");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("found 'depth,heat'"), std::string::npos) << unknown.err;
+  EXPECT_FALSE(fs::exists(dir_ / "never.png"));
+}
+
 TEST_F(FrameDebugger, UntilACommandTheFrameDoesNotReachIsBadInput) {
   const ToolRun run = RunTool(dir_, rawArguments_ + " --until 1:100000 -o never.png");
   EXPECT_EQ(run.status, 2);

@@ -45,6 +45,27 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
     } else {
       (arg == "--pixel" ? options->pixel : options->why) = std::array<uint32_t, 2>{x, y};
     }
+  } else if (arg == "--depth") {
+    options->depth = true;
+  } else if (arg == "--overlay") {
+    std::string text;
+    *failure = take(&text);
+    if (!failure->empty()) return true;
+    for (size_t start = 0; start <= text.size();) {
+      const size_t end = std::min(text.find(',', start), text.size());
+      const std::string name = text.substr(start, end - start);
+      const auto* kind = std::find_if(std::begin(OverlayKinds), std::end(OverlayKinds),
+                                      [&](OverlayKind k) { return name == OverlayKindName(k); });
+      if (kind == std::end(OverlayKinds)) {
+        *failure = "option --overlay expects coverage, depth, wireframe, regions or overdraw (or several, with "
+                   "commas between), found '" + text + "'";
+        return true;
+      }
+      if (std::find(options->overlays.begin(), options->overlays.end(), *kind) == options->overlays.end()) {
+        options->overlays.push_back(*kind);
+      }
+      start = end + 1;
+    }
   } else if (arg == "--against") {
     *failure = take(&options->against);
   } else if (arg == "--until" || arg == "--state") {
@@ -66,6 +87,7 @@ bool ParseFrameDebugOption(const std::string& arg, const std::function<std::stri
 std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t frameCount, bool list) {
   if (options.json && !options.state) return "--json belongs to --state";
   if (options.records && !list) return "--records belongs to --list";
+  if (!options.overlays.empty() && !options.until && !options.steps) return "--overlay belongs to --until or --steps";
   if (options.until && options.state && options.until->frame != options.state->frame) {
     return "--until and --state stop at frames of their own: give them the same frame";
   }
@@ -86,6 +108,18 @@ std::optional<size_t> FrameDebugged(const FrameDebugOptions& options) {
 
 std::string StepPath(const std::string& framePath, uint32_t draw) {
   return WithSuffix(framePath, Format("-draw-%03u", draw));
+}
+
+std::string OverlayPath(const std::string& picturePath, OverlayKind kind) {
+  return WithSuffix(picturePath, std::string("-overlay-") + OverlayKindName(kind));
+}
+
+std::string DepthPath(const std::string& picturePath) { return WithSuffix(picturePath, "-depth"); }
+
+std::vector<std::string> BesidePictureSuffixes() {
+  std::vector<std::string> suffixes{"-depth"};
+  for (OverlayKind kind : OverlayKinds) suffixes.push_back(std::string("-overlay-") + OverlayKindName(kind));
+  return suffixes;
 }
 
 bool RegisterDebuggerPart(const DebuggerPartEntry& entry) {

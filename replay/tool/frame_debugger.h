@@ -12,7 +12,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "replay/analysis/draw_overlay.h"
 #include "replay/analysis/peer_replay.h"
 #include "replay/outputs/picture_writer.h"
 #include "replay/playback/replay.h"
@@ -31,6 +33,8 @@ struct FrameDebugOptions {
   std::string against;  // a second plugin, compared draw by draw
   std::optional<std::array<uint32_t, 2>> pixel;  // x, y from the picture's top left
   std::optional<std::array<uint32_t, 2>> why;    // the same
+  std::vector<OverlayKind> overlays;  // on the picture of the draw --until stops at, or of each --steps draw
+  bool depth = false;                 // the depth buffer beside each picture written
 };
 
 // True when arg is one of these options; a value is taken through take,
@@ -49,6 +53,7 @@ struct FrameDebugContext {
   int tolerance = 0;
   std::function<std::string(size_t frame)> expectPath;   // with --expect
   PictureWriter* pictures = nullptr;                     // where --steps pictures go
+  bool framesWritten = false;                            // the frames' pictures are written at framePath
 };
 
 struct FrameDebugResult {
@@ -60,6 +65,12 @@ struct FrameDebugResult {
 
 // "out/f-003.png" becomes "out/f-003-draw-012.png".
 std::string StepPath(const std::string& framePath, uint32_t draw);
+// The pictures written beside a frame's or a draw's picture:
+// "out/f-003-overlay-depth.png" and "out/f-003-depth.png".
+std::string OverlayPath(const std::string& picturePath, OverlayKind kind);
+std::string DepthPath(const std::string& picturePath);
+// The endings those add to a picture's name ("-depth", "-overlay-coverage", ...).
+std::vector<std::string> BesidePictureSuffixes();
 
 // Sets the hooks the options need; the picture of an --until frame reaches
 // hooks.framePresented in place of the whole frame, and the replay then

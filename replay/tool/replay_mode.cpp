@@ -86,6 +86,20 @@ Options:
       --until F:N           stop frame F after its N-th command (counted from 1
                             across its tasks, as --list lists them) and write
                             the picture as it then stands, as frame F's
+      --overlay KIND        with --until, beside its picture, that picture with
+                            the overlay of the draw it stands after; with
+                            --steps, beside each draw's picture:
+                            NAME-002-overlay-depth.png. KIND is coverage (the
+                            pixels the draw covers inside the viewport and the
+                            scissor box), depth (where it passed the depth test
+                            and where it failed), wireframe (its triangles'
+                            outlines), regions (the viewport and the scissor
+                            box) or overdraw (how many draws of the frame so
+                            far wrote each pixel); several with commas between.
+                            Each picture's line gives its colours' legend
+      --depth               beside each picture written, the depth buffer as a
+                            grey picture, scaled over the steps the frame uses
+                            (the range printed): NAME-002-depth.png
       --state F:N           print the state after command N of frame F: the
                             matrix stacks, lights, geometry mode, viewport,
                             scissor, segments and every vertex of the buffer
@@ -163,8 +177,10 @@ bool IsDrawPicture(const std::string& name, const std::string& framePath) {
     return false;
   }
   std::string rest = name.substr(stem.size(), name.size() - stem.size() - extension.size());
-  for (const char* suffix : {"-against", "-diff"}) {
-    const size_t length = std::strlen(suffix);
+  std::vector<std::string> suffixes = BesidePictureSuffixes();
+  suffixes.insert(suffixes.end(), {"-against", "-diff"});
+  for (const std::string& suffix : suffixes) {
+    const size_t length = suffix.size();
     if (rest.size() > length && rest.compare(rest.size() - length, length, suffix) == 0) rest.resize(rest.size() - length);
   }
   return !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
@@ -188,6 +204,10 @@ std::string Overwrite(const Options& options, const ReadFiles& reads, const std:
     std::string clash;
     if (writeFrames) clash = OverwriteOf(reads, "the picture", path);
     if (clash.empty() && !options.expect.empty()) clash = OverwriteOf(reads, "the difference picture", DifferencePath(path));
+    if (clash.empty() && writeFrames && options.debug.depth) clash = OverwriteOf(reads, "the depth picture", DepthPath(path));
+    for (size_t i = 0; clash.empty() && options.debug.until && i < options.debug.overlays.size(); ++i) {
+      clash = OverwriteOf(reads, "the overlay picture", OverlayPath(path, options.debug.overlays[i]));
+    }
     if (clash.empty() && drawPictures) {
       clash = OverwriteAmong(reads, "the picture", std::filesystem::path(path).parent_path().string(),
                              [&](const std::string& name) { return IsDrawPicture(name, path); });
@@ -324,7 +344,7 @@ int RunReplay(const Options& options) {
                        static_cast<int>(options.tolerance.value_or(0)),
                        !comparedHere ? std::function<std::string(size_t)>()
                                      : [&](size_t frame) { return FramePath(expected, frame + 1); },
-                       &pictures},
+                       &pictures, writeFrames},
                       &debugResult);
   if (options.list) ListCommands(&hooks, listed, options.debug.records);
   if (options.debug.hash) PrintFrameHashes(&hooks, listed);

@@ -1,0 +1,71 @@
+// One draw seen on the picture, as a frame debugger's overlays show it: the
+// draw is drawn again, in flat colours, with the state GL held for it, over
+// the depth buffer as it stood before it, and what that drawing leaves marks
+// each pixel (covered; passed the depth test; on a triangle's outline). The
+// window's buffers are put back as they were, so the replay goes on as if
+// nothing had been drawn. Nothing of the plugin's or the tool's own
+// arithmetic: GL rasterises, clips and tests.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/rgba_image.h"
+#include "replay/analysis/gl_transform.h"
+
+// GL's state that decides where a draw lands and whether it passes.
+struct DrawSetting {
+  GLTransform transform;  // matrices, viewport, depth range
+  bool scissorTest;
+  int32_t scissor[4];
+  bool depthTest;
+  uint32_t depthFunction;  // GL_LESS, ...
+  bool depthMask;
+};
+// Read from the GL context that is current.
+DrawSetting ReadDrawSetting();
+
+// The depth buffer as GL holds it: read as GL_DEPTH_COMPONENT in
+// GL_UNSIGNED_INT, whose top bits are the buffer's own (GL_DEPTH_BITS of
+// them), bottom row first as GL counts.
+struct DepthBuffer {
+  uint32_t width = 0, height = 0, bits = 0;
+  std::vector<uint32_t> values;
+  // The value in the buffer's own steps, 0 to 2^bits - 1, of the pixel x, y
+  // from the picture's top left.
+  uint32_t Step(uint32_t x, uint32_t y) const;
+};
+void ReadDepthBuffer(DepthBuffer* depth);
+
+// A grey picture of the depth buffer, near dark and far light, scaled over
+// the steps the frame uses: the steps below the clear value's, which the
+// depth clear leaves. nearest and farthest are the range found (both the
+// clear value when nothing was drawn).
+RgbaImage DepthPicture(const DepthBuffer& depth, uint32_t* nearest, uint32_t* farthest);
+
+// Tied: failed the depth test with its depth in the step the buffer held.
+enum DrawMark : uint8_t { Covered = 1, Passed = 2, Outline = 4, Tied = 8 };
+struct DrawMarks {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> marks;  // a DrawMark set per pixel, top row first
+};
+
+// The draw again: its vertices as the plugin sent them (x, y, z; a quad's z
+// is 0), as triangles or as one quad.
+void MarkDraw(const DrawSetting& setting, const DepthBuffer& before, const std::array<float, 3>* vertices,
+              size_t count, bool triangles, DrawMarks* marks);
+
+enum class OverlayKind { Coverage, Depth, Wireframe, Regions, Overdraw };
+inline constexpr OverlayKind OverlayKinds[] = {OverlayKind::Coverage, OverlayKind::Depth, OverlayKind::Wireframe,
+                                               OverlayKind::Regions, OverlayKind::Overdraw};
+const char* OverlayKindName(OverlayKind kind);
+
+// The picture with the overlay on it. writes counts, for each pixel, the
+// draws of the frame that have passed every test there (Overdraw).
+RgbaImage OverlayPicture(OverlayKind kind, const RgbaImage& picture, const DrawMarks& marks,
+                         const DrawSetting& setting, const std::vector<uint16_t>& writes);
+// What the colours of that overlay mean, in a line.
+std::string OverlayLegend(OverlayKind kind, const std::vector<uint16_t>& writes);
