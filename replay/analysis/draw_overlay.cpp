@@ -12,7 +12,8 @@ namespace {
 using Colour = std::array<uint8_t, 3>;
 // Told apart by readers who do not see red and green apart (Okabe and Ito's
 // palette).
-constexpr Colour Blue{0, 114, 178}, Orange{230, 159, 0}, Yellow{240, 228, 66}, SkyBlue{86, 180, 233};
+constexpr Colour Blue{0, 114, 178}, Orange{230, 159, 0}, Yellow{240, 228, 66}, SkyBlue{86, 180, 233},
+    Purple{204, 121, 167};
 
 // The whole window as GL's window coordinates, for the drawing of pixels.
 void WindowWide(uint32_t width, uint32_t height) {
@@ -59,9 +60,12 @@ void DrawVertices(const std::array<float, 3>* vertices, size_t count, bool trian
   glEnd();
 }
 
+// Three parts the overlay's colour, one the picture's, so that the picture
+// still shows through.
 Colour Mixed(const uint8_t* pixel, const Colour& colour) {
-  return {static_cast<uint8_t>((pixel[0] + colour[0]) / 2), static_cast<uint8_t>((pixel[1] + colour[1]) / 2),
-          static_cast<uint8_t>((pixel[2] + colour[2]) / 2)};
+  Colour mixed;
+  for (int c = 0; c < 3; ++c) mixed[c] = static_cast<uint8_t>((pixel[c] + 3 * colour[c]) / 4);
+  return mixed;
 }
 
 void Put(uint8_t* pixel, const Colour& colour) { std::copy(colour.begin(), colour.end(), pixel); }
@@ -260,6 +264,43 @@ void MarkDraw(const DrawSetting& setting, const DepthBuffer& before, const std::
   }
 }
 
+DrawMarker::DrawMarker()
+    : watch_(AddDrawStartWatch([this](bool triangles) {
+        if (!armed) return;
+        Begun& begun = triangles ? triangles_ : quad_;
+        begun.setting = ReadDrawSetting();
+        if (begun.setting.depthTest) {
+          ReadDepthBuffer(&begun.depth);
+        } else {
+          begun.depth.values.clear();
+        }
+      })) {}
+
+DrawMarker::~DrawMarker() { RemoveDrawStartWatch(watch_); }
+
+void DrawMarker::FrameStarts() { writes.assign(size_t{PictureWidth()} * PictureHeight(), 0); }
+
+void DrawMarker::Mark(const Draw& draw) {
+  const bool batch = draw.kind == DrawKind::TriangleBatch;
+  std::vector<std::array<float, 3>> vertices;
+  if (batch) {
+    const SentBatch& sent = LastTrianglesSent();
+    for (size_t i = 0; i < std::min(sent.count, SentBatch::Kept); ++i) vertices.push_back(sent.vertices[i].position);
+  } else {
+    const SentQuad& sent = LastQuadSent();
+    for (size_t i = 0; i < std::min<size_t>(sent.count, 4); ++i) {
+      vertices.push_back({sent.vertices[i][0], sent.vertices[i][1], 0});
+    }
+  }
+  const Begun& begun = batch ? triangles_ : quad_;
+  setting = begun.setting;
+  MarkDraw(setting, begun.depth, vertices.data(), vertices.size(), batch, &marks);
+  if (writes.size() != marks.marks.size()) writes.assign(marks.marks.size(), 0);
+  for (size_t i = 0; i < writes.size(); ++i) {
+    if ((marks.marks[i] & Passed) && writes[i] < UINT16_MAX) ++writes[i];
+  }
+}
+
 const char* OverlayKindName(OverlayKind kind) {
   switch (kind) {
     case OverlayKind::Coverage: return "coverage";
@@ -283,7 +324,7 @@ RgbaImage OverlayPicture(OverlayKind kind, const RgbaImage& picture, const DrawM
         if (mark & Covered) Put(pixel, Mixed(pixel, Blue));
         break;
       case OverlayKind::Depth:
-        if (mark & Covered) Put(pixel, Mixed(pixel, mark & Passed ? Blue : mark & Tied ? SkyBlue : Orange));
+        if (mark & Covered) Put(pixel, Mixed(pixel, mark & Passed ? Blue : mark & Tied ? Purple : Orange));
         break;
       case OverlayKind::Wireframe:
         if (mark & Outline) Put(pixel, Yellow);
@@ -312,7 +353,7 @@ std::string OverlayLegend(OverlayKind kind, const std::vector<uint16_t>& writes)
   switch (kind) {
     case OverlayKind::Coverage: return "blue: covered by the draw, inside the viewport and the scissor box";
     case OverlayKind::Depth:
-      return "blue: passed the depth test; orange: failed it; sky blue: failed it on a tie, its depth in the step "
+      return "blue: passed the depth test; orange: failed it; purple: failed it on a tie, its depth in the step "
              "the buffer held";
     case OverlayKind::Wireframe: return "yellow: the outline of each triangle (of the rectangle, for a fill rectangle)";
     case OverlayKind::Regions: return "sky blue: the viewport; orange: the scissor box (when its test is on)";

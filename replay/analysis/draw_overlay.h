@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/rgba_image.h"
+#include "replay/analysis/draw_steps.h"
 #include "replay/analysis/gl_transform.h"
 
 // GL's state that decides where a draw lands and whether it passes.
@@ -57,6 +58,34 @@ struct DrawMarks {
 // is 0), as triangles or as one quad.
 void MarkDraw(const DrawSetting& setting, const DepthBuffer& before, const std::array<float, 3>* vertices,
               size_t count, bool triangles, DrawMarks* marks);
+
+// The draws of a frame marked as they stand: while it lives it notes GL's
+// state (and depth buffer) as each draw begins, when armed, and marks a
+// fill rectangle or a batch once its picture stands, with the vertices the
+// plugin sent for it (playback/gl_calls_seen.h), counting the frame's writes.
+struct DrawMarker {
+  DrawMarker();
+  ~DrawMarker();
+  DrawMarker(const DrawMarker&) = delete;
+  DrawMarker& operator=(const DrawMarker&) = delete;
+
+  bool armed = false;  // the draws begun are noted
+  void FrameStarts();
+  // After the picture of a fill rectangle or a batch begun while armed
+  // stands: its marks and setting.
+  void Mark(const Draw& draw);
+
+  DrawMarks marks;
+  DrawSetting setting{};
+  std::vector<uint16_t> writes;  // the frame's draws marked so far that passed, per pixel
+
+ private:
+  struct Begun {
+    DrawSetting setting{};
+    DepthBuffer depth;
+  } triangles_, quad_;
+  size_t watch_;
+};
 
 enum class OverlayKind { Coverage, Depth, Wireframe, Regions, Overdraw };
 inline constexpr OverlayKind OverlayKinds[] = {OverlayKind::Coverage, OverlayKind::Depth, OverlayKind::Wireframe,

@@ -3,13 +3,16 @@
 #include <GL/gl.h>
 #include <dlfcn.h>
 
+#include <map>
+
 namespace {
 SentBatch batch;
 SentQuad quad;
 bool inTriangles = false, inQuads = false;
 std::array<float, 4> colour{1, 1, 1, 1};
 std::array<float, 3> normal{0, 0, 1};
-std::function<void(bool triangles)> drawStarts;
+std::map<size_t, std::function<void(bool triangles)>> drawStarts;
+size_t watchesAdded = 0;
 bool seeing = true;
 
 // GL's own entry point of that name, the next one after this program's.
@@ -22,7 +25,11 @@ Function Next(const char* name) {
 const SentBatch& LastTrianglesSent() { return batch; }
 const SentQuad& LastQuadSent() { return quad; }
 void SeeCalls(bool on) { seeing = on; }
-void WatchDrawStarts(std::function<void(bool triangles)> starts) { drawStarts = std::move(starts); }
+size_t AddDrawStartWatch(std::function<void(bool triangles)> starts) {
+  drawStarts.emplace(++watchesAdded, std::move(starts));
+  return watchesAdded;
+}
+void RemoveDrawStartWatch(size_t watch) { drawStarts.erase(watch); }
 
 extern "C" {
 void glBegin(GLenum mode) {
@@ -45,7 +52,9 @@ void glBegin(GLenum mode) {
     glGetFloatv(GL_CURRENT_COLOR, colour.data());
     glGetFloatv(GL_CURRENT_NORMAL, normal.data());
   }
-  if (drawStarts && (inTriangles || inQuads)) drawStarts(inTriangles);
+  if (inTriangles || inQuads) {
+    for (const auto& [number, starts] : drawStarts) starts(inTriangles);
+  }
   next(mode);
 }
 

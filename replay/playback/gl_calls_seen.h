@@ -41,8 +41,10 @@ const SentQuad& LastQuadSent();
 
 // Called as the plugin begins its triangles (true) or a quad (false), before
 // GL hears of it: GL's state and buffers stand as they are for that draw.
-// Empty for none.
-void WatchDrawStarts(std::function<void(bool triangles)> starts);
+// Each watch is called in the order added, until it is removed by the number
+// AddDrawStartWatch gave it.
+size_t AddDrawStartWatch(std::function<void(bool triangles)> starts);
+void RemoveDrawStartWatch(size_t watch);
 
 // While off, the calls go to GL unseen: the tool's own drawing.
 void SeeCalls(bool on);

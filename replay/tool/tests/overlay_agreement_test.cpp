@@ -103,9 +103,11 @@ const bool registered = RegisterDebuggerPart({
     },
 });
 
+// The overlay's colour mixed three parts to the picture's one.
 std::array<uint8_t, 3> Mixed(const uint8_t* pixel, std::array<int, 3> colour) {
-  return {static_cast<uint8_t>((pixel[0] + colour[0]) / 2), static_cast<uint8_t>((pixel[1] + colour[1]) / 2),
-          static_cast<uint8_t>((pixel[2] + colour[2]) / 2)};
+  std::array<uint8_t, 3> mixed;
+  for (int c = 0; c < 3; ++c) mixed[c] = static_cast<uint8_t>((pixel[c] + 3 * colour[c]) / 4);
+  return mixed;
 }
 
 // The overlays' answer at a pixel, from the pictures the tool wrote.
@@ -116,7 +118,7 @@ uint8_t OverlayMark(const RgbaImage& picture, const RgbaImage& depth, const Rgba
   };
   uint8_t mark = is(coverage, {0, 114, 178}) ? Covered : 0;
   if (is(depth, {0, 114, 178})) mark |= Covered | Passed;
-  if (is(depth, {86, 180, 233})) mark |= Covered | Tied;
+  if (is(depth, {204, 121, 167})) mark |= Covered | Tied;
   return mark;
 }
 
