@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -11,6 +13,7 @@
 #include "host/bundled_host.h"
 #include "files/output_file.h"
 #include "files/png_image.h"
+#include "replay/analysis/draw_overlay.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/analysis/frame_state.h"
@@ -80,6 +83,9 @@ struct ReportDraw {
   Draw draw{};
   uint32_t after = 0;  // the commands of the frame run when it stands
   std::string picture;
+  std::string overlays[std::size(OverlayKinds)], legends[std::size(OverlayKinds)];  // none for the depth clear
+  std::string depth, depthRange;  // the depth buffer's picture as the picture stands, and its range
+  std::vector<uint32_t> runs;     // its pixels' verdicts, row after row: verdict, count, verdict, count, ...
 };
 
 struct FrameRecord {
@@ -89,6 +95,42 @@ struct FrameRecord {
   std::vector<std::string> states;  // distinct, as JSON
   std::unordered_map<std::string, size_t> stateIndex;
 };
+
+// What a pixel's story says of a draw there, as --pixel and --why say it.
+enum PixelVerdict : uint32_t { NotCovered, FailedDepth, FailedOnATie, Wrote };
+const char* const PixelVerdictTexts[] = {
+    "", "failed the depth test", "failed the depth test on a tie: its depth falls in the step the buffer held",
+    "passed every test and wrote its colour"};
+
+PixelVerdict VerdictOf(uint8_t mark) {
+  if (!(mark & Covered)) return NotCovered;
+  return mark & Passed ? Wrote : mark & Tied ? FailedOnATie : FailedDepth;
+}
+
+std::vector<uint32_t> VerdictRuns(const DrawMarks& marks) {
+  std::vector<uint32_t> runs;
+  for (const uint8_t mark : marks.marks) {
+    const uint32_t verdict = VerdictOf(mark);
+    if (!runs.empty() && runs[runs.size() - 2] == verdict) {
+      ++runs.back();
+    } else {
+      runs.insert(runs.end(), {verdict, 1});
+    }
+  }
+  return runs;
+}
+
+std::string DepthRangeText(const DepthBuffer& depth, uint32_t nearest, uint32_t farthest) {
+  const double largest = std::ldexp(1.0, static_cast<int>(depth.bits)) - 1;
+  char text[200];
+  if (nearest == static_cast<uint32_t>(largest)) {
+    std::snprintf(text, sizeof text, "every pixel holds the clear value (white) of the %u-bit depth buffer", depth.bits);
+  } else {
+    std::snprintf(text, sizeof text, "steps %u (%.6f, black) to %u (%.6f, light grey) of the %u-bit depth buffer; "
+                  "white: the clear value", nearest, nearest / largest, farthest, farthest / largest, depth.bits);
+  }
+  return text;
+}
 }  // namespace
 
 // A picture, or a frame's states, known by its size and two 64-bit hashes
@@ -133,6 +175,9 @@ struct ReportBuilder {
   PageSummary page;
   std::map<ContentKey, std::string> written;  // each picture's file, by its pixels
   std::map<ContentKey, std::string> statesWritten;  // each file of a frame's states, by its text
+  std::map<ContentKey, std::string> pixelsWritten;  // each file of a frame's pixel verdicts, by its text
+  DrawMarker marker;  // the overlays' and the pixels' answers, drawn again by GL
+  DepthBuffer depth;
 
   bool Chosen(size_t index) const { return options.chosen(index); }
 
@@ -152,6 +197,8 @@ struct ReportBuilder {
       frameIndex = index;
       frame = FrameRecord{};
       changes.Clear();
+      marker.armed = Chosen(index);
+      marker.FrameStarts();
     }
     if (Chosen(index)) frame.tasks.push_back({start, viWidth, static_cast<uint32_t>(frame.commands.size()) + 1, {}});
   }
@@ -197,12 +244,31 @@ struct ReportBuilder {
     ReportDraw& entry = DrawEntry(draw);
     if (draw.kind == DrawKind::DepthClear) entry.after = static_cast<uint32_t>(frame.commands.size());
     if (sharesPictureWithDrawBefore && draw.number > 1) {
-      entry.picture = frame.draws[draw.number - 2].picture;
+      const ReportDraw& before = frame.draws[draw.number - 2];
+      entry.picture = before.picture;
+      entry.depth = before.depth;
+      entry.depthRange = before.depthRange;
     } else {
       ReadPicture(&picture);
       entry.picture = Write(Numbered("frames/frame-%03zu-draw-%03u.png", index + 1, draw.number), picture);
       // The draws of one moment share their changes; the first is named.
       if (options.reference) changes.Add(draw, picture);
+      ReadDepthBuffer(&depth);
+      uint32_t nearest = 0, farthest = 0;
+      const RgbaImage depthPicture = DepthPicture(depth, &nearest, &farthest);
+      entry.depth = Write(Numbered("frames/frame-%03zu-draw-%03u-depth.png", index + 1, draw.number), depthPicture);
+      entry.depthRange = DepthRangeText(depth, nearest, farthest);
+    }
+    if (draw.kind != DrawKind::DepthClear) {
+      marker.Mark(draw);
+      for (size_t k = 0; k < std::size(OverlayKinds); ++k) {
+        const OverlayKind kind = OverlayKinds[k];
+        const std::string name = Numbered("frames/frame-%03zu-draw-%03u-overlay-", index + 1, draw.number) +
+                                 OverlayKindName(kind) + ".png";
+        entry.overlays[k] = Write(name, OverlayPicture(kind, picture, marker.marks, marker.setting, marker.writes));
+        entry.legends[k] = OverlayLegend(kind, marker.writes);
+      }
+      entry.runs = VerdictRuns(marker.marks);
     }
     if (against) against->Draw(index, draw, picture, [&] { return StateText(); });
   }
@@ -305,6 +371,29 @@ struct ReportBuilder {
     return WriteText(*name, text);
   }
 
+  // frames/pixels-001.js: what each draw of frame 1 did at each pixel,
+  // loaded by the page only when a pixel is clicked; a later frame whose
+  // draws did the same names this file.
+  bool WritePixels(size_t number, std::string* name) {
+    std::string text = "{\"width\": " + std::to_string(PictureWidth()) + ", \"verdicts\": [";
+    for (size_t v = 0; v < std::size(PixelVerdictTexts); ++v) text += (v ? ", " : "") + JsonString(PixelVerdictTexts[v]);
+    text += "], \"draws\": [";
+    bool first = true;
+    for (const ReportDraw& draw : frame.draws) {
+      if (draw.runs.empty()) continue;
+      text += (first ? "\n{\"number\": " : ",\n{\"number\": ") + std::to_string(draw.draw.number) + ", \"runs\": [";
+      for (size_t i = 0; i < draw.runs.size(); ++i) text += (i ? "," : "") + std::to_string(draw.runs[i]);
+      text += "]}";
+      first = false;
+    }
+    text += "]}";
+    const auto key = KeyOf(reinterpret_cast<const uint8_t*>(text.data()), text.size(), text.size());
+    const auto [place, added] = pixelsWritten.try_emplace(key, Numbered("frames/pixels-%03zu.js", number));
+    *name = place->second;
+    if (!added) return true;
+    return WriteText(*name, "vextoPixelsLoaded(" + JsonString(*name) + ", " + text + ");\n");
+  }
+
   bool WriteText(const std::string& name, const std::string& text) {
     const std::string path = options.folder + "/" + name;
     std::string failure;
@@ -334,7 +423,14 @@ struct ReportBuilder {
       text += (i ? ",\n" : "\n") + ("{\"number\": " + std::to_string(draw.draw.number)) + ", \"kind\": " +
               JsonString(DrawKindName(draw.draw.kind)) + ", \"command\": " + std::to_string(draw.draw.command) +
               ", \"triangles\": " + std::to_string(draw.draw.triangles) + ", \"picture\": " +
-              JsonString(draw.picture) + "}";
+              JsonString(draw.picture) + ", \"depth\": " + JsonString(draw.depth) + ", \"depthRange\": " +
+              JsonString(draw.depthRange) + ", \"overlays\": [";
+      for (size_t k = 0; !draw.overlays[0].empty() && k < std::size(OverlayKinds); ++k) {
+        text += (k ? ", " : "") + ("{\"kind\": " + JsonString(OverlayKindName(OverlayKinds[k]))) +
+                ", \"picture\": " + JsonString(draw.overlays[k]) + ", \"legend\": " + JsonString(draw.legends[k]) +
+                "}";
+      }
+      text += "]}";
     }
     text += "],\n\"commands\": [";
     for (size_t i = 0; i < frame.commands.size(); ++i) {
@@ -347,9 +443,9 @@ struct ReportBuilder {
               ", \"made\": " + std::to_string(command.made) + ", \"shows\": " + std::to_string(command.shows) +
               (state->Readable() ? ", \"state\": " + std::to_string(command.state) : std::string()) + "}";
     }
-    std::string states;
-    if (!WriteStates(summary.number, &states)) return false;
-    text += "],\n\"states\": " + JsonString(states);
+    std::string states, pixels;
+    if (!WriteStates(summary.number, &states) || !WritePixels(summary.number, &pixels)) return false;
+    text += "],\n\"states\": " + JsonString(states) + ",\n\"pixels\": " + JsonString(pixels);
     text += ",\n\"expect\": " + (summary.compared ? ReferenceJson(summary.expect) : std::string("null")) +
             ",\n\"against\": " + (summary.againstCompared ? AgainstJson(summary.against) : std::string("null")) +
             "});\n";

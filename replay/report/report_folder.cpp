@@ -25,7 +25,7 @@ bool IsReportPage(const fs::path& path) {
 // and the like, and what
 // a write that was cut off left beside them.
 bool IsReportFrameFile(const fs::directory_entry& entry) {
-  static const std::regex name(R"(((frame|states)-[0-9]+(-[a-z0-9-]+)?\.(png|js))|(\.(frame|states)-[^/]*\.part))");
+  static const std::regex name(R"(((frame|states|pixels)-[0-9]+(-[a-z0-9-]+)?\.(png|js))|(\.(frame|states|pixels)-[^/]*\.part))");
   return entry.is_regular_file() && !entry.is_symlink() && std::regex_match(entry.path().filename().string(), name);
 }
 

@@ -101,6 +101,61 @@ window.vextoStatesLoaded = function (name, frameStates) {
   waiters.forEach(function (then) { then(frameStates); });
 };
 
+// A frame's pixel verdicts, from the file the tool wrote, loaded at the
+// first click on one of its pixels.
+var pixelFiles = {}, pixelsWaiting = {};
+function withPixels(name, then) {
+  if (pixelFiles[name]) return then(pixelFiles[name]);
+  if (pixelsWaiting[name]) return pixelsWaiting[name].push(then);
+  pixelsWaiting[name] = [then];
+  var script = element("script", { src: name });
+  script.onerror = function () {
+    document.getElementById("pixel-story").textContent = "The pixels of this frame cannot be read: " + script.src +
+      " is missing.";
+  };
+  document.head.appendChild(script);
+}
+
+window.vextoPixelsLoaded = function (name, pixels) {
+  pixelFiles[name] = pixels;
+  var waiters = pixelsWaiting[name] || [];
+  delete pixelsWaiting[name];
+  waiters.forEach(function (then) { then(pixels); });
+};
+
+// The verdict the tool wrote for a draw at a pixel, looked up in its runs.
+function verdictAt(runs, at) {
+  for (var i = 0; i < runs.length; i += 2) {
+    if (at < runs[i + 1]) return runs[i];
+    at -= runs[i + 1];
+  }
+  return 0;
+}
+
+// The pixel's story in the frame: each draw that covers it and what it did
+// there, the tool's words for it; the last that wrote it is the one shown.
+function showPixelStory(data, x, y) {
+  var story = document.getElementById("pixel-story");
+  story.textContent = "";
+  story.dataset.pixel = x + "," + y;
+  withPixels(data.pixels, function (pixels) {
+    if (story.dataset.pixel !== x + "," + y) return;
+    var at = y * pixels.width + x, lines = [], shown = null;
+    pixels.draws.forEach(function (entry) {
+      var verdict = verdictAt(entry.runs, at);
+      if (!verdict) return;
+      var draw = data.draws[entry.number - 1];
+      if (verdict === 3) shown = draw;
+      lines.push(drawText(draw) + ": " + pixels.verdicts[verdict]);
+    });
+    story.appendChild(element("h4", { text: "Pixel " + x + "," + y + " of frame " + data.frame }));
+    if (!lines.length) lines.push("No fill rectangle or triangle batch of the frame covers it.");
+    story.appendChild(element("ul", {}, lines.map(function (line) { return element("li", { text: line }); })));
+    story.appendChild(element("p", { class: "shown", text: shown ? "It shows " + drawText(shown).toLowerCase() + "." :
+      "It shows what stood before the frame's draws." }));
+  });
+}
+
 function firstCommandShown(data) {
   return data.commands.length ? data.commands[0].number : 0;
 }
@@ -291,10 +346,32 @@ function chooseCommand(data, number) {
   inspector.appendChild(element("h3", { text: "After command " + number + ": " + command.text }));
   var draw = command.shows ? data.draws[command.shows - 1] : null;
   if (draw) {
+    var shownPicture = element("img", { id: "after-picture", src: draw.picture, width: 640, height: 480,
+      alt: "Frame " + data.frame + " after command " + number + ", as " + drawText(draw).toLowerCase() + " left it" });
+    var legend = element("p", { id: "overlay-legend" });
+    var choice = element("select", { id: "overlay-choice" }, [element("option", { value: "", text: "No overlay" })]
+      .concat(draw.overlays.map(function (overlay) {
+        return element("option", { value: overlay.kind, text: "Overlay: " + overlay.kind });
+      })));
+    choice.addEventListener("change", function () {
+      var overlay = draw.overlays.filter(function (o) { return o.kind === choice.value; })[0];
+      shownPicture.src = overlay ? overlay.picture : draw.picture;
+      legend.textContent = overlay ? overlay.legend : "";
+    });
+    // A click on a pixel tells its story, in the picture's own pixels.
+    shownPicture.addEventListener("click", function (event) {
+      var x = Math.floor(event.offsetX * shownPicture.naturalWidth / shownPicture.clientWidth);
+      var y = Math.floor(event.offsetY * shownPicture.naturalHeight / shownPicture.clientHeight);
+      showPixelStory(data, x, y);
+    });
+    inspector.appendChild(element("figure", {}, [shownPicture,
+      element("figcaption", { text: "As it stands after " + drawText(draw).toLowerCase() + "; click a pixel for its story" }) ]));
+    if (draw.overlays.length) inspector.appendChild(element("div", { class: "overlays" }, [choice, legend]));
+    inspector.appendChild(element("div", { id: "pixel-story" }));
     inspector.appendChild(element("figure", {}, [
-      element("img", { id: "after-picture", src: draw.picture, width: 640, height: 480,
-        alt: "Frame " + data.frame + " after command " + number + ", as " + drawText(draw).toLowerCase() + " left it" }),
-      element("figcaption", { text: "As it stands after " + drawText(draw).toLowerCase() }) ]));
+      element("img", { id: "depth-picture", src: draw.depth, width: 320, height: 240,
+        alt: "The depth buffer of frame " + data.frame + " after command " + number }),
+      element("figcaption", { text: "The depth buffer: " + draw.depthRange }) ]));
   }
   if (command.state === undefined) {
     inspector.appendChild(element("p", { text: "The plugin exports no state to read." }));

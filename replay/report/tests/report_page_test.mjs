@@ -157,6 +157,67 @@ try {
   check(JSON.stringify(shown.state) === JSON.stringify(expected.state), "the state shown is --state's, as JSON");
   check(shown.vertexRows === 32, `the vertex buffer is shown whole (${shown.vertexRows} rows)`);
 
+  // The overlays of the command's draw and its depth buffer: the tool's
+  // own pictures, --until's with --overlay and --depth, each legend as the
+  // tool prints it; none of them, nor the pixels' file, loaded before it is asked for.
+  const requested = (part) => requests.some((url) => url.includes(part));
+  check(!requested("-overlay-") && !requested("/pixels-"), "no overlay and no pixel verdicts are loaded before they are asked for");
+  const told = run(replay, ["--plugin", plugin, capture, "--until", `2:${chosen.command}`, "--depth",
+    "--overlay", "coverage,depth,wireframe,regions,overdraw", "-o", untilPicture]);
+  const kinds = await page.$$eval("#overlay-choice option", (options) => options.map((option) => option.value).filter(Boolean));
+  check(kinds.join() === "coverage,depth,wireframe,regions,overdraw", `the five overlays are offered (${kinds})`);
+  for (const kind of kinds) {
+    await page.select("#overlay-choice", kind);
+    await page.waitForFunction(() => document.getElementById("after-picture").complete);
+    const overlay = await page.evaluate(() => ({ picture: document.getElementById("after-picture").getAttribute("src"),
+      legend: document.getElementById("overlay-legend").textContent }));
+    check(differingPixels(readPng(path.join(report, overlay.picture)),
+      readPng(untilPicture.replace(/\.png$/, `-overlay-${kind}.png`)), 0) === 0, `the ${kind} overlay is the tool's`);
+    check(overlay.legend && told.includes(`-overlay-${kind}.png; ${overlay.legend}\n`), `its legend is the tool's (${overlay.legend})`);
+  }
+  await page.select("#overlay-choice", "");
+  await page.waitForFunction(() => document.getElementById("depth-picture")?.complete);
+  const depth = await page.evaluate(() => ({ picture: document.getElementById("depth-picture").getAttribute("src"),
+    caption: document.getElementById("depth-picture").parentElement.textContent }));
+  check(differingPixels(readPng(path.join(report, depth.picture)), readPng(untilPicture.replace(/\.png$/, "-depth.png")), 0) === 0,
+    "the depth picture is --depth's");
+  const range = /-depth\.png, (.*)\n/.exec(told)?.[1];
+  check(range && depth.caption.endsWith(range), `the depth picture's range is the tool's (${depth.caption})`);
+
+  // A click on a pixel the batch failed at and another drew over: its story,
+  // as --pixel and --why tell it.
+  const overlayDepth = readPng(untilPicture.replace(/\.png$/, "-overlay-depth.png"));
+  const before = readPng(untilPicture);
+  let pixelClicked = null;
+  for (let at = 0; at < before.width * before.height && !pixelClicked; at += 7) {
+    const p = at * 3, o = overlayDepth.rgb, b = before.rgb;
+    // Orange, three parts to the picture's one: failed.
+    if (o[p] === ((b[p] + 3 * 230) >> 2) && o[p + 1] === ((b[p + 1] + 3 * 159) >> 2) && o[p + 2] === ((b[p + 2] + 0) >> 2)) {
+      pixelClicked = { x: at % before.width, y: Math.floor(at / before.width) };
+    }
+  }
+  check(pixelClicked, "the batch failed the depth test somewhere, for a pixel to click");
+  const box = await (await page.$("#after-picture")).boundingBox();
+  await page.mouse.click(box.x + (pixelClicked.x + 0.5) * box.width / 640, box.y + (pixelClicked.y + 0.5) * box.height / 480);
+  await page.waitForSelector("#pixel-story li");
+  const story = await page.$$eval("#pixel-story li", (items) => items.map((item) => item.textContent));
+  check(requested("/pixels-"), "the pixels' verdicts are loaded at the click");
+  const history = run(replay, ["--plugin", plugin, capture, "--frames", "2", "--pixel", `${pixelClicked.x},${pixelClicked.y}`]);
+  const why = run(replay, ["--plugin", plugin, capture, "--frames", "2", "--why", `${pixelClicked.x},${pixelClicked.y}`]);
+  for (const line of story) {
+    const draw = /^Draw (\d+):/.exec(line)?.[1];
+    const wrote = line.endsWith("passed every test and wrote its colour");
+    check(!wrote || new RegExp(`^draw ${draw} \\(`, "m").test(history), `a draw the story says wrote is in --pixel's history (${line})`);
+    if (/failed the depth test/.test(line) && /^Draw \d+: triangle batch/.test(line)) {
+      check(new RegExp(`in draw ${draw} \\(.*: failed the depth test`).test(why), `--why says draw ${draw} failed the depth test there too (${line})`);
+      check(/on a tie/.test(line) === new RegExp(`in draw ${draw} \\(.*both fall in step`).test(why), `a tie in both or in neither (${line})`);
+    }
+  }
+  check(story.some((line) => /failed the depth test/.test(line)), `the story holds the failure clicked (${story.join(" | ")})`);
+  const historyDraws = [...history.matchAll(/^draw (\d+) \(/gm)].map((m) => Number(m[1]));
+  check(historyDraws.every((n) => story.some((line) => line.startsWith(`Draw ${n}:`) && line.endsWith("wrote its colour"))),
+    `every draw of --pixel's history is in the story as writing (${historyDraws})`);
+
   // The frame's own pixels on screen, at 1:1, against the replay's PNG.
   const frame = await page.$('#frame .pictures img');
   await page.waitForFunction((image) => image.complete && image.naturalWidth > 0, {}, frame);
