@@ -128,7 +128,9 @@ Options:
       --report DIR          write DIR/index.html, a page of the frames written:
                             each with its picture, its listing with the picture
                             after each draw, and the state after each command
-                            on a click; with --expect, the reference and where
+                            on a click, with its draw's overlays, the depth
+                            buffer and, for a click on a pixel, what each draw
+                            did there; with --expect, the reference and where
                             the frame differs; pictures go to DIR/frames, and
                             frames are written elsewhere only with --output
 )",
