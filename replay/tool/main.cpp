@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/output_file.h"
+#include "files/output_file.h"
 #include "interface/version.h"
 #include "replay/tool/modes.h"
 #include "replay/tool/options.h"
