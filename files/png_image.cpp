@@ -8,18 +8,22 @@
 #include "files/output_file.h"
 
 // Frames are written opaque, as RGB: what a frame leaves undrawn shows black,
-// as on the console, whatever alpha the GL buffer holds.
+// as on the console, whatever alpha the GL buffer holds. A layer keeps its
+// alpha.
 bool WritePng(const std::string& path, const RgbaImage& image, std::string* error) {
-  std::vector<uint8_t> rgb(image.pixels.size() / 4 * 3);
-  for (size_t i = 0, o = 0; o < rgb.size(); i += 4, o += 3) std::copy_n(&image.pixels[i], 3, &rgb[o]);
+  std::vector<uint8_t> rgb;
+  if (!image.layer) {
+    rgb.resize(image.pixels.size() / 4 * 3);
+    for (size_t i = 0, o = 0; o < rgb.size(); i += 4, o += 3) std::copy_n(&image.pixels[i], 3, &rgb[o]);
+  }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = image.width;
   png.height = image.height;
-  png.format = PNG_FORMAT_RGB;
+  png.format = image.layer ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   std::string failure;
   const bool written = WriteWholeFile(
-      path, [&](std::FILE* stream) { return png_image_write_to_stdio(&png, stream, 0, rgb.data(), 0, nullptr) != 0; },
+      path, [&](std::FILE* stream) { return png_image_write_to_stdio(&png, stream, 0, image.layer ? image.pixels.data() : rgb.data(), 0, nullptr) != 0; },
       &failure);
   if (!written && error) *error = failure;
   return written;

@@ -8,6 +8,7 @@ struct RgbaImage {
   uint32_t width = 0;
   uint32_t height = 0;
   std::vector<uint8_t> pixels;  // top row first, 4 bytes a pixel
+  bool layer = false;  // a picture to lay over another, written with its alpha
 };
 
 // A frame as GL reads it (bottom row first) turned top row first.

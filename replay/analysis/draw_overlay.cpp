@@ -60,13 +60,6 @@ void DrawVertices(const std::array<float, 3>* vertices, size_t count, bool trian
   glEnd();
 }
 
-// Three parts the overlay's colour, one the picture's, so that the picture
-// still shows through.
-Colour Mixed(const uint8_t* pixel, const Colour& colour) {
-  Colour mixed;
-  for (int c = 0; c < 3; ++c) mixed[c] = static_cast<uint8_t>((pixel[c] + 3 * colour[c]) / 4);
-  return mixed;
-}
 
 void Put(uint8_t* pixel, const Colour& colour) { std::copy(colour.begin(), colour.end(), pixel); }
 
@@ -93,7 +86,10 @@ void OutlineBox(RgbaImage* image, const int32_t box[4], const Colour& colour) {
   const int64_t left = box[0], right = int64_t{box[0]} + box[2] - 1;
   const int64_t top = int64_t{image->height} - (int64_t{box[1]} + box[3]), bottom = int64_t{image->height} - 1 - box[1];
   auto put = [&](int64_t x, int64_t y) {
-    if (x >= 0 && y >= 0 && x < image->width && y < image->height) Put(&image->pixels[(y * image->width + x) * 4], colour);
+    if (x < 0 || y < 0 || x >= image->width || y >= image->height) return;
+    uint8_t* pixel = &image->pixels[(y * image->width + x) * 4];
+    Put(pixel, colour);
+    pixel[3] = 255;
   };
   for (int64_t x = left; x <= right; ++x) put(x, top), put(x, bottom);
   for (int64_t y = top; y <= bottom; ++y) put(left, y), put(right, y);
@@ -312,39 +308,53 @@ const char* OverlayKindName(OverlayKind kind) {
   return "";
 }
 
-RgbaImage OverlayPicture(OverlayKind kind, const RgbaImage& picture, const DrawMarks& marks,
-                         const DrawSetting& setting, const std::vector<uint16_t>& writes) {
-  RgbaImage shown = picture;
+RgbaImage OverlayLayer(OverlayKind kind, const DrawMarks& marks, const DrawSetting& setting,
+                       const std::vector<uint16_t>& writes) {
+  RgbaImage layer;
+  layer.layer = true;
+  layer.width = marks.width;
+  layer.height = marks.height;
+  layer.pixels.assign(marks.marks.size() * 4, 0);
   const uint16_t most = MostWrites(writes);
-  for (size_t i = 0; i < marks.marks.size() && i * 4 < shown.pixels.size(); ++i) {
-    uint8_t* pixel = &shown.pixels[i * 4];
+  for (size_t i = 0; i < marks.marks.size(); ++i) {
+    uint8_t* pixel = &layer.pixels[i * 4];
     const uint8_t mark = marks.marks[i];
+    auto tint = [&](const Colour& colour, uint8_t alpha) {
+      Put(pixel, colour);
+      pixel[3] = alpha;
+    };
     switch (kind) {
       case OverlayKind::Coverage:
-        if (mark & Covered) Put(pixel, Mixed(pixel, Blue));
+        if (mark & Covered) tint(Blue, TintAlpha);
         break;
       case OverlayKind::Depth:
-        if (mark & Covered) Put(pixel, Mixed(pixel, mark & Passed ? Blue : mark & Tied ? Purple : Orange));
+        if (mark & Covered) tint(mark & Passed ? Blue : mark & Tied ? Purple : Orange, TintAlpha);
         break;
       case OverlayKind::Wireframe:
-        if (mark & Outline) Put(pixel, Yellow);
+        if (mark & Outline) tint(Yellow, 255);
         break;
       case OverlayKind::Overdraw: {
         const uint16_t count = i < writes.size() ? writes[i] : 0;
-        if (count) {
-          Put(pixel, Heat(most > 1 ? (count - 1) / double(most - 1) : 1));
-        } else {
-          Put(pixel, Colour{static_cast<uint8_t>(pixel[0] / 4), static_cast<uint8_t>(pixel[1] / 4),
-                            static_cast<uint8_t>(pixel[2] / 4)});
-        }
+        tint(count ? Heat(most > 1 ? (count - 1) / double(most - 1) : 1) : Colour{0, 0, 0}, count ? 255 : TintAlpha);
         break;
       }
       case OverlayKind::Regions: break;
     }
   }
   if (kind == OverlayKind::Regions) {
-    OutlineBox(&shown, setting.transform.viewport, SkyBlue);
-    if (setting.scissorTest) OutlineBox(&shown, setting.scissor, Orange);
+    OutlineBox(&layer, setting.transform.viewport, SkyBlue);
+    if (setting.scissorTest) OutlineBox(&layer, setting.scissor, Orange);
+  }
+  return layer;
+}
+
+RgbaImage OverlayPicture(const RgbaImage& picture, const RgbaImage& layer) {
+  RgbaImage shown = picture;
+  for (size_t i = 0; i + 3 < shown.pixels.size() && i + 3 < layer.pixels.size(); i += 4) {
+    const uint32_t alpha = layer.pixels[i + 3];
+    for (int c = 0; c < 3; ++c) {
+      shown.pixels[i + c] = static_cast<uint8_t>((shown.pixels[i + c] * (255 - alpha) + layer.pixels[i + c] * alpha + 127) / 255);
+    }
   }
   return shown;
 }

@@ -92,9 +92,17 @@ inline constexpr OverlayKind OverlayKinds[] = {OverlayKind::Coverage, OverlayKin
                                                OverlayKind::Regions, OverlayKind::Overdraw};
 const char* OverlayKindName(OverlayKind kind);
 
-// The picture with the overlay on it. writes counts, for each pixel, the
-// draws of the frame that have passed every test there (Overdraw).
-RgbaImage OverlayPicture(OverlayKind kind, const RgbaImage& picture, const DrawMarks& marks,
-                         const DrawSetting& setting, const std::vector<uint16_t>& writes);
+// The overlay alone, to lay over the picture: its colours where it marks,
+// at TintAlpha where the picture is to show through (a pixel of the draw's
+// area, or one dimmed), transparent elsewhere. writes counts, for each
+// pixel, the draws of the frame that have passed every test there
+// (Overdraw).
+inline constexpr uint8_t TintAlpha = 192;
+RgbaImage OverlayLayer(OverlayKind kind, const DrawMarks& marks, const DrawSetting& setting,
+                       const std::vector<uint16_t>& writes);
+// The picture with a layer laid over it, as a browser lays one image over
+// another: each channel picture * (255 - alpha) + layer * alpha, over 255,
+// rounded.
+RgbaImage OverlayPicture(const RgbaImage& picture, const RgbaImage& layer);
 // What the colours of that overlay mean, in a line.
 std::string OverlayLegend(OverlayKind kind, const std::vector<uint16_t>& writes);

@@ -156,7 +156,9 @@ ContentKey KeyOf(const uint8_t* bytes, size_t size, uint64_t shape) {
 }
 
 ContentKey KeyOf(const RgbaImage& image) {
-  return KeyOf(image.pixels.data(), image.pixels.size(), uint64_t{image.width} << 32 | image.height);
+  // A layer keeps its alpha, a picture does not: never the same file.
+  return KeyOf(image.pixels.data(), image.pixels.size(),
+               uint64_t{image.layer} << 63 | uint64_t{image.width} << 32 | image.height);
 }
 
 struct ReportBuilder {
@@ -265,7 +267,7 @@ struct ReportBuilder {
         const OverlayKind kind = OverlayKinds[k];
         const std::string name = Numbered("frames/frame-%03zu-draw-%03u-overlay-", index + 1, draw.number) +
                                  OverlayKindName(kind) + ".png";
-        entry.overlays[k] = Write(name, OverlayPicture(kind, picture, marker.marks, marker.setting, marker.writes));
+        entry.overlays[k] = Write(name, OverlayLayer(kind, marker.marks, marker.setting, marker.writes));
         entry.legends[k] = OverlayLegend(kind, marker.writes);
       }
       entry.runs = VerdictRuns(marker.marks);

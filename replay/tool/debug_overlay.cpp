@@ -49,8 +49,8 @@ struct OverlayPictures : DebuggerPart {
   void Write(size_t f, const std::string& picturePath, const Draw& draw) {
     for (OverlayKind kind : options.overlays) {
       const std::string path = OverlayPath(picturePath, kind);
-      run->context.pictures->Write(path,
-                                   OverlayPicture(kind, run->Picture(), marker.marks, marker.setting, marker.writes));
+      run->context.pictures->Write(
+          path, OverlayPicture(run->Picture(), OverlayLayer(kind, marker.marks, marker.setting, marker.writes)));
       std::printf("frame %zu, %s: %s %s; %s\n", f + 1, run->DrawText(draw).c_str(), OverlayKindName(kind),
                   path.c_str(), OverlayLegend(kind, marker.writes).c_str());
     }

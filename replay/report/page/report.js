@@ -353,9 +353,12 @@ function chooseCommand(data, number) {
       .concat(draw.overlays.map(function (overlay) {
         return element("option", { value: overlay.kind, text: "Overlay: " + overlay.kind });
       })));
+    // The overlay the tool drew, laid over the picture; loaded when chosen.
+    var layer = element("img", { id: "overlay-layer", width: 640, height: 480, alt: "", hidden: "" });
     choice.addEventListener("change", function () {
       var overlay = draw.overlays.filter(function (o) { return o.kind === choice.value; })[0];
-      shownPicture.src = overlay ? overlay.picture : draw.picture;
+      if (overlay) layer.src = overlay.picture;
+      layer.hidden = !overlay;
       legend.textContent = overlay ? overlay.legend : "";
     });
     // A click on a pixel tells its story, in the picture's own pixels.
@@ -364,7 +367,7 @@ function chooseCommand(data, number) {
       var y = Math.floor(event.offsetY * shownPicture.naturalHeight / shownPicture.clientHeight);
       showPixelStory(data, x, y);
     });
-    inspector.appendChild(element("figure", {}, [shownPicture,
+    inspector.appendChild(element("figure", {}, [element("div", { class: "stack" }, [shownPicture, layer]),
       element("figcaption", { text: "As it stands after " + drawText(draw).toLowerCase() + "; click a pixel for its story" }) ]));
     if (draw.overlays.length) inspector.appendChild(element("div", { class: "overlays" }, [choice, legend]));
     inspector.appendChild(element("div", { id: "pixel-story" }));

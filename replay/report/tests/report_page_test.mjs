@@ -50,7 +50,7 @@ function readPng(file) {
   }
   const raw = zlib.inflateSync(Buffer.concat(data));
   const stride = width * channels;
-  const rgb = Buffer.alloc(width * height * 3);
+  const rgb = Buffer.alloc(width * height * 3), rgba = Buffer.alloc(width * height * 4, 255);
   let previous = Buffer.alloc(stride), row = Buffer.alloc(stride);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
@@ -61,10 +61,13 @@ function readPng(file) {
       const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
       row[i] = (line[i] + predictor) & 0xff;
     }
-    for (let x = 0; x < width; ++x) row.copy(rgb, (y * width + x) * 3, x * channels, x * channels + 3);
+    for (let x = 0; x < width; ++x) {
+      row.copy(rgb, (y * width + x) * 3, x * channels, x * channels + 3);
+      row.copy(rgba, (y * width + x) * 4, x * channels, x * channels + channels);
+    }
     [previous, row] = [row, previous];
   }
-  return { width, height, rgb };
+  return { width, height, rgb, rgba };
 }
 
 // Pixels that differ by more than tolerance in a channel.
@@ -166,13 +169,24 @@ try {
     "--overlay", "coverage,depth,wireframe,regions,overdraw", "-o", untilPicture]);
   const kinds = await page.$$eval("#overlay-choice option", (options) => options.map((option) => option.value).filter(Boolean));
   check(kinds.join() === "coverage,depth,wireframe,regions,overdraw", `the five overlays are offered (${kinds})`);
+  // A layer over the picture, each channel picture * (255 - alpha) + layer * alpha, over 255.
+  const laidOver = (picture, layer) => {
+    const rgb = Buffer.from(picture.rgb);
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+      const alpha = layer.rgba[j + 3];
+      for (let c = 0; c < 3; ++c) rgb[i + c] = Math.floor((rgb[i + c] * (255 - alpha) + layer.rgba[j + c] * alpha + 127) / 255);
+    }
+    return { width: picture.width, height: picture.height, rgb };
+  };
   for (const kind of kinds) {
     await page.select("#overlay-choice", kind);
-    await page.waitForFunction(() => document.getElementById("after-picture").complete);
-    const overlay = await page.evaluate(() => ({ picture: document.getElementById("after-picture").getAttribute("src"),
+    await page.waitForFunction(() => document.getElementById("overlay-layer").complete &&
+      !document.getElementById("overlay-layer").hidden);
+    const overlay = await page.evaluate(() => ({ picture: document.getElementById("overlay-layer").getAttribute("src"),
       legend: document.getElementById("overlay-legend").textContent }));
-    check(differingPixels(readPng(path.join(report, overlay.picture)),
-      readPng(untilPicture.replace(/\.png$/, `-overlay-${kind}.png`)), 0) === 0, `the ${kind} overlay is the tool's`);
+    check(differingPixels(laidOver(readPng(path.join(report, shown.picture)), readPng(path.join(report, overlay.picture))),
+      readPng(untilPicture.replace(/\.png$/, `-overlay-${kind}.png`)), 0) === 0,
+      `the ${kind} overlay, laid over the picture, is the tool's`);
     check(overlay.legend && told.includes(`-overlay-${kind}.png; ${overlay.legend}\n`), `its legend is the tool's (${overlay.legend})`);
   }
   await page.select("#overlay-choice", "");
@@ -191,8 +205,9 @@ try {
   let pixelClicked = null;
   for (let at = 0; at < before.width * before.height && !pixelClicked; at += 7) {
     const p = at * 3, o = overlayDepth.rgb, b = before.rgb;
-    // Orange, three parts to the picture's one: failed.
-    if (o[p] === ((b[p] + 3 * 230) >> 2) && o[p + 1] === ((b[p + 1] + 3 * 159) >> 2) && o[p + 2] === ((b[p + 2] + 0) >> 2)) {
+    // Orange laid over the picture at 192 of 255: failed.
+    const tinted = (c, k) => Math.floor((b[p + k] * 63 + c * 192 + 127) / 255) === o[p + k];
+    if (tinted(230, 0) && tinted(159, 1) && tinted(0, 2)) {
       pixelClicked = { x: at % before.width, y: Math.floor(at / before.width) };
     }
   }

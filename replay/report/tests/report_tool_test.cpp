@@ -251,7 +251,8 @@ TEST(Report, ReplacesAnEarlierReportAndRefusesAFolderOfOtherFiles) {
   ASSERT_EQ(again.status, 0) << again.err;
   for (const auto& entry : fs::directory_iterator(dir / "report/frames")) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name.rfind("frame-002", 0) == 0 || name == "states-002.js") << name << " is left of the earlier report";
+    EXPECT_TRUE(name.rfind("frame-002", 0) == 0 || name == "states-002.js" || name == "pixels-002.js")
+        << name << " is left of the earlier report";
   }
 
   struct Foreign {

@@ -103,10 +103,12 @@ const bool registered = RegisterDebuggerPart({
     },
 });
 
-// The overlay's colour mixed three parts to the picture's one.
+// The overlay's colour laid over the picture at TintAlpha.
 std::array<uint8_t, 3> Mixed(const uint8_t* pixel, std::array<int, 3> colour) {
   std::array<uint8_t, 3> mixed;
-  for (int c = 0; c < 3; ++c) mixed[c] = static_cast<uint8_t>((pixel[c] + 3 * colour[c]) / 4);
+  for (int c = 0; c < 3; ++c) {
+    mixed[c] = static_cast<uint8_t>((pixel[c] * (255 - TintAlpha) + colour[c] * TintAlpha + 127) / 255);
+  }
   return mixed;
 }
 
