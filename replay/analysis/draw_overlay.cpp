@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "replay/playback/gl_calls_seen.h"
@@ -166,6 +167,15 @@ RgbaImage DepthPicture(const DepthBuffer& depth, uint32_t* nearest, uint32_t* fa
     }
   }
   return picture;
+}
+
+std::string DepthRangeText(const DepthBuffer& depth, uint32_t nearest, uint32_t farthest) {
+  const double largest = std::ldexp(1.0, static_cast<int>(depth.bits)) - 1;
+  if (nearest == static_cast<uint32_t>(largest)) {
+    return Format("every pixel holds the clear value (white) of the %u-bit depth buffer", depth.bits);
+  }
+  return Format("steps %u (%.6f, black) to %u (%.6f, light grey) of the %u-bit depth buffer; white: the clear value",
+                nearest, nearest / largest, farthest, farthest / largest, depth.bits);
 }
 
 void MarkDraw(const DrawSetting& setting, const DepthBuffer& before, const std::array<float, 3>* vertices,

@@ -46,6 +46,9 @@ void ReadDepthBuffer(DepthBuffer* depth);
 // depth clear leaves. nearest and farthest are the range found (both the
 // clear value when nothing was drawn).
 RgbaImage DepthPicture(const DepthBuffer& depth, uint32_t* nearest, uint32_t* farthest);
+// "steps 59452 (0.907179, black) to 61411 (0.937072, light grey) of the
+// 16-bit depth buffer; white: the clear value", or that every pixel holds it.
+std::string DepthRangeText(const DepthBuffer& depth, uint32_t nearest, uint32_t farthest);
 
 // Tied: failed the depth test with its depth in the step the buffer held.
 enum DrawMark : uint8_t { Covered = 1, Passed = 2, Outline = 4, Tied = 8 };

@@ -120,17 +120,6 @@ std::vector<uint32_t> VerdictRuns(const DrawMarks& marks) {
   return runs;
 }
 
-std::string DepthRangeText(const DepthBuffer& depth, uint32_t nearest, uint32_t farthest) {
-  const double largest = std::ldexp(1.0, static_cast<int>(depth.bits)) - 1;
-  char text[200];
-  if (nearest == static_cast<uint32_t>(largest)) {
-    std::snprintf(text, sizeof text, "every pixel holds the clear value (white) of the %u-bit depth buffer", depth.bits);
-  } else {
-    std::snprintf(text, sizeof text, "steps %u (%.6f, black) to %u (%.6f, light grey) of the %u-bit depth buffer; "
-                  "white: the clear value", nearest, nearest / largest, farthest, farthest / largest, depth.bits);
-  }
-  return text;
-}
 }  // namespace
 
 // A picture, or a frame's states, known by its size and two 64-bit hashes

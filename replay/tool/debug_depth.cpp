@@ -1,6 +1,5 @@
 // --depth: beside each picture written, the depth buffer as it stood for
 // that picture, as a grey picture scaled over the steps the frame uses.
-#include <cmath>
 #include <cstdio>
 
 #include "replay/analysis/draw_overlay.h"
@@ -21,16 +20,7 @@ struct DepthPictures : DebuggerPart {
     const RgbaImage picture = DepthPicture(depth, &nearest, &farthest);
     const std::string path = DepthPath(picturePath);
     run->context.pictures->Write(path, picture);
-    const double largest = std::ldexp(1.0, static_cast<int>(depth.bits)) - 1;
-    if (nearest == static_cast<uint32_t>(largest)) {
-      std::printf("frame %zu: depth %s, every pixel holds the clear value (white) of the %u-bit depth buffer\n",
-                  frame + 1, path.c_str(), depth.bits);
-      return;
-    }
-    std::printf("frame %zu: depth %s, steps %u (%.6f, black) to %u (%.6f, light grey) of the %u-bit depth buffer; "
-                "white: the clear value\n",
-                frame + 1, path.c_str(), nearest, largest ? nearest / largest : 0.0, farthest,
-                largest ? farthest / largest : 0.0, depth.bits);
+    std::printf("frame %zu: depth %s, %s\n", frame + 1, path.c_str(), DepthRangeText(depth, nearest, farthest).c_str());
   }
 
   void PictureAfterDraw(size_t frame, const Draw& draw) override {
@@ -61,11 +51,6 @@ struct DepthPictures : DebuggerPart {
 const bool registered = RegisterDebuggerPart({
     47,
     [](const FrameDebugOptions& options, const FrameDebugContext&) { return options.depth; },
-    [](const DebuggerPartSetup& setup) -> std::unique_ptr<DebuggerPart> {
-      auto part = std::make_unique<DepthPictures>();
-      part->run = setup.run;
-      part->options = setup.options;
-      return part;
-    },
+    MakePart<DepthPictures>,
 });
 }  // namespace

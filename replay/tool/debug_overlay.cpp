@@ -60,11 +60,6 @@ struct OverlayPictures : DebuggerPart {
 const bool registered = RegisterDebuggerPart({
     45,
     [](const FrameDebugOptions& options, const FrameDebugContext&) { return !options.overlays.empty(); },
-    [](const DebuggerPartSetup& setup) -> std::unique_ptr<DebuggerPart> {
-      auto part = std::make_unique<OverlayPictures>();
-      part->run = setup.run;
-      part->options = setup.options;
-      return part;
-    },
+    MakePart<OverlayPictures>,
 });
 }  // namespace

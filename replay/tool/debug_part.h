@@ -50,6 +50,15 @@ struct DebuggerPartEntry {
   MakeDebuggerPart make;
 };
 
+// A part that is made with the run and, if it keeps them, the options.
+template <typename Part>
+std::unique_ptr<DebuggerPart> MakePart(const DebuggerPartSetup& setup) {
+  auto part = std::make_unique<Part>();
+  part->run = setup.run;
+  if constexpr (requires { part->options; }) part->options = setup.options;
+  return part;
+}
+
 // In a part's file: static const bool registered = RegisterDebuggerPart({...});
 bool RegisterDebuggerPart(const DebuggerPartEntry& entry);
 const std::vector<DebuggerPartEntry>& DebuggerParts();  // in the order of their places

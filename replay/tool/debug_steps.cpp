@@ -15,10 +15,6 @@ struct StepPictures : DebuggerPart {
 const bool registered = RegisterDebuggerPart({
     60,
     [](const FrameDebugOptions& options, const FrameDebugContext&) { return options.steps; },
-    [](const DebuggerPartSetup& setup) -> std::unique_ptr<DebuggerPart> {
-      auto part = std::make_unique<StepPictures>();
-      part->run = setup.run;
-      return part;
-    },
+    MakePart<StepPictures>,
 });
 }  // namespace

@@ -82,11 +82,6 @@ const bool registered = RegisterDebuggerPart({
     [](const FrameDebugOptions& options, const FrameDebugContext&) {
       return options.until.has_value() || options.state.has_value();
     },
-    [](const DebuggerPartSetup& setup) -> std::unique_ptr<DebuggerPart> {
-      auto part = std::make_unique<StopAtCommand>();
-      part->run = setup.run;
-      part->options = setup.options;
-      return part;
-    },
+    MakePart<StopAtCommand>,
 });
 }  // namespace

@@ -81,47 +81,43 @@ window.vextoFrameLoaded = function (data) {
   });
 };
 
+// The files that frames share, loaded once each by a plain <script> that
+// hands its content back with its name: the states after the commands
+// (vextoStatesLoaded) and, at the first click on a pixel, the pixels'
+// verdicts (vextoPixelsLoaded).
+var sharedFiles = { states: states, pixels: {} };
+var sharedWaiting = { states: statesWaiting, pixels: {} };
+function withShared(kind, name, then, missing) {
+  var files = sharedFiles[kind], waiting = sharedWaiting[kind];
+  if (files[name]) return then(files[name]);
+  if (waiting[name]) return waiting[name].push(then);
+  waiting[name] = [then];
+  var script = element("script", { src: name });
+  script.onerror = function () { missing(script.src); };
+  document.head.appendChild(script);
+}
+
+function sharedLoaded(kind, name, content) {
+  sharedFiles[kind][name] = content;
+  var waiters = sharedWaiting[kind][name] || [];
+  delete sharedWaiting[kind][name];
+  waiters.forEach(function (then) { then(content); });
+}
+
 function withStates(name, then) {
-  if (states[name]) return then(states[name]);
-  if (statesWaiting[name]) return statesWaiting[name].push(then);
-  statesWaiting[name] = [then];
-  var script = element("script", { src: name });
-  script.onerror = function () {
-    document.getElementById("summary").textContent = "The states of a frame cannot be read: " + script.src +
-      " is missing.";
-  };
-  document.head.appendChild(script);
+  withShared("states", name, then, function (src) {
+    document.getElementById("summary").textContent = "The states of a frame cannot be read: " + src + " is missing.";
+  });
 }
+window.vextoStatesLoaded = function (name, frameStates) { sharedLoaded("states", name, frameStates); };
 
-// Called by each states file as it loads.
-window.vextoStatesLoaded = function (name, frameStates) {
-  states[name] = frameStates;
-  var waiters = statesWaiting[name] || [];
-  delete statesWaiting[name];
-  waiters.forEach(function (then) { then(frameStates); });
-};
-
-// A frame's pixel verdicts, from the file the tool wrote, loaded at the
-// first click on one of its pixels.
-var pixelFiles = {}, pixelsWaiting = {};
 function withPixels(name, then) {
-  if (pixelFiles[name]) return then(pixelFiles[name]);
-  if (pixelsWaiting[name]) return pixelsWaiting[name].push(then);
-  pixelsWaiting[name] = [then];
-  var script = element("script", { src: name });
-  script.onerror = function () {
-    document.getElementById("pixel-story").textContent = "The pixels of this frame cannot be read: " + script.src +
+  withShared("pixels", name, then, function (src) {
+    document.getElementById("pixel-story").textContent = "The pixels of this frame cannot be read: " + src +
       " is missing.";
-  };
-  document.head.appendChild(script);
+  });
 }
-
-window.vextoPixelsLoaded = function (name, pixels) {
-  pixelFiles[name] = pixels;
-  var waiters = pixelsWaiting[name] || [];
-  delete pixelsWaiting[name];
-  waiters.forEach(function (then) { then(pixels); });
-};
+window.vextoPixelsLoaded = function (name, pixels) { sharedLoaded("pixels", name, pixels); };
 
 // The verdict the tool wrote for a draw at a pixel, looked up in its runs.
 function verdictAt(runs, at) {
