@@ -725,21 +725,42 @@ std::string CutAfterATask(const std::string& whole) {
   return {};
 }
 
-TEST(CaptureTool, ACaptureCutBetweenATaskAndItsFrameSaysSoAndSucceeds) {
+// The tasks after the last frame are said once where they are told (--info),
+// and in a replay only where a frame is asked for past the last.
+TEST(CaptureTool, ACaptureCutBetweenATaskAndItsFrameSaysSoOnlyWhereItMatters) {
   const fs::path dir = CapturedTwoFrames("capture_cut_after_task");
   const std::string cut = CutAfterATask(ReadFile(dir / "two.vxcap"));
   ASSERT_FALSE(cut.empty());
   WriteFile(dir / "cut.vxcap", cut);
+  const std::string after = "after frame 1: 1 task of a frame never shown, which runs but gives no picture";
   const ToolRun run = RunTool(dir, "cut.vxcap -o 'cut-%d.png'");
   EXPECT_EQ(run.status, 0) << run.err;
-  const std::string after = "after frame 1: 1 task of a frame never shown, which runs but gives no picture\n";
-  EXPECT_EQ(run.err, "vexto-replay: " + after);
-  // --info counts frames as the replay does, and says it the same way.
-  const ToolRun info = RunTool(dir, "cut.vxcap --info");
-  EXPECT_EQ(info.status, 0) << info.err;
-  EXPECT_NE(info.out.find("frames 1, tasks 2, commands 12\n" + after), std::string::npos) << info.out;
+  EXPECT_EQ(run.err, "");
   EXPECT_TRUE(fs::exists(dir / "cut-1.png"));
   EXPECT_FALSE(fs::exists(dir / "cut-2.png"));
+  struct Case {
+    const char* arguments;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"cut.vxcap --hash", 0, ""},
+      {"cut.vxcap --list --frames 1", 0, ""},
+      {"cut.vxcap --frames 2", 2, "vexto-replay: frame 2 is asked for, but the input has 1 frame; " + after + "\n"},
+      {"cut.vxcap --state 2:1", 2, "vexto-replay: frame 2 is asked for, but the input has 1 frame; " + after + "\n"},
+      {"cut.vxcap --frames 1-x", 2, "vexto-replay: expected frames as N or N-M separated by commas, found '1-x'\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun other = RunTool(dir, c.arguments);
+    EXPECT_EQ(other.status, c.status) << c.arguments << "\n" << other.err;
+    EXPECT_EQ(other.err, c.err) << c.arguments;
+  }
+  // --info counts frames as the replay does, and says it once, there.
+  const ToolRun info = RunTool(dir, "cut.vxcap --info");
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.err, "");
+  EXPECT_NE(info.out.find("frames 1, tasks 2, commands 12\n" + after + "\n"), std::string::npos) << info.out;
+  EXPECT_EQ(info.out.find(after), info.out.rfind(after)) << info.out;
 }
 
 TEST(CaptureTool, FramesAskedForPastTheDamageNameTheDamage) {
@@ -1110,6 +1131,46 @@ TEST(CaptureTool, InfoShowsTheCapturesTextsEscaped) {
   EXPECT_NE(run.out.find("  written by \\x0Dwriter \\xFF\\xFE caf\xC3\xA9 in \\x1B]0;title\\x07\n"), std::string::npos)
       << run.out;
   for (char c : run.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << run.out;
+}
+
+// A long run of a game that shows one picture a while: the triangle-limit
+// scene captured, then its last frame (64 triangles, the limit hit twice)
+// shown 20,000 times more, 20 bytes each. --info runs every task, drawing
+// none, and counts what the drawn replay counts: each frame's commands and
+// the plugin's messages.
+TEST(CaptureTool, InfoCountsALongCaptureAsItsReplayRunsIt) {
+  const fs::path dir = FreshDir("info_long");
+  WriteFile(dir / "limit.scene", TriangleLimitScene());
+  setenv("VEXTO_CAPTURE", "limit.vxcap", 1);
+  ASSERT_EQ(RunTool(dir, "limit.scene --hash").status, 0);
+  unsetenv("VEXTO_CAPTURE");
+  const std::string shortCapture = ReadFile(dir / "limit.vxcap");
+  Capture capture;
+  ParseCapture({shortCapture.begin(), shortCapture.end()}, "limit.vxcap", &capture);
+  const std::vector<CaptureEvent> events = CaptureEvents(capture);
+  ASSERT_EQ(events.back().type, RomClosedRecord);
+  const uint32_t lastTask = events[events.size() - 3].value;
+  constexpr size_t Repeats = 20000;
+  std::string frame(20, '\0');
+  const uint32_t words[5] = {ProcessDListRecord, 4, lastTask, UpdateScreenRecord, 0};
+  for (int i = 0; i < 5; ++i) PutLittle32(reinterpret_cast<uint8_t*>(&frame[4 * i]), words[i]);
+  std::string repeated;
+  for (size_t i = 0; i < Repeats; ++i) repeated += frame;
+  const size_t closed = shortCapture.size() - RecordHeaderSize;
+  WriteFile(dir / "long.vxcap", shortCapture.substr(0, closed) + repeated + shortCapture.substr(closed));
+
+  const ToolRun before = RunTool(dir, "--info limit.vxcap");
+  ASSERT_EQ(before.status, 0) << before.err;
+  EXPECT_NE(before.out.find("frames 3, tasks 3, commands 111\n"), std::string::npos) << before.out;
+  const ToolRun run = RunTool(dir, "--info long.vxcap");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Frames 1 to 3 run 36, 7 and 68 commands; every frame after them 68.
+  EXPECT_NE(run.out.find("frames 20,003, tasks 20,003, commands 1,360,111\nbytes per frame: smallest 20, median 20, "),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.err, "vexto-replay: Message: Triangle limit hit! (40003 times, first in frame 1, last in frame "
+                     "20003)\n");
+  EXPECT_EQ(PngFiles(dir), 0u);
 }
 
 // A window a replay cannot draw in is refused, naming the field, unless

@@ -10,7 +10,6 @@
 
 #include "host/output_file.h"
 #include "replay/analysis/frame_compare.h"
-#include "replay/inputs/capture_info.h"
 #include "replay/outputs/contact_sheet.h"
 #include "replay/outputs/frame_hash.h"
 #include "replay/outputs/picture_writer.h"
@@ -372,8 +371,5 @@ int RunReplay(const Options& options) {
     anyDiffers = ReportFramesDiffer(*report);
   }
   if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
-  if (const std::string after = TasksAfterLastFrame(capture); isCapture && !after.empty()) {
-    std::fprintf(stderr, "vexto-replay: %s\n", after.c_str());
-  }
   return anyDiffers || debugResult.framesDiffer ? int{FramesDiffer} : int{Success};
 }

@@ -317,7 +317,7 @@ TEST(CaptureInfo, GivesTheSmallestMedianAndLargestFrame) {
   const Capture capture = Parsed(bytes.bytes);
   ASSERT_EQ(capture.damage, "");
   std::string text, error;
-  ASSERT_TRUE(DescribeCapture(capture, 0, {}, &text, &error)) << error;
+  ASSERT_TRUE(DescribeCapture(capture, 0, {}, [&](const std::string& part) { text += part; }, &error)) << error;
   EXPECT_NE(text.find("frames 5, tasks 5, commands 0\nbytes per frame: smallest 20, median 20, largest 80,032\n"),
             std::string::npos)
       << text;
