@@ -677,7 +677,8 @@ TEST(CaptureTool, ExpectFindsAReferenceChangedOnPurpose) {
             "frame 1: 0 pixels differ from live-1.png\n"
             "frame 2: 10 pixels differ from live-2.png, shown in replay-2-diff.png\n"
             "frame 2: the differing pixels were written by draw 2 (fill rectangle, command 5: G_FILLRECT 0 0 319 "
-            "239): 10\n");
+            "239): 10\n"
+            "1 of 2 frames differs from live-%d.png, the most frame 2 (10 pixels)\n");
   const RgbaImage difference = ReadImage(dir / "replay-2-diff.png");
   size_t red = 0;
   for (size_t i = 0; i < difference.pixels.size(); i += 4) {
@@ -696,6 +697,24 @@ TEST(CaptureTool, ExpectFindsAReferenceChangedOnPurpose) {
   const ToolRun missing = RunTool(dir, "two.vxcap -o 'replay-%d.png' --expect 'none-%d.png'");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("frame 1: cannot read the picture none-1.png"), std::string::npos) << missing.out;
+
+  // The last line sums the frames up, whatever each found.
+  struct Case {
+    const char* arguments;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"--expect 'live-%d.png' --tolerance 3", "0 of 2 frames differ from live-%d.png\n"},
+      {"--expect 'live-%d.png' --frames 2", "1 of 1 frame differs from live-%d.png, the most frame 2 (10 pixels)\n"},
+      {"--expect 'none-%d.png'", "2 of 2 frames differ from none-%d.png; 2 of them with no picture that could be read\n"},
+      {"--expect 'live-2.png' --frames 1", "1 of 1 frame differs from live-2.png, the most frame 1 (307,200 pixels)\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(dir, "two.vxcap -o 'replay-%d.png' " + std::string(c.arguments));
+    const std::string last = c.last;
+    ASSERT_GE(run.out.size(), last.size()) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << c.arguments << "\n" << run.out;
+  }
 }
 
 // Cut inside the second frame: the first is written, the second is not, and

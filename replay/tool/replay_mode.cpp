@@ -10,6 +10,7 @@
 
 #include "host/output_file.h"
 #include "replay/analysis/frame_compare.h"
+#include "replay/inputs/printable_text.h"
 #include "replay/outputs/contact_sheet.h"
 #include "replay/outputs/frame_hash.h"
 #include "replay/outputs/picture_writer.h"
@@ -64,7 +65,8 @@ Options:
                             do, write a difference picture beside the frame's
                             output path (NAME-001-diff.png) and name the draws
                             that wrote the differing pixels, the three that
-                            wrote most
+                            wrote most; last, how many frames differ out of
+                            how many, and which the most
   -t, --tolerance N         how far a colour channel may differ (default 0)
       --size WxH            draw a capture in a window of this size, such as
                             1920x1080, the picture stretched over it if it
@@ -120,15 +122,35 @@ Options:
     ""};
 
 namespace {
+// What --expect found over the frames compared, for its last line.
+struct ExpectTally {
+  size_t compared = 0, differing = 0, unreadable = 0;
+  size_t worstFrame = 0, worstPixels = 0;  // the frame with most pixels differing, from 1
+
+  // "2 of 6 frames differ from ref/f-%03d.png, the most frame 4 (1,234 pixels)"
+  std::string Summary(const std::string& pattern) const {
+    std::string text = Grouped(differing) + " of " + Grouped(compared) + (compared == 1 ? " frame" : " frames") +
+                       (differing == 1 ? " differs" : " differ") + " from " + pattern;
+    if (worstFrame) {
+      text += ", the most frame " + std::to_string(worstFrame) + " (" + Grouped(worstPixels) +
+              (worstPixels == 1 ? " pixel)" : " pixels)");
+    }
+    if (unreadable) text += "; " + Grouped(unreadable) + " of them with no picture that could be read";
+    return text;
+  }
+};
+
 // Prints how many pixels differ and writes the difference picture where any
 // do; false, with error set, when that picture cannot be written.
 bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string& reference,
-                        const std::string& framePath, int tolerance, bool* anyDiffers, std::string* error) {
+                        const std::string& framePath, int tolerance, ExpectTally* tally, std::string* error) {
   RgbaImage picture;
   std::string failure;
+  ++tally->compared;
   if (!ReadPng(reference, &picture, &failure)) {
     std::printf("frame %zu: cannot read the picture %s: %s\n", number, reference.c_str(), failure.c_str());
-    *anyDiffers = true;
+    ++tally->differing;
+    ++tally->unreadable;
     return true;
   }
   const FrameComparison comparison = CompareFrames(frame, picture, tolerance);
@@ -138,7 +160,13 @@ bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string
   } else {
     std::printf("frame %zu: %zu pixels differ from %s", number, comparison.differing, reference.c_str());
   }
-  if (comparison.differing) *anyDiffers = true;
+  if (comparison.differing) {
+    ++tally->differing;
+    if (comparison.differing > tally->worstPixels) {
+      tally->worstPixels = comparison.differing;
+      tally->worstFrame = number;
+    }
+  }
   if (!comparison.difference.pixels.empty()) {
     const std::string path = DifferencePath(framePath);
     if (!WritePng(path, comparison.difference, &failure)) {
@@ -266,6 +294,7 @@ int RunReplay(const Options& options) {
 
   const bool progress = isatty(STDERR_FILENO);
   bool anyDiffers = false;
+  ExpectTally expectTally;
   ContactSheet sheet = StartContactSheet(options.contactSheet.empty() ? 0 : selectedCount);
   std::string outputError, sheetError;
   ReplayHooks hooks;
@@ -307,7 +336,7 @@ int RunReplay(const Options& options) {
     if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
     if (!AddToContactSheet(&sheet, image, &sheetError)) return false;
     if (comparedHere && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1), FramePath(pattern, frame + 1),
-                                            options.tolerance.value_or(0), &anyDiffers, &outputError)) {
+                                            options.tolerance.value_or(0), &expectTally, &outputError)) {
       return false;
     }
     return true;
@@ -369,6 +398,10 @@ int RunReplay(const Options& options) {
     if (!FinishReport(*report, &error)) return Fail(OutputFailure, error);
     std::printf("%s\n", ReportSummary(*report).c_str());
     anyDiffers = ReportFramesDiffer(*report);
+  }
+  if (comparedHere) {
+    std::printf("%s\n", expectTally.Summary(options.expect).c_str());
+    anyDiffers = expectTally.differing != 0;
   }
   if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
   return anyDiffers || debugResult.framesDiffer ? int{FramesDiffer} : int{Success};
