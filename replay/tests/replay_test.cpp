@@ -398,7 +398,7 @@ dl loop at 0x1000
 )");
   const ToolRun loop = RunTool(dir, "loop.scene -o loop.png");
   EXPECT_EQ(loop.status, 0);
-  EXPECT_EQ(loop.err, "vexto-replay: frame 1: task ended by the command limit after 1,048,576 commands\n");
+  EXPECT_EQ(loop.err, "vexto-replay: task ended by the command limit after 1,048,576 commands (in frame 1)\n");
   EXPECT_TRUE(fs::exists(dir / "loop.png"));
 
   WriteFile(dir / "outside.scene", R"(vi-width 320
@@ -419,9 +419,9 @@ dl main at 0x2000
             "skips it\n"
             "vexto-replay: outside.scene:6: warning: G_DL targets 0x900000, outside RDRAM (0x800000 bytes): the task "
             "ends there\n"
-            "vexto-replay: frame 1: G_DL at 0x00002010 targets 0x900000, outside RDRAM\n"
-            "vexto-replay: frame 1: G_VTX at 0x00002000 reads 0x900000, outside RDRAM: skipped (2 records skipped in "
-            "this task)\n");
+            "vexto-replay: G_DL at 0x00002010 targets 0x900000, outside RDRAM (in frame 1)\n"
+            "vexto-replay: G_VTX at 0x00002000 reads 0x900000, outside RDRAM: skipped (2 records skipped in "
+            "this task) (in frame 1)\n");
   EXPECT_EQ(outside.out, R"(# frame 1: task at 0x00002000, VI width 320
 # draw 1: the depth clear
 0 0x00002000 04200030 00900000  G_VTX 0 3 0x00900000  # 1
@@ -430,6 +430,45 @@ dl main at 0x2000
 # frame 1: G_DL at 0x00002010 targets 0x900000, outside RDRAM
 # frame 1: G_VTX at 0x00002000 reads 0x900000, outside RDRAM: skipped (2 records skipped in this task)
 )");
+}
+
+// A game-shaped frame with one G_VTX whose record lies outside RDRAM, the
+// frame after it rebuilt the same way: each task's warning is said once at
+// the end with its count, as the plugin's messages are, and under each task
+// in the listing; a listing of some frames counts every frame's all the same.
+TEST(Tool, CountsTheTasksWarningsAsThePluginsMessages) {
+  const fs::path dir = FreshDir("counted_warnings");
+  std::string scene = "vi-width 320\nstart main\n";
+  for (int frame = 0; frame < 300; ++frame) {
+    scene += std::string("frame\n") + (frame ? "dl at main\n" : "dl main at 0x1000\n") +
+             "  G_SETGEOMETRYMODE G_ZBUFFER|G_SHADE|G_LIGHTING\n  G_RDPPIPESYNC\n  G_SETSCISSOR 0 0 320 240\n"
+             "  G_SETFILLCOLOR " + std::to_string(frame % 32) + " 0 0 1\n  G_FILLRECT 0 0 319 239\n"
+             "  G_SETCOMBINE 0x127E24 0xFFFFF9FC\n  G_TEXTURE 0x000001 0x80008000\n  G_RDPPIPESYNC\n"
+             "  G_VTX 0 3 0x7FFFF8\n  G_ENDDL\n";
+  }
+  WriteFile(dir / "bad-vtx.scene", scene);
+  const std::string warning = "vexto-replay: G_VTX at 0x00001040 reads 0x7FFFF8, outside RDRAM: skipped";
+  struct Case {
+    const char* arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"bad-vtx.scene --hash", warning + " (300 times, first in frame 1, last in frame 300)\n"},
+      {"bad-vtx.scene --list --frames 2", warning + " (300 times, first in frame 1, last in frame 300)\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(dir, c.arguments);
+    EXPECT_EQ(run.status, 0) << c.arguments;
+    // The scene's own warning of the G_VTX, once, then the plugin's count.
+    const size_t counted = run.err.find(warning);
+    ASSERT_NE(counted, std::string::npos) << c.arguments << "\n" << run.err;
+    EXPECT_EQ(run.err.substr(counted), c.err) << c.arguments;
+  }
+  const ToolRun listed = RunTool(dir, "bad-vtx.scene --list --frames 2");
+  EXPECT_NE(listed.out.find("# frame 2: G_VTX at 0x00001040 reads 0x7FFFF8, outside RDRAM: skipped\n"),
+            std::string::npos)
+      << listed.out;
+  EXPECT_EQ(listed.out.find("# frame 1: G_VTX"), std::string::npos);
 }
 
 // A scene that hits the triangle limit once in frame 1, never in frame 2 and
@@ -645,7 +684,8 @@ TEST(CaptureTool, ReplaysACaptureToTheLiveFramesPixelForPixel) {
   const fs::path dir = CapturedTwoFrames("capture_frames");
   const ToolRun run = RunTool(dir, "two.vxcap -o 'replay-%d.png' --expect 'live-%d.png'");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "frame 1: 0 pixels differ from live-1.png\nframe 2: 0 pixels differ from live-2.png\n");
+  EXPECT_EQ(run.out, "frame 1: 0 pixels differ from live-1.png\nframe 2: 0 pixels differ from live-2.png\n"
+                     "0 of 2 frames differ from live-%d.png\n");
   for (const char* n : {"1", "2"}) {
     EXPECT_EQ(ReadImage(dir / ("replay-" + std::string(n) + ".png")).pixels,
               ReadImage(dir / ("live-" + std::string(n) + ".png")).pixels);

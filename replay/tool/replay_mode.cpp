@@ -306,17 +306,18 @@ int RunReplay(const Options& options) {
     if (progress && frame < frameCount) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
     if (options.list && listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
   };
-  // The plugin's messages, which may come every frame, are told on the
-  // terminal once each at the end, and under each task in the listing.
-  MessageCounts replayMessages, taskMessages;
+  // The plugin's messages and its tasks' warnings, which may come every
+  // frame, are told on the terminal once each at the end, with their counts,
+  // and under each task in the listing.
+  MessageCounts replayMessages, taskMessages, replayWarnings;
   hooks.message = [&](size_t frame, const char* caption, const char* text) {
     CountMessage(&replayMessages, frame + 1, caption, text);
     CountMessage(&taskMessages, frame + 1, caption, text);
   };
   hooks.taskEnded = [&](size_t frame, const TaskReport& report) {
-    for (const std::string& warning : TaskWarnings(frame + 1, report)) {
-      std::fprintf(stderr, "%svexto-replay: %s\n", progress ? "\r\033[K" : "", warning.c_str());
-      if (options.list && listed(frame)) std::printf("# %s\n", warning.c_str());
+    for (const std::string& warning : TaskWarningTexts(report)) {
+      CountLine(&replayWarnings, frame + 1, warning);
+      if (options.list && listed(frame)) std::printf("# frame %zu: %s\n", frame + 1, warning.c_str());
     }
     if (options.list && listed(frame)) {
       for (const std::string& line : TaskMessageLines(frame + 1, taskMessages)) std::printf("# %s\n", line.c_str());
@@ -375,6 +376,7 @@ int RunReplay(const Options& options) {
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
   const ReplayResult result = debugResult.pluginError.empty() ? replay(plugin, hooks, &error) : ReplayResult::Done;
   if (progress) std::fputs("\r\033[K", stderr);
+  TellMessages(replayWarnings);
   TellMessages(replayMessages);
   std::fflush(stdout);
   if (const std::string failure = pictures.Finish(); !failure.empty()) return Fail(OutputFailure, failure);
