@@ -233,6 +233,7 @@ struct BuildComparison {
   int tolerance = 0;
   PeerReplay peer;
   PartingFinder finder{&peer, 0, {}, {}};
+  size_t framesTold = 0;  // that differ
 
   ~BuildComparison() { FinishPeerReplay(&peer); }
 
@@ -261,19 +262,29 @@ struct BuildComparison {
     finder.parting.reset();
   }
 
+  // The first frame that differs is told in full: where the builds part, the
+  // pictures there and both states. Each later one gets a line, as a long
+  // run would otherwise print both states for every frame; --frames N tells
+  // frame N's in full, and the report holds them all.
   void ReportParting(size_t frame, size_t differing, const std::string& walks) {
     FrameDebugResult* result = run->result;
     result->framesDiffer = true;
+    const bool inFull = framesTold++ == 0;
+    if (framesTold == 2) {
+      std::printf("# each other frame that differs in a line; --frames N tells frame N's in full\n");
+    }
     std::printf("frame %zu: %zu pixels differ from %s", frame + 1, differing, against.c_str());
+    const std::string walksToo = inFull || walks.empty() ? "" : "; their walks part too";
     if (!differing || !finder.parting) {
-      std::puts(differing ? "; every difference stands from the frame's start" : "");
-      std::fputs(walks.c_str(), stdout);
+      std::printf("%s%s\n", differing ? "; every difference stands from the frame's start" : "", walksToo.c_str());
+      if (inFull) std::fputs(walks.c_str(), stdout);
       return;
     }
     const Parting& parting = *finder.parting;
     const Draw& draw = parting.draw;
-    std::printf("; they part at %s%s\n", run->DrawText(draw).c_str(),
-                parting.theirsMissing ? ", which the other build does not make" : "");
+    std::printf("; they part at %s%s%s\n", run->DrawText(draw).c_str(),
+                parting.theirsMissing ? ", which the other build does not make" : "", walksToo.c_str());
+    if (!inFull) return;
     std::fputs(walks.c_str(), stdout);
     const std::string ours = StepPath(run->context.framePath(frame), draw.number);
     const std::string theirs = WithSuffix(ours, "-against");

@@ -106,12 +106,14 @@ Options:
                             plane, failed the depth test (both depths), or drawn
                             and then overdrawn (by which draw); writes pictures
                             only when --output is given too
-      --against PLUGIN      replay with PLUGIN too, in step; for each frame
+      --against PLUGIN      replay with PLUGIN too, in step; for the first frame
                             that differs beyond --tolerance, name the first draw
                             after which the two builds' pictures differ, write
                             both pictures and their difference there
                             (NAME-001-draw-004.png, ...-against.png,
-                            ...-diff.png) and print the state of both
+                            ...-diff.png) and print the state of both; each
+                            other frame that differs gets a line naming its
+                            draw (--frames N tells frame N's in full)
       --report DIR          write DIR/index.html, a page of the frames written:
                             each with its picture, its listing with the picture
                             after each draw, and the state after each command
