@@ -261,7 +261,7 @@ struct BuildComparison {
     // A walk compared in part says so, and is no difference.
     const std::string uncompared = walks.uncompared.empty() ? "" : "  " + walks.uncompared + "\n";
     if (whole.differing || !walks.parting.empty()) {
-      ReportParting(frame, whole.differing, walks.parting.empty() ? uncompared : walks.parting);
+      ReportParting(frame, whole.differing, walks.parting.empty() ? uncompared : walks.parting, !walks.parting.empty());
     } else if (!uncompared.empty()) {
       std::printf("frame %zu: 0 pixels differ from %s\n%s", frame + 1, against.c_str(), uncompared.c_str());
     }
@@ -272,7 +272,7 @@ struct BuildComparison {
   // pictures there and both states. Each later one gets a line, as a long
   // run would otherwise print both states for every frame; --frames N tells
   // frame N's in full, and the report holds them all.
-  void ReportParting(size_t frame, size_t differing, const std::string& walks) {
+  void ReportParting(size_t frame, size_t differing, const std::string& walks, bool walksPart) {
     FrameDebugResult* result = run->result;
     result->framesDiffer = true;
     const bool inFull = framesTold++ == 0;
@@ -280,7 +280,7 @@ struct BuildComparison {
       std::printf("# each other frame that differs in a line; --frames N tells frame N's in full\n");
     }
     std::printf("frame %zu: %zu pixels differ from %s", frame + 1, differing, against.c_str());
-    const std::string walksToo = inFull || walks.empty() ? "" : "; their walks part too";
+    const std::string walksToo = inFull || !walksPart ? "" : "; their walks part too";
     if (!differing || !finder.parting) {
       std::printf("%s%s\n", differing ? "; every difference stands from the frame's start" : "", walksToo.c_str());
       if (inFull) std::fputs(walks.c_str(), stdout);
