@@ -636,8 +636,60 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"not_a_plugin", "two.scene --plugin LIBM", 4, "does not export GetDllInfo"},
         ExitCase{"both_inputs", "--raw x.bin two.scene", 2, "not both: found 'two.scene' and --raw x.bin"},
         ExitCase{"folder_under_a_file", "two.scene -o two.scene/frame-%d.png", 3,
-                 "cannot write two.scene/frame-1.png: cannot make the folder two.scene: Not a directory"}),
+                 "cannot write two.scene/frame-1.png: cannot make the folder two.scene: two.scene is a file, not a "
+                 "folder"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.what); });
+
+fs::path CapturedTwoFrames(const std::string& name);
+
+// What a message says it found is what is there: an empty file, a folder,
+// the first bytes of a file that is no picture; and a path that names a
+// folder, where a file goes, is refused with nothing made, not even the folder.
+TEST(Tool, EachMessageNamesWhatItFound) {
+  const fs::path dir = CapturedTwoFrames("named_found");
+  WriteFile(dir / "empty.vxcap", "");
+  WriteFile(dir / "empty.png", "");
+  WriteFile(dir / "text.png", "hello\n");
+  fs::create_directories(dir / "refs");
+  struct Case {
+    const char* arguments;
+    int status;
+    std::string said;         // on standard output or standard error
+    const char* neverMade;  // a path the run must not make
+  };
+  const std::string magic = "expected a capture, which starts with the 8 bytes 56 58 43 41 50 0D 0A 1A (\"VXCAP\"), ";
+  const Case cases[] = {
+      {"empty.vxcap", 2, "vexto-replay: empty.vxcap: byte 0: " + magic + "found an empty file\n", nullptr},
+      {"two.vxcap --frames 1 --expect refs", 1, "frame 1: cannot read the picture refs: a folder, not a PNG picture\n",
+       nullptr},
+      {"two.vxcap --frames 1 --expect empty.png", 1,
+       "frame 1: cannot read the picture empty.png: an empty file, not a PNG picture\n", nullptr},
+      {"two.vxcap --frames 1 --expect text.png", 1,
+       "frame 1: cannot read the picture text.png: not a PNG picture: the file starts with 68 65 6C 6C 6F 0A and ends "
+       "there\n",
+       nullptr},
+      {"two.vxcap --frames 1 -o out/", 3,
+       "vexto-replay: cannot write out/: the name ends with /, as a folder's does, where a file's is expected\n", "out"},
+      {"two.vxcap --frames 1 -o refs", 3,
+       "vexto-replay: cannot write refs: it is a folder, where a file's name is expected\n", nullptr},
+      {"two.vxcap --hash --contact-sheet sheet/", 3,
+       "vexto-replay: cannot write sheet/: the name ends with /, as a folder's does, where a file's is expected\n",
+       "sheet"},
+      {"two.vxcap --write-capture trimmed/", 3,
+       "vexto-replay: cannot write trimmed/: the name ends with /, as a folder's does, where a file's is expected\n",
+       "trimmed"},
+      {"two.vxcap --report live-1.png", 3,
+       "vexto-replay: cannot write live-1.png/frames: cannot make the folder live-1.png/frames: live-1.png is a file, "
+       "not a folder\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(dir, c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
+    EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << c.arguments << "\n" << run.out << run.err;
+    if (c.neverMade) EXPECT_FALSE(fs::exists(dir / c.neverMade)) << c.arguments;
+  }
+}
 
 #ifdef VEXTO_MUPEN64PLUS_PLUGIN_PATH
 TEST(Tool, TheMupen64plusBuildAsPluginIsNamedWithWhatToGiveInstead) {
