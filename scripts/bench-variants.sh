@@ -85,8 +85,8 @@ done
 echo "The fetch loop's place:"
 for name in "${names[@]}"; do
   for layout in "${layouts[@]}"; do
-    printf '%-28s %-10s ' "$name" "$layout"
-    scripts/fetch-loop-place.py "$root/$name/build-$layout/benchmarks/interpreter_benchmark" | sed 's/^[^:]*: //'
+    scripts/fetch-loop-place.py "$root/$name/build-$layout/benchmarks/interpreter_benchmark" |
+      while IFS= read -r line; do printf '%-28s %-10s %s\n' "$name" "$layout" "${line#*: }"; done
   done
 done
 
