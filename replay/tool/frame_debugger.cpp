@@ -94,7 +94,7 @@ std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t fram
   for (const auto& point : {options.until, options.state}) {
     if (point && point->frame > frameCount) {
       return "frame " + std::to_string(point->frame) + " is asked for, but the input has " +
-             std::to_string(frameCount) + " frames";
+             std::to_string(frameCount) + (frameCount == 1 ? " frame" : " frames");
     }
   }
   return {};
