@@ -26,9 +26,10 @@ bool WritePng(const std::string& path, const RgbaImage& image, std::string* erro
   png.width = image.width;
   png.height = image.height;
   png.format = image.layer ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  const uint8_t* rows = image.layer ? image.pixels.data() : rgb.data();
   std::string failure;
   const bool written = WriteWholeFile(
-      path, [&](std::FILE* stream) { return png_image_write_to_stdio(&png, stream, 0, image.layer ? image.pixels.data() : rgb.data(), 0, nullptr) != 0; },
+      path, [&](std::FILE* stream) { return png_image_write_to_stdio(&png, stream, 0, rows, 0, nullptr) != 0; },
       &failure);
   if (!written && error) *error = failure;
   return written;
