@@ -14,7 +14,7 @@
 #include "replay/inputs/gbi_names.h"
 #include "replay/inputs/input_file.h"
 #include "replay/inputs/printable_text.h"
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 namespace {
 
@@ -726,5 +726,5 @@ bool ParseSceneText(std::string_view text, const std::string& file, Scene* scene
 bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error, std::vector<std::string>* warnings) {
   std::string text;
   if (!ReadInputFile(path, MaxSceneFileSize, "a scene file of at most 64 MiB", &text, error)) return false;
-  return ParseSceneText(text, path, scene, error, ReplayRdramSize, warnings);
+  return ParseSceneText(text, path, scene, error, GBI_LARGEST_RDRAM, warnings);
 }

@@ -4,7 +4,7 @@
 #include "replay/outputs/command_text.h"
 #include "replay/inputs/raw_image.h"
 #include "replay/inputs/scene_text.h"
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 namespace {
 struct BadScene {

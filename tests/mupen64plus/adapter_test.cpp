@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 #include "tests/mupen64plus/gl_drift.h"
 #include "host/swapped_memory.h"
 #include "test_support/temporary_path.h"
