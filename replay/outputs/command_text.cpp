@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dlist/gbi.h"
+#include "replay/inputs/command_forms.h"
 #include "replay/inputs/gbi_names.h"
 
 namespace {
@@ -30,8 +31,6 @@ std::string Pixels(uint32_t fixed) {
 
 std::string Corner(uint32_t word) { return Pixels(gbi_screen_x(word)) + " " + Pixels(gbi_screen_y(word)); }
 
-std::string Corners(uint32_t first, uint32_t second) { return Corner(first) + " " + Corner(second); }
-
 std::string GeometryMode(uint32_t mask) {
   std::string text;
   for (const GbiName& bit : GeometryModeNames()) {
@@ -51,52 +50,51 @@ std::string MatrixParameters(uint32_t parameters) {
   return text;
 }
 
-std::string MoveWord(uint32_t w0, uint32_t w1) {
-  const uint32_t index = gbi_moveword_index(w0);
-  std::string text = "G_MOVEWORD " + Name(MoveWordIndexNames(), index, 2);
-  if (index == G_MW_NUMLIGHT) return text + " " + std::to_string(gbi_directional_lights(w1));
-  if (index == G_MW_SEGMENT) return text + " " + std::to_string(gbi_moveword_segment(w0)) + " " + Hex(gbi_segment_base(w1), 6);
-  return text + " " + Hex(gbi_moveword_offset(w0), 4) + " " + Hex(w1, 8);
+// One operand of a command's text form, as the scene parser reads it back.
+std::string OperandText(const Operand& operand, int64_t value) {
+  const uint32_t bits = static_cast<uint32_t>(value);
+  switch (operand.kind) {
+    case OperandKind::MatrixParameters:
+      return MatrixParameters(bits);
+    case OperandKind::MatrixStack:
+      return bits & G_MTX_PROJECTION ? "G_MTX_PROJECTION" : "G_MTX_MODELVIEW";
+    case OperandKind::MoveMemIndex:
+      return Name(MoveMemIndexNames(), bits, 2);
+    case OperandKind::MoveWordIndex:
+      return Name(MoveWordIndexNames(), bits, 2);
+    case OperandKind::GeometryMode:
+      return GeometryMode(bits);
+    case OperandKind::ListKind:
+      return bits == G_DL_PUSH ? "G_DL_PUSH" : "G_DL_NOPUSH";
+    case OperandKind::Number:
+    case OperandKind::OptionalNumber:
+      return operand.hexDigits ? Hex(bits, operand.hexDigits) : std::to_string(value);
+    case OperandKind::Pixels:
+      return Pixels(bits);
+    case OperandKind::RecordAddress:
+    case OperandKind::ListAddress:
+    case OperandKind::Word:
+      return Address(bits);
+  }
+  return {};
 }
 }  // namespace
 
 std::string DescribeCommand(uint32_t w0, uint32_t w1) {
   const uint32_t opcode = gbi_opcode(w0);
-  switch (opcode) {
-    case G_MTX:
-      return "G_MTX " + MatrixParameters(gbi_parameter_byte(w0)) + " " + Address(w1);
-    case G_POPMTX:
-      return std::string("G_POPMTX ") + (gbi_popmtx_projection(w1) ? "G_MTX_PROJECTION" : "G_MTX_MODELVIEW");
-    case G_MOVEMEM:
-      return "G_MOVEMEM " + Name(MoveMemIndexNames(), gbi_parameter_byte(w0), 2) + " " + Address(w1);
-    case G_VTX:
-      return "G_VTX " + std::to_string(gbi_vtx_first(w0)) + " " + std::to_string(gbi_vtx_count(w0)) + " " + Address(w1);
-    case G_DL:
-      return std::string("G_DL ") + (gbi_parameter_byte(w0) != G_DL_PUSH ? "G_DL_NOPUSH " : "G_DL_PUSH ") + Address(w1);
-    case G_ENDDL:
-      return "G_ENDDL";
-    case G_SETGEOMETRYMODE:
-      return "G_SETGEOMETRYMODE " + GeometryMode(w1);
-    case G_CLEARGEOMETRYMODE:
-      return "G_CLEARGEOMETRYMODE " + GeometryMode(w1);
-    case G_MOVEWORD:
-      return MoveWord(w0, w1);
-    case G_TRI1: {
-      std::string text = "G_TRI1 " + std::to_string(gbi_tri1_slot(w1, 0)) + " " + std::to_string(gbi_tri1_slot(w1, 1)) +
-                         " " + std::to_string(gbi_tri1_slot(w1, 2));
-      return gbi_tri1_flag(w1) ? text + " " + std::to_string(gbi_tri1_flag(w1)) : text;
-    }
-    case G_SETSCISSOR:
-      return "G_SETSCISSOR " + Corners(w0, w1);
-    case G_FILLRECT:
-      return "G_FILLRECT " + Corners(w1, w0);
-    case G_SETFILLCOLOR:
-      return "G_SETFILLCOLOR " + std::to_string(gbi_fill_red(w1)) + " " + std::to_string(gbi_fill_green(w1)) + " " +
-             std::to_string(gbi_fill_blue(w1)) + " " + std::to_string(gbi_fill_alpha(w1));
-    default:
-      break;
-  }
   const std::string_view name = NameOfValue(OpcodeNames(), opcode);
+  int64_t values[MaxOperands] = {};
+  if (const CommandForm* any = FormOf(opcode, 0)) {
+    any->decode(w0, w1, values);
+    const CommandForm& form = *FormOf(opcode, static_cast<uint32_t>(values[0]));
+    form.decode(w0, w1, values);
+    std::string text(name);
+    for (size_t i = 0; i < form.operands.size(); ++i) {
+      if (form.operands[i].kind == OperandKind::OptionalNumber && !values[i]) continue;
+      text += " " + OperandText(form.operands[i], values[i]);
+    }
+    return text;
+  }
   const std::string operands = " " + Hex(gbi_low24(w0), 6) + " " + Hex(w1, 8);
   if (name.empty()) return Hex(opcode, 2) + operands;
   return std::string(name) + (gbi_low24(w0) || w1 ? operands : "");
