@@ -6,6 +6,13 @@ constexpr uint32_t All = ~0u;
 
 using K = OperandKind;
 
+void DecodeCorners(uint32_t upperLeft, uint32_t lowerRight, int64_t* v) {
+  v[0] = gbi_screen_x(upperLeft);
+  v[1] = gbi_screen_y(upperLeft);
+  v[2] = gbi_screen_x(lowerRight);
+  v[3] = gbi_screen_y(lowerRight);
+}
+
 const CommandForm* Forms(size_t* count) {
   // The ranges are the fields' own widths.
   static const Operand mtx[] = {{K::MatrixParameters, "the parameters of G_MTX", 0, gbi_parameter_byte(All)},
@@ -96,19 +103,9 @@ const CommandForm* Forms(size_t* count) {
       // The upper-left corner first in the text, as the words of
       // G_SETSCISSOR hold it; G_FILLRECT's words hold the lower right first.
       {G_SETSCISSOR, -1, corners, [](const int64_t* v) { return gbi_setscissor_fixed(v[0], v[1], v[2], v[3]); },
-       [](uint32_t w0, uint32_t w1, int64_t* v) {
-         v[0] = gbi_screen_x(w0);
-         v[1] = gbi_screen_y(w0);
-         v[2] = gbi_screen_x(w1);
-         v[3] = gbi_screen_y(w1);
-       }},
+       [](uint32_t w0, uint32_t w1, int64_t* v) { DecodeCorners(w0, w1, v); }},
       {G_FILLRECT, -1, corners, [](const int64_t* v) { return gbi_fillrect_fixed(v[0], v[1], v[2], v[3]); },
-       [](uint32_t w0, uint32_t w1, int64_t* v) {
-         v[0] = gbi_screen_x(w1);
-         v[1] = gbi_screen_y(w1);
-         v[2] = gbi_screen_x(w0);
-         v[3] = gbi_screen_y(w0);
-       }},
+       [](uint32_t w0, uint32_t w1, int64_t* v) { DecodeCorners(w1, w0, v); }},
       {G_SETFILLCOLOR, -1, fillColor, [](const int64_t* v) { return gbi_setfillcolor(gbi_rgba5551(v[0], v[1], v[2], v[3])); },
        [](uint32_t, uint32_t w1, int64_t* v) {
          v[0] = gbi_fill_red(w1);
