@@ -1,5 +1,12 @@
-// The plugin's one state record. Every subsystem keeps its state here; nothing
-// is allocated.
+// The plugin's one state record: what the interpreter, its subsystems and the
+// render context keep, all of it here and none allocated. Three parts that
+// the core never reads keep theirs in their own files, beside the code that
+// uses it: the capture writer (capture/capture_writer.cpp: the file, the
+// shadow of RDRAM and the ring of frames, which it allocates and which the
+// fetch loop must not carry), the EGL binding (output/egl_window_system.cpp:
+// its surface and the host's message sink, one binding's own, where WGL's
+// are others) and the emulator adapter (mupen64plus/core_adapter.cpp: the
+// emulator's pointers and the settings only the adapter's exports read).
 #pragma once
 
 #include <cstdint>
