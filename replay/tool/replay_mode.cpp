@@ -23,6 +23,7 @@
 #include "replay/tool/command_listing.h"
 #include "replay/tool/frame_pattern.h"
 #include "replay/tool/modes.h"
+#include "replay/tool/output_plan.h"
 #include "replay/tool/program_files.h"
 #include "replay/tool/read_files.h"
 #include "replay/tool/tool_input.h"
@@ -153,26 +154,28 @@ bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string
   return true;
 }
 
-// A frame's pictures beside it: out/f-001-draw-004.png, with --against
-// out/f-001-draw-004-against.png and out/f-001-draw-004-diff.png too.
-bool IsDrawPicture(const std::string& name, const std::string& framePath) {
-  const std::filesystem::path frame(framePath);
-  const std::string stem = frame.stem().string() + "-draw-", extension = frame.extension().string();
-  if (name.size() < stem.size() + extension.size() || name.rfind(stem, 0) != 0 ||
-      name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
-    return false;
+// Every output of the run, planned before any is written.
+struct ReplayPlan {
+  Pattern pattern, expected;
+  bool writeFrames = false;  // options that answer on the terminal write pictures only when asked to
+  std::optional<CommandPoint> until;  // its picture is a partial one, with a name of its own
+
+  // The picture of a frame (from 0), as written: a frame stopped partway
+  // is named by the command it stopped after when the name is numbered.
+  std::string FrameOutput(size_t frame) const {
+    const std::string path = FramePath(pattern, frame + 1);
+    if (!until || until->frame != frame + 1 || !pattern.numbered) return path;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-until-%03u", until->command);
+    const std::filesystem::path file(path);
+    return (file.parent_path() / (file.stem().string() + suffix + file.extension().string())).string();
   }
-  std::string rest = name.substr(stem.size(), name.size() - stem.size() - extension.size());
-  for (const char* suffix : {"-against", "-diff"}) {
-    const size_t length = std::strlen(suffix);
-    if (rest.size() > length && rest.compare(rest.size() - length, length, suffix) == 0) rest.resize(rest.size() - length);
-  }
-  return !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
-}
+};
 
 // The first output of the replay that would write over a file it reads.
 std::string Overwrite(const Options& options, const ReadFiles& reads, const std::vector<bool>& selected,
-                      const Pattern& pattern, bool writeFrames) {
+                      const ReplayPlan& plan) {
+  const bool writeFrames = plan.writeFrames;
   if (!options.report.empty()) {
     if (std::string clash = OverwriteAmong(reads, "the report's file", options.report, nullptr); !clash.empty()) {
       return clash;
@@ -181,10 +184,10 @@ std::string Overwrite(const Options& options, const ReadFiles& reads, const std:
   if (!options.contactSheet.empty()) {
     if (std::string clash = OverwriteOf(reads, "the contact sheet", options.contactSheet); !clash.empty()) return clash;
   }
-  const bool drawPictures = options.debug.steps || !options.debug.against.empty();
+  const bool drawPictures = options.debug.steps || (!options.debug.against.empty() && writeFrames);
   for (size_t frame = 0; frame < selected.size(); ++frame) {
     if (!selected[frame]) continue;
-    const std::string path = FramePath(pattern, frame + 1);
+    const std::string path = plan.FrameOutput(frame);
     std::string clash;
     if (writeFrames) clash = OverwriteOf(reads, "the picture", path);
     if (clash.empty() && !options.expect.empty()) clash = OverwriteOf(reads, "the difference picture", DifferencePath(path));
@@ -196,32 +199,23 @@ std::string Overwrite(const Options& options, const ReadFiles& reads, const std:
   }
   return {};
 }
-}  // namespace
 
-int RunReplay(const Options& options) {
-  ToolInput input;
-  if (int code; !LoadToolInput(options, &input, &code)) return code;
-  std::vector<bool> selected;
-  if (int code; !ChooseFrames(options, input, &selected, &code)) return code;
-  const Capture& capture = input.capture;
-  const Scene& scene = input.scene;
-  const bool isCapture = input.isCapture;
-  const size_t frameCount = input.frameCount;
-  const std::string& name = input.name;
+// Plans the outputs: their names, the files they must not be (what the run
+// reads, the running program, each other), their folders made; Success,
+// or the exit code of a refusal, already told.
+int PlanReplay(const Options& options, const ToolInput& input, const std::vector<bool>& selected, ReplayPlan* plan) {
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
-  std::string error;
   const bool reporting = !options.report.empty();
-  // Options that answer on the terminal write pictures only when asked to.
-  const bool writeFrames = !(options.list || options.debug.state || options.debug.hash || options.debug.pixel ||
-                             options.debug.why || reporting) ||
-                           !options.output.empty();
-  Pattern pattern, expected;
+  plan->writeFrames = !(options.list || options.debug.state || options.debug.hash || options.debug.pixel ||
+                        options.debug.why || reporting) ||
+                      !options.output.empty();
+  plan->until = options.debug.until;
   // With --report, what other options write beside the frames goes into its folder.
   const std::string output = !options.output.empty() ? options.output
                              : options.report.empty()
-                                 ? EscapePercent(name) + "-%03d.png"
-                                 : EscapePercent(options.report) + "/frames/" + EscapePercent(name) + "-%03d.png";
-  if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
+                                 ? EscapePercent(input.name) + "-%03d.png"
+                                 : EscapePercent(options.report) + "/frames/" + EscapePercent(input.name) + "-%03d.png";
+  if (std::string failure = ParsePattern(output, &plan->pattern); !failure.empty()) return Fail(BadInput, failure);
   // A pattern without a number names one file, which serves one frame only.
   auto oneFileForFrames = [&](const std::string& what, const Pattern& named) {
     return !named.numbered && selectedCount > 1
@@ -229,13 +223,15 @@ int RunReplay(const Options& options) {
                      " frames: put %d in it for the frame number"
                : std::string();
   };
-  if (std::string failure = oneFileForFrames("the output path " + output, pattern); writeFrames && !failure.empty()) {
+  if (std::string failure = oneFileForFrames("the output path " + output, plan->pattern);
+      plan->writeFrames && !failure.empty()) {
     return Fail(BadInput, failure);
   }
-
   if (!options.expect.empty()) {
-    if (std::string failure = ParsePattern(options.expect, &expected); !failure.empty()) return Fail(BadInput, failure);
-    if (std::string failure = oneFileForFrames("the pictures " + options.expect, expected); !failure.empty()) {
+    if (std::string failure = ParsePattern(options.expect, &plan->expected); !failure.empty()) {
+      return Fail(BadInput, failure);
+    }
+    if (std::string failure = oneFileForFrames("the pictures " + options.expect, plan->expected); !failure.empty()) {
       return Fail(BadInput, failure);
     }
   }
@@ -247,29 +243,84 @@ int RunReplay(const Options& options) {
   }
 
   // Nothing is written, not even a folder, where an output would be a file
-  // this replay reads.
+  // this replay reads, or another of its outputs.
   ReadFiles reads = FilesRead(options);
   for (size_t frame = 0; !options.expect.empty() && frame < selected.size(); ++frame) {
-    if (selected[frame]) AddReadFile(&reads, "the reference", FramePath(expected, frame + 1));
+    if (selected[frame]) AddReadFile(&reads, "the reference", FramePath(plan->expected, frame + 1));
   }
-  if (std::string clash = Overwrite(options, reads, selected, pattern, writeFrames); !clash.empty()) {
-    return Fail(BadInput, clash);
+  if (std::string clash = Overwrite(options, reads, selected, *plan); !clash.empty()) return Fail(BadInput, clash);
+  OutputPlan outputs;
+  outputs.reportFolder = options.report;
+  // The parting pictures of --against are written where frames are.
+  const bool drawPictures = options.debug.steps || (!options.debug.against.empty() && plan->writeFrames);
+  const bool reportsOwn = reporting && options.output.empty();
+  for (size_t frame = 0; frame < selected.size(); ++frame) {
+    if (!selected[frame]) continue;
+    const std::string path = plan->FrameOutput(frame);
+    if (plan->writeFrames || drawPictures) outputs.outputs.push_back({"the picture", path, drawPictures, reportsOwn});
+    if (!options.expect.empty() && !reporting) {
+      outputs.outputs.push_back({"the difference picture", DifferencePath(path), false, reportsOwn});
+    }
   }
+  if (!options.contactSheet.empty()) outputs.outputs.push_back({"the contact sheet", options.contactSheet});
+  if (std::string clash = OutputClash(outputs); !clash.empty()) return Fail(BadInput, clash);
   if (std::string refusal = reporting ? ReportFolderRefusal(options.report) : ""; !refusal.empty()) {
     return Fail(BadInput, refusal);
   }
 
   // Every folder a picture goes to is made, and found writable, before the
   // first frame is rendered.
-  std::vector<std::string> outputs;
-  for (size_t frame = 0; writeFrames && frame < selected.size(); ++frame) {
-    if (selected[frame]) outputs.push_back(FramePath(pattern, frame + 1));
-  }
-  if (!options.contactSheet.empty()) outputs.push_back(options.contactSheet);
-  for (const std::string& path : outputs) {
+  for (const PlannedOutput& planned : outputs.outputs) {
+    if (planned.what == "the difference picture" || (!plan->writeFrames && planned.what == "the picture")) continue;
     std::string failure;
-    if (!PrepareFolderOf(path, &failure)) return Fail(OutputFailure, "cannot write " + path + ": " + failure);
+    if (!PrepareFolderOf(planned.path, &failure)) return Fail(OutputFailure, "cannot write " + planned.path + ": " + failure);
   }
+  return Success;
+}
+// The one exit code of a replay that went wrong, in the order of what
+// matters most, told; Success when nothing did. A stopped replay with no
+// error had what the frame debugger asked for; with one, the capture
+// changed while it was replayed.
+int FailureCode(const std::string& writerFailure, ReplayResult result, const std::string& error,
+                const FrameDebugResult& debug, const std::string& reportPluginError, const std::string& sheetError,
+                const std::string& outputError) {
+  const bool stopped = result == ReplayResult::Stopped;
+  const std::pair<int, const std::string*> failures[] = {
+      {OutputFailure, &writerFailure},
+      {PluginFailure, result == ReplayResult::PluginFailed ? &error : nullptr},
+      {PluginFailure, &debug.pluginError},
+      {PluginFailure, &reportPluginError},
+      {OutputFailure, &debug.outputError},
+      {BadInput, &debug.inputError},
+      {BadInput, &sheetError},
+      {OutputFailure, stopped ? &outputError : nullptr},
+      {BadInput, stopped ? &error : nullptr},
+  };
+  for (const auto& [code, message] : failures) {
+    if (message && !message->empty()) return Fail(code, *message);
+  }
+  return Success;
+}
+}  // namespace
+
+int RunReplay(const Options& options) {
+  ToolInput input;
+  if (int code; !LoadToolInput(options, &input, &code)) return code;
+  std::vector<bool> selected;
+  if (int code; !ChooseFrames(options, input, &selected, &code)) return code;
+  ReplayPlan plan;
+  if (const int code = PlanReplay(options, input, selected, &plan); code != Success) return code;
+  const Capture& capture = input.capture;
+  const Scene& scene = input.scene;
+  const bool isCapture = input.isCapture;
+  const size_t frameCount = input.frameCount;
+  const std::string& name = input.name;
+  const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
+  std::string error;
+  const bool reporting = !options.report.empty();
+  const bool writeFrames = plan.writeFrames;
+  const Pattern& pattern = plan.pattern;
+  const Pattern& expected = plan.expected;
 
   const bool progress = isatty(STDERR_FILENO);
   bool anyDiffers = false;
@@ -311,9 +362,9 @@ int RunReplay(const Options& options) {
   if (reporting) debugOptions.against.clear();
   hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
     if (!selected[frame]) return true;
-    if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
+    if (writeFrames && !pictures.Write(plan.FrameOutput(frame), image)) return false;
     if (!AddToContactSheet(&sheet, image, &sheetError)) return false;
-    if (comparedHere && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1), FramePath(pattern, frame + 1),
+    if (comparedHere && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1), plan.FrameOutput(frame),
                                             options.tolerance.value_or(0), &anyDiffers, &outputError)) {
       return false;
     }
@@ -330,7 +381,7 @@ int RunReplay(const Options& options) {
                        static_cast<int>(options.tolerance.value_or(0)),
                        !comparedHere ? std::function<std::string(size_t)>()
                                      : [&](size_t frame) { return FramePath(expected, frame + 1); },
-                       &pictures},
+                       &pictures, writeFrames},
                       &debugResult);
   if (options.list) ListCommands(&hooks, listed, options.debug.records);
   if (options.debug.hash) PrintFrameHashes(&hooks, listed);
@@ -355,17 +406,10 @@ int RunReplay(const Options& options) {
   if (progress) std::fputs("\r\033[K", stderr);
   TellMessages(replayMessages);
   std::fflush(stdout);
-  if (const std::string failure = pictures.Finish(); !failure.empty()) return Fail(OutputFailure, failure);
-  if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
-  if (!debugResult.pluginError.empty()) return Fail(PluginFailure, debugResult.pluginError);
-  if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
-  if (!debugResult.outputError.empty()) return Fail(OutputFailure, debugResult.outputError);
-  if (!debugResult.inputError.empty()) return Fail(BadInput, debugResult.inputError);
-  if (!sheetError.empty()) return Fail(BadInput, sheetError);
-  // Stopped with no output error and no error: the frame debugger had what
-  // it asked for; with an error, the capture changed while it was replayed.
-  if (result == ReplayResult::Stopped && !outputError.empty()) return Fail(OutputFailure, outputError);
-  if (result == ReplayResult::Stopped && !error.empty()) return Fail(BadInput, error);
+  if (const int code = FailureCode(pictures.Finish(), result, error, debugResult, reportPluginError, sheetError, outputError);
+      code != Success) {
+    return code;
+  }
   if (!options.contactSheet.empty()) {
     std::string failure;
     if (!WritePng(options.contactSheet, sheet.picture, &failure)) {
