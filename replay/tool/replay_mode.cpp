@@ -86,7 +86,8 @@ Options:
                             numbers them: NAME-001-draw-004.png
       --until F:N           stop frame F after its N-th command (counted from 1
                             across its tasks, as --list lists them) and write
-                            the picture as it then stands, as frame F's
+                            the picture as it then stands, with a name of its
+                            own: NAME-003-until-030.png
       --state F:N           print the state after command N of frame F: the
                             matrix stacks, lights, geometry mode, viewport,
                             scissor, segments and every vertex of the buffer
@@ -301,108 +302,112 @@ int FailureCode(const std::string& writerFailure, ReplayResult result, const std
   }
   return Success;
 }
-}  // namespace
 
-int RunReplay(const Options& options) {
-  ToolInput input;
-  if (int code; !LoadToolInput(options, &input, &code)) return code;
-  std::vector<bool> selected;
-  if (int code; !ChooseFrames(options, input, &selected, &code)) return code;
-  ReplayPlan plan;
-  if (const int code = PlanReplay(options, input, selected, &plan); code != Success) return code;
-  const Capture& capture = input.capture;
-  const Scene& scene = input.scene;
-  const bool isCapture = input.isCapture;
-  const size_t frameCount = input.frameCount;
-  const std::string& name = input.name;
-  const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
-  std::string error;
-  const bool reporting = !options.report.empty();
-  const bool writeFrames = plan.writeFrames;
-  const Pattern& pattern = plan.pattern;
-  const Pattern& expected = plan.expected;
-
+// A replay under way: what its hooks gather, and the outputs they write.
+struct ReplayRun {
+  const Options& options;
+  const ToolInput& input;
+  const std::vector<bool>& selected;
+  const ReplayPlan& plan;
   const bool progress = isatty(STDERR_FILENO);
   bool anyDiffers = false;
-  ContactSheet sheet = StartContactSheet(options.contactSheet.empty() ? 0 : selectedCount);
-  std::string outputError, sheetError;
-  ReplayHooks hooks;
-  // A capture may run tasks after its last whole frame: they are listed
-  // with no frame of their own.
-  auto listed = [&](size_t frame) { return frame < frameCount && selected[frame]; };
-  hooks.taskStarts = [&](size_t frame, uint32_t start, uint32_t viWidth) {
-    // A capture's tasks after its last whole frame belong to no frame.
-    if (progress && frame < frameCount) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
-    if (options.list && listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
-  };
+  ContactSheet sheet;
+  std::string error, outputError, sheetError;
   // The plugin's messages, which may come every frame, are told on the
   // terminal once each at the end, and under each task in the listing.
   MessageCounts replayMessages, taskMessages;
-  hooks.message = [&](size_t frame, const char* caption, const char* text) {
+  PictureWriter pictures;  // on every core; a failure stops the replay at the next frame
+  FrameDebugResult debugResult;
+  std::shared_ptr<ReportBuilder> report;
+  std::string reportPluginError;
+
+  ReplayRun(const Options& options, const ToolInput& input, const std::vector<bool>& selected, const ReplayPlan& plan)
+      : options(options), input(input), selected(selected), plan(plan) {
+    const size_t chosen = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
+    sheet = StartContactSheet(options.contactSheet.empty() ? 0 : chosen);
+  }
+
+  // A capture may run tasks after its last whole frame: they are listed
+  // with no frame of their own.
+  bool Listed(size_t frame) const { return frame < input.frameCount && selected[frame]; }
+  ReplayResult Replay(const std::string& plugin, const ReplayHooks& with, std::string* failure) const {
+    return input.isCapture ? ReplayCaptureFile(input.capture, plugin, with, failure, options.window)
+                           : ReplayScene(input.scene, plugin, with, failure);
+  }
+  std::string Expected(size_t frame) const { return FramePath(plan.expected, frame + 1); }
+
+  // Sets the hooks of every output the plan holds; Success, or the exit
+  // code of an output that cannot start, told.
+  int Attach(ReplayHooks* hooks);
+  // The replay has run: the exit code of the whole run, told.
+  int Finish(ReplayResult result);
+};
+
+int ReplayRun::Attach(ReplayHooks* hooks) {
+  const bool reporting = !options.report.empty();
+  const size_t frameCount = input.frameCount;
+  auto listed = [this](size_t frame) { return Listed(frame); };
+  hooks->taskStarts = [this, frameCount](size_t frame, uint32_t start, uint32_t viWidth) {
+    // A capture's tasks after its last whole frame belong to no frame.
+    if (progress && frame < frameCount) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
+    if (options.list && Listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
+  };
+  hooks->message = [this](size_t frame, const char* caption, const char* text) {
     CountMessage(&replayMessages, frame + 1, caption, text);
     CountMessage(&taskMessages, frame + 1, caption, text);
   };
-  hooks.taskEnded = [&](size_t frame, const TaskReport& report) {
+  hooks->taskEnded = [this](size_t frame, const TaskReport& report) {
     for (const std::string& warning : TaskWarnings(frame + 1, report)) {
       std::fprintf(stderr, "%svexto-replay: %s\n", progress ? "\r\033[K" : "", warning.c_str());
-      if (options.list && listed(frame)) std::printf("# %s\n", warning.c_str());
+      if (options.list && Listed(frame)) std::printf("# %s\n", warning.c_str());
     }
-    if (options.list && listed(frame)) {
+    if (options.list && Listed(frame)) {
       for (const std::string& line : TaskMessageLines(frame + 1, taskMessages)) std::printf("# %s\n", line.c_str());
     }
     taskMessages.clear();
   };
   // Frames not chosen are not read back.
-  hooks.frameWanted = [&](size_t frame) { return frame < selected.size() && selected[frame]; };
-  PictureWriter pictures;  // on every core; a failure stops the replay at the next frame
+  hooks->frameWanted = [this](size_t frame) { return frame < selected.size() && selected[frame]; };
   // The report compares with the references and the other build itself, and
   // shows it: the terminal gets its summary.
   const bool comparedHere = !options.expect.empty() && !reporting;
+  hooks->framePresented = [this, comparedHere](size_t frame, const RgbaImage& image) {
+    if (!selected[frame]) return true;
+    if (plan.writeFrames && !pictures.Write(plan.FrameOutput(frame), image)) return false;
+    if (!AddToContactSheet(&sheet, image, &sheetError)) return false;
+    return !comparedHere || CompareWithPicture(frame + 1, image, Expected(frame), plan.FrameOutput(frame),
+                                               options.tolerance.value_or(0), &anyDiffers, &outputError);
+  };
+
+  auto replay = [this](const std::string& plugin, const ReplayHooks& with, std::string* failure) {
+    return Replay(plugin, with, failure);
+  };
   FrameDebugOptions debugOptions = options.debug;
   if (reporting) debugOptions.against.clear();
-  hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
-    if (!selected[frame]) return true;
-    if (writeFrames && !pictures.Write(plan.FrameOutput(frame), image)) return false;
-    if (!AddToContactSheet(&sheet, image, &sheetError)) return false;
-    if (comparedHere && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1), plan.FrameOutput(frame),
-                                            options.tolerance.value_or(0), &anyDiffers, &outputError)) {
-      return false;
-    }
-    return true;
-  };
-
-  auto replay = [&](const std::string& plugin, const ReplayHooks& with, std::string* failure) {
-    return isCapture ? ReplayCaptureFile(capture, plugin, with, failure, options.window)
-                     : ReplayScene(scene, plugin, with, failure);
-  };
-  FrameDebugResult debugResult;
-  AttachFrameDebugger(&hooks, debugOptions,
-                      {listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
+  AttachFrameDebugger(hooks, debugOptions,
+                      {listed, [this](size_t frame) { return FramePath(plan.pattern, frame + 1); }, replay,
                        static_cast<int>(options.tolerance.value_or(0)),
                        !comparedHere ? std::function<std::string(size_t)>()
-                                     : [&](size_t frame) { return FramePath(expected, frame + 1); },
-                       &pictures, writeFrames},
+                                     : [this](size_t frame) { return Expected(frame); },
+                       &pictures, plan.writeFrames},
                       &debugResult);
-  if (options.list) ListCommands(&hooks, listed, options.debug.records);
-  if (options.debug.hash) PrintFrameHashes(&hooks, listed);
+  if (options.list) ListCommands(hooks, listed, options.debug.records);
+  if (options.debug.hash) PrintFrameHashes(hooks, listed);
 
-  std::shared_ptr<ReportBuilder> report;
-  std::string reportPluginError;
   if (reporting && debugResult.pluginError.empty()) {
-    const std::string& input = options.raw.empty() ? options.input : options.raw;
-    ReportOptions reportOptions{options.report, name, input == "-" ? "standard input" : input,
+    const std::string& named = options.raw.empty() ? options.input : options.raw;
+    ReportOptions reportOptions{options.report, input.name, named == "-" ? "standard input" : named,
                                 listed, nullptr, static_cast<int>(options.tolerance.value_or(0)),
                                 options.debug.against, replay, &pictures};
-    if (!options.expect.empty()) {
-      reportOptions.reference = [&](size_t frame) { return FramePath(expected, frame + 1); };
-    }
-    report = AttachReport(&hooks, reportOptions, &outputError, &reportPluginError);
+    if (!options.expect.empty()) reportOptions.reference = [this](size_t frame) { return Expected(frame); };
+    report = AttachReport(hooks, reportOptions, &outputError, &reportPluginError);
     if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
     if (!outputError.empty()) return Fail(OutputFailure, outputError);
   }
+  return Success;
+}
 
-  const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
-  const ReplayResult result = debugResult.pluginError.empty() ? replay(plugin, hooks, &error) : ReplayResult::Done;
+int ReplayRun::Finish(ReplayResult result) {
   if (progress) std::fputs("\r\033[K", stderr);
   TellMessages(replayMessages);
   std::fflush(stdout);
@@ -421,9 +426,25 @@ int RunReplay(const Options& options) {
     std::printf("%s\n", ReportSummary(*report).c_str());
     anyDiffers = ReportFramesDiffer(*report);
   }
+  const Capture& capture = input.capture;
   if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
-  if (const std::string after = TasksAfterLastFrame(capture); isCapture && !after.empty()) {
+  if (const std::string after = TasksAfterLastFrame(capture); input.isCapture && !after.empty()) {
     std::fprintf(stderr, "vexto-replay: %s\n", after.c_str());
   }
   return anyDiffers || debugResult.framesDiffer ? int{FramesDiffer} : int{Success};
+}
+}  // namespace
+
+int RunReplay(const Options& options) {
+  ToolInput input;
+  if (int code; !LoadToolInput(options, &input, &code)) return code;
+  std::vector<bool> selected;
+  if (int code; !ChooseFrames(options, input, &selected, &code)) return code;
+  ReplayPlan plan;
+  if (const int code = PlanReplay(options, input, selected, &plan); code != Success) return code;
+  ReplayRun run(options, input, selected, plan);
+  ReplayHooks hooks;
+  if (const int code = run.Attach(&hooks); code != Success) return code;
+  const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+  return run.Finish(run.debugResult.pluginError.empty() ? run.Replay(plugin, hooks, &run.error) : ReplayResult::Done);
 }
