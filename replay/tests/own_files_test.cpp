@@ -268,6 +268,10 @@ TEST_F(OwnFiles, NoTwoOutputsOfARunAreOneFile) {
   const ToolRun sound = RunTool(dir, "two.scene --plugin plugin.so --steps --expect 'ref-%03d.png' -o 'o-%d.png' "
                                      "--contact-sheet sheet.png");
   EXPECT_EQ(sound.status, 0) << sound.err;
+  // With --hash the frames are not written: the sheet may take a frame's name.
+  const ToolRun hashed = RunTool(dir, "two.scene --plugin plugin.so --hash --steps --contact-sheet two-001.png");
+  EXPECT_EQ(hashed.status, 0) << hashed.err;
+  EXPECT_TRUE(fs::exists(dir / "two-001-draw-002.png"));
   const ToolRun report = RunTool(dir, "two.scene --plugin plugin.so -o 'o-%d.png' --contact-sheet rep-sheet.png --report rep");
   EXPECT_EQ(report.status, 0) << report.err;
   for (const char* file : {"o-1.png", "o-2.png", "o-1-draw-002.png", "sheet.png", "rep-sheet.png", "rep/index.html"}) {

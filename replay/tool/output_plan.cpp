@@ -62,9 +62,10 @@ std::string OutputClash(const OutputPlan& plan) {
       return output.what + " " + output.path + " lies in the report's folder " + plan.reportFolder +
              ", which the report writes: nothing was written";
     }
+    if (output.draws) families.emplace(file, &output);
+    if (!output.written) continue;
     const auto [place, added] = files.try_emplace(file, &output);
     if (!added) return Clash(output, *place->second, output.path);
-    if (output.draws) families.emplace(file, &output);
   }
   // A draw's picture NAME-draw-004-diff.png is of the frame NAME.png beside it.
   for (const auto& [file, output] : files) {

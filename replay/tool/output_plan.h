@@ -15,6 +15,7 @@ struct PlannedOutput {
   // beside it: NAME-draw-004.png, NAME-draw-004-against.png, ...-diff.png.
   bool draws = false;
   bool reportsOwn = false;  // the report's own, inside its folder
+  bool written = true;      // false: only the pictures after its draws are
 };
 
 struct OutputPlan {

@@ -258,7 +258,9 @@ int PlanReplay(const Options& options, const ToolInput& input, const std::vector
   for (size_t frame = 0; frame < selected.size(); ++frame) {
     if (!selected[frame]) continue;
     const std::string path = plan->FrameOutput(frame);
-    if (plan->writeFrames || drawPictures) outputs.outputs.push_back({"the picture", path, drawPictures, reportsOwn});
+    if (plan->writeFrames || drawPictures) {
+      outputs.outputs.push_back({"the picture", path, drawPictures, reportsOwn, plan->writeFrames});
+    }
     if (!options.expect.empty() && !reporting) {
       outputs.outputs.push_back({"the difference picture", DifferencePath(path), false, reportsOwn});
     }
@@ -272,7 +274,7 @@ int PlanReplay(const Options& options, const ToolInput& input, const std::vector
   // Every folder a picture goes to is made, and found writable, before the
   // first frame is rendered.
   for (const PlannedOutput& planned : outputs.outputs) {
-    if (planned.what == "the difference picture" || (!plan->writeFrames && planned.what == "the picture")) continue;
+    if (planned.what == "the difference picture" || !planned.written) continue;
     std::string failure;
     if (!PrepareFolderOf(planned.path, &failure)) return Fail(OutputFailure, "cannot write " + planned.path + ": " + failure);
   }
