@@ -168,8 +168,6 @@ const GLFact Facts[] = {
      }},
     {"GL_STENCIL_FUNC", GLRead::Integer, GL_STENCIL_FUNC, 1, GLShown::Enum, {GL_ALWAYS}, Default, {GL_NEVER},
      [](const float* v) { glStencilFunc(static_cast<GLenum>(v[0]), 0, ~0u); }},
-    {"GL_STENCIL_REF", GLRead::Integer, GL_STENCIL_REF, 1, GLShown::Numbers, {0}, Default, {1},
-     [](const float* v) { glStencilFunc(GL_ALWAYS, static_cast<GLint>(v[0]), ~0u); }},
     {"GL_STENCIL_FAIL", GLRead::Integer, GL_STENCIL_FAIL, 1, GLShown::Enum, {GL_KEEP}, Default, {GL_ZERO},
      [](const float* v) { glStencilOp(static_cast<GLenum>(v[0]), GL_KEEP, GL_KEEP); }},
     {"GL_STENCIL_PASS_DEPTH_FAIL", GLRead::Integer, GL_STENCIL_PASS_DEPTH_FAIL, 1, GLShown::Enum, {GL_KEEP}, Default,
@@ -317,7 +315,18 @@ void SetGLFact(const GLFact& fact, uint32_t light, const GLValues& values) {
   if (fact.set) return fact.set(values.data());
   switch (fact.read) {
     case GLRead::Enabled: return values[0] != 0 ? glEnable(fact.what) : glDisable(fact.what);
-    case GLRead::Light: return glLightfv(GL_LIGHT0 + light, fact.what, values.data());
+    case GLRead::Light: {
+      // A light's direction is taken through the model-view matrix: as the
+      // plugin sends its lights, under none.
+      GLint mode = 0;
+      glGetIntegerv(GL_MATRIX_MODE, &mode);
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      glLoadIdentity();
+      glLightfv(GL_LIGHT0 + light, fact.what, values.data());
+      glPopMatrix();
+      return glMatrixMode(static_cast<GLenum>(mode));
+    }
     case GLRead::Material: return glMaterialfv(GL_FRONT_AND_BACK, fact.what, values.data());
     case GLRead::TexEnv:
       if (fact.count == 1) return glTexEnvi(GL_TEXTURE_ENV, fact.what, static_cast<GLint>(values[0]));
