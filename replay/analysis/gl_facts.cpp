@@ -236,11 +236,7 @@ std::string ValueText(GLShown shown, double value) {
     case GLShown::Buffer:
       if (value == GL_NONE) return "GL_NONE";
       [[fallthrough]];
-    case GLShown::Enum:
-      for (const EnumName& name : EnumNames) {
-        if (name.value == value) return name.name;
-      }
-      return Format("0x%04X", static_cast<unsigned>(value));
+    case GLShown::Enum: return GLEnumName(static_cast<uint32_t>(value));
     case GLShown::Numbers: break;
   }
   return Format("%.4g", value);
@@ -254,6 +250,13 @@ std::string ValuesText(const GLFact& fact, const auto& values) {
 }  // namespace
 
 std::span<const GLFact> GLFacts() { return Facts; }
+
+std::string GLEnumName(uint32_t value) {
+  for (const EnumName& name : EnumNames) {
+    if (name.value == value) return name.name;
+  }
+  return Format("0x%04X", value);
+}
 
 std::vector<HeldFact> ReadGLFacts() {
   std::vector<HeldFact> held;

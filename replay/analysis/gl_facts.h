@@ -63,6 +63,9 @@ std::string HeldFactValue(const HeldFact& held);
 // What the plugin leaves there and why, when GL holds otherwise; else empty.
 std::string HeldFactDrift(const HeldFact& held);
 
+// "GL_LEQUAL": the name of a value the facts hold, or its number in hex.
+std::string GLEnumName(uint32_t value);
+
 // GL given the fact's values (of that light), in the current context.
 void SetGLFact(const GLFact& fact, uint32_t light, const GLValues& values);
 

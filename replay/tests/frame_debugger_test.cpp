@@ -722,7 +722,7 @@ TEST_F(FrameDebugger, AgainstEachPlantedFaultMarksTheStateItIsIn) {
   const ListedDraws draws = ReadDraws(listing.out);
   // Two batches for each of A, B and C, then the run of 40 as 32 and 8.
   ASSERT_EQ(draws.batches.size(), 8u) << listing.out;
-  const uint32_t a = draws.batches[0], b = draws.batches[2], c = draws.batches[4];
+  const uint32_t a = draws.batches[0], b = draws.batches[2], c = draws.batches[4], run = draws.batches[6];
   // The first object's list, called through segment 6: its first command
   // is where a build that reads the segment wrong walks elsewhere.
   uint32_t firstCall = 0;
@@ -745,6 +745,8 @@ TEST_F(FrameDebugger, AgainstEachPlantedFaultMarksTheStateItIsIn) {
       {"segment-bit", 0, "segments: ", false},
       {"viewport-pixel", 2, "  viewport: x 1 y 0, 640 x 480", true},
       {"fill-scale", 2, "  colour sent: ", true},
+      // The run's thin triangles turn both ways.
+      {"cull-face", run, "  GL_CULL_FACE: on", true},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
@@ -816,8 +818,8 @@ TEST_F(FrameDebugger, ARunOf40TrianglesIsDrawnAsBatchesOf32And8) {
 // A lit frame's pixel that a panel in the clear's colour covers, then three
 // unlit batches: red at z 6, then green at z 5, in the same step of the
 // 16-bit depth buffer under a projection that scales z by 1/65536, then red
-// again, nearer.
-Scene CoplanarBatchesOverOnePixel() {
+// again, nearer (unless only the first two are asked for).
+Scene CoplanarBatchesOverOnePixel(uint32_t batches = 3) {
   SceneWriter scene("coplanar");
   FrameWriter frame(320);
   ListWriter list = LitFrameStart(frame);
@@ -836,7 +838,7 @@ Scene CoplanarBatchesOverOnePixel() {
   // A panel over the pixel in the clear's own colour: a write that leaves it.
   list.SetFillColor(gbi_rgba5551(2, 4, 8, 1)).FillRect(150, 110, 170, 130);
   list.Matrix(G_MTX_PROJECTION | G_MTX_LOAD, flat).ClearGeometryMode(G_LIGHTING);
-  for (uint32_t i = 0; i < 3; ++i) {
+  for (uint32_t i = 0; i < batches; ++i) {
     list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).Vertices(0, block, 3 * i, 3).Triangle(0, 1, 2);
   }
   list.SetGeometryMode(G_LIGHTING).End();
@@ -905,6 +907,70 @@ TEST_F(FrameDebugger, DepthIsJudgedInTheBuffersStepsAndEveryWriteIsInThePixelHis
                            std::to_string(triangles[2])),
             std::string::npos)
       << writes[1];
+}
+
+// A build that holds GL_LEQUAL lets the green batch, in the red's step,
+// overdraw it: the picture shows green, --why says so and --against parts
+// there, marking the function. --why at --until answers for the frame as it
+// stands there, as the picture does.
+TEST_F(FrameDebugger, DepthIsJudgedWithTheFunctionGLHoldsAndWhereUntilStops) {
+  const fs::path out = dir_ / "lequal";
+  fs::create_directories(out);
+  const std::string raw = WriteRawImage(CoplanarBatchesOverOnePixel().frames[0], out / "frame.bin");
+  const ToolRun listing = RunTool(out, raw + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  const ListedDraws draws = ReadDraws(listing.out);
+  ASSERT_EQ(draws.batches.size(), 3u) << listing.out;
+  std::vector<uint32_t> triangles;
+  for (const Listed& command : draws.commands) {
+    if (Opcode(command) == G_TRI1) triangles.push_back(command.number);
+  }
+  auto verdicts = [](const std::string& why) {
+    std::map<uint32_t, std::string> found;
+    std::istringstream lines(why);
+    for (std::string line; std::getline(lines, line);) {
+      unsigned command = 0;
+      if (std::sscanf(line.c_str(), "the triangle of command %u,", &command) == 1) {
+        found[command] = line.substr(line.find("): ") + 3);
+      }
+    }
+    return found;
+  };
+  const std::string lequal = "export VEXTO_PLANTED_FAULT=depth-lequal;";
+  const std::string faulty = raw + " -p '" VEXTO_FAULTS_PLUGIN_PATH "'";
+
+  ASSERT_EQ(RunTool(out, faulty + " --steps -o f.png", lequal).status, 0);
+  const uint8_t* shown = &ReadImage(out / Printed("f-draw-%03u.png", draws.batches[1])).pixels[4 * (240 * 640 + 320)];
+  ASSERT_GT(shown[1], 200);  // green passed
+  const ToolRun why = RunTool(out, faulty + " --why 320,240", lequal);
+  ASSERT_EQ(why.status, 0) << why.err;
+  std::map<uint32_t, std::string> told = verdicts(why.out);
+  EXPECT_EQ(told[triangles[0]].rfind(Printed("drawn, then overdrawn by draw %u (", draws.batches[1]), 0), 0u) << why.out;
+  EXPECT_EQ(told[triangles[1]].rfind(Printed("drawn, then overdrawn by draw %u (", draws.batches[2]), 0), 0u) << why.out;
+  EXPECT_EQ(told[triangles[2]], "drawn; the pixel shows it") << why.out;
+
+  // Without the nearer red the frames end apart.
+  const std::string two = WriteRawImage(CoplanarBatchesOverOnePixel(2).frames[0], out / "two.bin");
+  const ToolRun against = RunTool(out, two + " --against '" VEXTO_FAULTS_PLUGIN_PATH "' -o a.png", lequal);
+  EXPECT_EQ(against.status, 1) << against.err;
+  EXPECT_NE(against.out.find(Printed("; they part at draw %u (", draws.batches[1])), std::string::npos) << against.out;
+  const size_t theirs = against.out.find("# the state there with " VEXTO_FAULTS_PLUGIN_PATH "\n");
+  ASSERT_NE(theirs, std::string::npos) << against.out;
+  EXPECT_NE(against.out.find("\n  GL_DEPTH_FUNC: GL_LEQUAL  <- drift: the plugin leaves GL_LESS (", theirs),
+            std::string::npos)
+      << against.out.substr(theirs);
+
+  // With the sound build, stopped after the green batch: the red shows, and
+  // the nearer red is not yet drawn.
+  const ToolRun until = RunTool(out, raw + " --why 320,240 --until 1:" + std::to_string(triangles[1]) + " -o u.png");
+  ASSERT_EQ(until.status, 0) << until.err;
+  told = verdicts(until.out);
+  EXPECT_EQ(told.size(), 2u) << until.out;
+  EXPECT_EQ(told[triangles[0]], "drawn; the pixel shows it") << until.out;
+  EXPECT_EQ(told[triangles[1]].rfind("failed the depth test: ", 0), 0u) << until.out;
+  EXPECT_NE(until.out.find("# why pixel 320,240 of frame 1 shows 220 30 30"), std::string::npos) << until.out;
+  const uint8_t* stands = &ReadImage(out / "u.png").pixels[4 * (240 * 640 + 320)];
+  EXPECT_GT(stands[0], 200);
 }
 
 // A pixel outside the picture is refused, with the picture's size.

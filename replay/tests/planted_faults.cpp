@@ -12,6 +12,8 @@
 //   segment-bit        G_MW_SEGMENT's segment number read one bit off
 //   viewport-pixel     the viewport handed to GL one pixel to the right
 //   fill-scale         the fill colour's 5-bit channels scaled by 8/255
+//   depth-lequal       the depth test passes a triangle as near as the one drawn (GL_LEQUAL)
+//   cull-face          back faces culled
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -71,6 +73,8 @@ extern "C" void __wrap__Z15RunGraphicsTaskv() {
   State.CommandTable[G_MOVEMEM] = MoveMemory;
   State.CommandTable[G_MOVEWORD] = MoveWord;
   State.CommandTable[G_CLEARGEOMETRYMODE] = ClearGeometryMode;
+  if (Planted("depth-lequal")) glDepthFunc(GL_LEQUAL);
+  if (Planted("cull-face")) glEnable(GL_CULL_FACE);
   __real__Z15RunGraphicsTaskv();
 }
 
