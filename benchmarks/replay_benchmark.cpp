@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/outputs/frame_hash.h"
 #include "replay/inputs/capture_reader.h"

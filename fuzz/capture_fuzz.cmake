@@ -11,7 +11,7 @@ if(VEXTO_FUZZER)
   add_executable(capture_trim_fuzzer ${CMAKE_CURRENT_LIST_DIR}/capture_trim_fuzzer.cpp
                  ${PROJECT_SOURCE_DIR}/replay/inputs/capture_reader.cpp ${PROJECT_SOURCE_DIR}/replay/inputs/printable_text.cpp
                  ${PROJECT_SOURCE_DIR}/replay/inputs/input_file.cpp ${PROJECT_SOURCE_DIR}/replay/outputs/capture_trim.cpp
-                 ${PROJECT_SOURCE_DIR}/host/output_file.cpp)
+                 ${PROJECT_SOURCE_DIR}/files/output_file.cpp)
   target_include_directories(capture_trim_fuzzer PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_options(capture_trim_fuzzer PRIVATE -fsanitize=fuzzer)
 elseif(VEXTO_BUILD_TESTS)

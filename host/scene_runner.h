@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/bundled_host.h"
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 #include "scenes/probe_check.h"
 #include "scenes/scene.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "capture/capture_writer.h"
-#include "host/task_report_text.h"
+#include "task_report/task_report_text.h"
 #include "interface/window_system.h"
 #include "mupen64plus/frame_counter.h"
 #include "mupen64plus/frame_rates.h"

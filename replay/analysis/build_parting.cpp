@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/task_report_text.h"
+#include "task_report/task_report_text.h"
 #include "replay/analysis/frame_state.h"
 #include "replay/outputs/command_text.h"
 

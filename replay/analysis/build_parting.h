@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/peer_replay.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 
 struct FrameComparison {
   size_t differing = 0;  // pixels; every pixel when the sizes differ

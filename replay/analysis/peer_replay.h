@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/playback/replay.h"
 

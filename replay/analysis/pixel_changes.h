@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 #include "replay/analysis/draw_steps.h"
 
 struct PixelChanges {

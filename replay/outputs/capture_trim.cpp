@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/output_file.h"
+#include "files/output_file.h"
 
 bool WriteTrimmedCapture(const Capture& capture, size_t first, size_t last, const std::string& path,
                          std::string* error) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 
 struct ContactSheet {
   size_t count = 0;   // the frames it is laid out for

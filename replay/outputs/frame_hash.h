@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 #include "replay/playback/replay.h"
 
 uint64_t FrameHash(const RgbaImage& image);

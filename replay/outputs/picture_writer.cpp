@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 
 PictureWriter::~PictureWriter() {
   Finish();

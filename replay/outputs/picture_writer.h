@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 
 class PictureWriter {
  public:

@@ -1,6 +1,6 @@
 #include "replay/outputs/task_warnings.h"
 
-#include "host/task_report_text.h"
+#include "task_report/task_report_text.h"
 
 std::vector<std::string> TaskWarnings(size_t frameNumber, const TaskReport& report) {
   TaskWarning warnings[2];

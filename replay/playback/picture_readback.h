@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 
 // The window's size, as the replay sets it up.
 void SetPictureSize(uint32_t width, uint32_t height);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "interface/plugin_interface.h"
 #include "scenes/scene.h"
 

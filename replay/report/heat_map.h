@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 
 int WorstChannelDifference(const RgbaImage& frame, const RgbaImage& reference);
 // Pixels within the tolerance show the frame dimmed to grey; the others go

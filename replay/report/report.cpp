@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/bundled_host.h"
-#include "host/output_file.h"
-#include "host/png_image.h"
+#include "files/output_file.h"
+#include "files/png_image.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/analysis/frame_state.h"

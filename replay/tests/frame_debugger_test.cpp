@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "dlist/gbi.h"
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "replay/outputs/frame_hash.h"
 #include "replay/playback/replay.h"
 #include "scenes/scene_writer.h"

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 
 namespace {
 namespace fs = std::filesystem;

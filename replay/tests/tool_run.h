@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 
 // A scene of two frames, red then green, for the tests of what the tool writes.
 inline constexpr char TwoFrames[] = R"(

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "dlist/gbi.h"
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "replay/analysis/build_parting.h"
 #include "replay/analysis/draw_steps.h"
 #include "replay/analysis/frame_compare.h"

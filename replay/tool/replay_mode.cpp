@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/output_file.h"
+#include "files/output_file.h"
 #include "replay/analysis/frame_compare.h"
 #include "replay/inputs/capture_info.h"
 #include "replay/outputs/contact_sheet.h"

@@ -1,7 +1,7 @@
 // --write-capture: a range of a capture's frames as a capture of its own.
 #include <algorithm>
 
-#include "host/output_file.h"
+#include "files/output_file.h"
 #include "replay/outputs/capture_trim.h"
 #include "replay/tool/modes.h"
 #include "replay/tool/read_files.h"

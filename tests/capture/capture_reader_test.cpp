@@ -14,7 +14,7 @@
 #include "replay/inputs/capture_info.h"
 #include "recording_plugin.h"
 #include "scenes/scenes.h"
-#include "tests/support/temporary_path.h"
+#include "test_support/temporary_path.h"
 
 namespace {
 // A capture of three frames of the mixed scene, made once.

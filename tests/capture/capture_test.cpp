@@ -14,7 +14,7 @@
 #include "replay/playback/capture_replay.h"
 #include "scenes/display_list_encoder.h"
 #include "scenes/scenes.h"
-#include "tests/support/temporary_path.h"
+#include "test_support/temporary_path.h"
 
 namespace {
 namespace fs = std::filesystem;

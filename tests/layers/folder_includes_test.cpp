@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
               {"geometry/c.cpp", "#include \"dlist/a.h\"\n"}},
              ""}));
 
-// The project's C and C++ sources, outside build folders, the browser test's
-// packages and the tests themselves, which stand on top of everything.
+// The project's C and C++ sources, the tests' among them, outside build
+// folders and the browser test's packages.
 std::vector<fs::path> ProjectSources() {
   std::vector<fs::path> sources;
   const fs::path root(VEXTO_SOURCE_DIR);
@@ -68,7 +68,7 @@ std::vector<fs::path> ProjectSources() {
     const fs::path& path = entry->path();
     const std::string name = path.filename().string();
     if (entry->is_directory() && (name == ".git" || name == "node_modules" || path == root / "out" ||
-                                  path == root / "tests" || fs::exists(path / "CMakeCache.txt"))) {
+                                  fs::exists(path / "CMakeCache.txt"))) {
       entry.disable_recursion_pending();
     } else if (entry->is_regular_file() &&
                (path.extension() == ".h" || path.extension() == ".cpp" || path.extension() == ".c")) {
@@ -89,6 +89,8 @@ TEST(ProjectFolders, DependOneWay) {
     AddFile(includes, source.generic_string(), text.str());
   }
   ASSERT_TRUE(includes.count("dlist") && includes.count("plugin")) << "the scan missed the core";
+  ASSERT_TRUE(includes.count("tests") && includes.count("replay/tests") && includes.count("test_support"))
+      << "the scan missed the tests or what they share";
   EXPECT_EQ(Joined(FindFolderLoop(includes)), "")
       << "these folders include one another; move what both need below both (see docs/architecture.md)";
 }

@@ -29,7 +29,7 @@
 #include "scenes/display_list_encoder.h"
 #include "tests/mupen64plus/gl_drift.h"
 #include "host/swapped_memory.h"
-#include "tests/support/temporary_path.h"
+#include "test_support/temporary_path.h"
 
 namespace {
 

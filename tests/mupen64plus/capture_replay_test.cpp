@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "replay/inputs/capture_info.h"
 
 namespace {

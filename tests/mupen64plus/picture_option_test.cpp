@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "test_rom/cube.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "test_rom/scenes.h"
 
 namespace {

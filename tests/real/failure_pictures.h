@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "scenes/probe_check.h"
 #include "scenes/scene.h"
 

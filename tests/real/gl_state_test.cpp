@@ -17,7 +17,7 @@
 #include "host/scene_runner.h"
 #include "scenes/scenes.h"
 #include "tests/real/pixel_test.h"
-#include "tests/support/gl_disturbance.h"
+#include "test_support/gl_disturbance.h"
 
 namespace {
 

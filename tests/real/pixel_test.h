@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/bundled_host.h"
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "scenes/reference.h"
 #include "scenes/scene.h"
 #include "scenes/scene_writer.h"

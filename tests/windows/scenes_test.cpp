@@ -11,7 +11,7 @@
 #include "host/gl_state_watch.h"
 #include "host/scene_runner.h"
 #include "scenes/scenes.h"
-#include "tests/support/gl_disturbance.h"
+#include "test_support/gl_disturbance.h"
 #include "frame_difference.h"
 #include "windows_plugin_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "recording_plugin.h"
 #include "replay/playback/capture_replay.h"
 #include "scenes/scenes.h"
-#include "tests/support/temporary_path.h"
+#include "test_support/temporary_path.h"
 #include "tests/windows/frame_difference.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <regex>
 #include <sstream>
 
-#include "host/png_image.h"
+#include "files/png_image.h"
 #include "replay/report/heat_map.h"
 #include "replay/report/report_page.h"
 #include "replay/tests/game_frames.h"

@@ -1,4 +1,4 @@
-#include "host/task_report_text.h"
+#include "task_report/task_report_text.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
-#include "host/png_image.h"
+#include "files/png_image.h"
 
 #include <png.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "host/output_file.h"
+#include "files/output_file.h"
 
 // Frames are written opaque, as RGB: what a frame leaves undrawn shows black,
 // as on the console, whatever alpha the GL buffer holds.

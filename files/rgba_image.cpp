@@ -1,4 +1,4 @@
-#include "host/rgba_image.h"
+#include "files/rgba_image.h"
 
 #include <cstring>
 
