@@ -6,6 +6,8 @@
 
 #include "dlist/gbi.h"
 #include "dlist/numbers.h"
+#include "dlist/screen_boxes.h"
+#include "host/gl_state_watch.h"
 #include "host/bundled_host.h"
 #include "host/swapped_memory.h"
 #include "replay/playback/picture_readback.h"
@@ -77,6 +79,8 @@ FrameState ReadFrameState(DisplayListStateReader reader, ExpectedGLStateReader e
   glGetIntegerv(GL_VIEWPORT, state.viewport);
   glGetIntegerv(GL_SCISSOR_BOX, state.scissor);
   state.sent = sent;
+  if (sent.viewportBox) ViewportAsGLKeepsIt(sent.viewportBox->data(), state.recordsViewport.emplace().data());
+  state.recordsScissor = sent.scissorBox;
   const GLTransform transform = ReadGLTransform();
   for (size_t i = 0; i < state.vertices.size(); ++i) {
     VertexState& vertex = state.vertices[i];
@@ -160,7 +164,17 @@ void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, B
       (opcode == G_MOVEWORD && gbi_moveword_index(w0) == G_MW_NUMLIGHT)) {
     sent->lightsPending = true;
   }
-  if (opcode == G_SETSCISSOR) sent->scissor = std::array<uint32_t, 2>{w0, w1};
+  const ScreenMapping mapping{plugin.ScreenScale, plugin.PictureStretch, plugin.Picture[0], plugin.Picture[1],
+                              plugin.FrameHeight};
+  auto kept = [](const std::array<int32_t, 4>& box, std::optional<std::array<int32_t, 4>>* held) {
+    if (box[2] >= 0 && box[3] >= 0) *held = box;
+  };
+  if (opcode == G_SETSCISSOR) {
+    sent->scissor = std::array<uint32_t, 2>{w0, w1};
+    std::array<int32_t, 4> box;
+    ScissorBox(mapping, w0, w1, box.data());
+    kept(box, &sent->scissorBox);
+  }
   if (opcode != G_MOVEMEM || gbi_parameter_byte(w0) != G_MV_VIEWPORT) return;
   const uint32_t address = gbi_resolve_segmented(plugin.Segments, w1);
   if (uint64_t{address} + GBI_VP_BYTES > host.Rdram().size() || address % 4) return;
@@ -171,5 +185,8 @@ void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, B
     record[2 * i + 1] = static_cast<int16_t>(word & 0xFFFF);
   }
   sent->viewport = record;
+  std::array<int32_t, 4> box;
+  ViewportBox(mapping, record[0], record[1], record[4], record[5], box.data());
+  kept(box, &sent->viewportBox);
 }
 

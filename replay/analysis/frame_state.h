@@ -34,6 +34,10 @@ struct VertexState {
 struct SentRecords {
   std::optional<std::array<int16_t, 8>> viewport;  // scale x, y, z, 0, translation x, y, z, 0 (quarter pixels)
   std::optional<std::array<uint32_t, 2>> scissor;  // the G_SETSCISSOR words
+  // The window boxes they give, as the plugin hands them to GL under the
+  // screen mapping that stood (dlist/screen_boxes.h); a box of negative size
+  // GL refuses, and the one before stands.
+  std::optional<std::array<int32_t, 4>> viewportBox, scissorBox;
   // A light or the light count was sent since GL's lights were last set:
   // GL takes them with the next lit batch.
   bool lightsPending = true;
@@ -75,6 +79,8 @@ struct FrameState {
   GLHeld gl;
   SentBatch sentToGL;  // each vertex of the batch drawn last, as GL was handed it
   std::optional<ExpectedGLState> expected;  // what the plugin holds GL to, when it exports it
+  // The boxes GL keeps for what the records sent: a viewport clamped as GL clamps it.
+  std::optional<std::array<int32_t, 4>> recordsViewport, recordsScissor;
 };
 
 using ExpectedGLStateReader = void(PLUGIN_CALL*)(ExpectedGLState*);

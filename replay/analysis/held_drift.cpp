@@ -161,14 +161,19 @@ void Batch(const FrameState& state, Lines* out) {
   }
 }
 
+// The viewport and scissor box against what the records sent give; before
+// any was sent in the replay, against what the plugin says it sent.
 void Boxes(const FrameState& state, Lines* out) {
-  auto box = [&](const char* name, const int32_t held[4], const int32_t* expected) {
+  auto box = [&](const char* name, const int32_t held[4], const std::optional<std::array<int32_t, 4>>& records,
+                 const int32_t* sent) {
+    const int32_t* expected = records ? records->data() : sent;
     out->Add(std::string(name) + ": " + BoxText(held),
-             expected && !std::equal(expected, expected + 4, held) ? std::string("the plugin sent ") + BoxText(expected)
-                                                                   : "");
+             expected && !std::equal(expected, expected + 4, held)
+                 ? std::string(records ? "the records give " : "the plugin sent ") + BoxText(expected)
+                 : "");
   };
-  box("viewport", state.viewport, state.expected ? state.expected->Viewport : nullptr);
-  box("scissor box", state.scissor, state.expected ? state.expected->Scissor : nullptr);
+  box("viewport", state.viewport, state.recordsViewport, state.expected ? state.expected->Viewport : nullptr);
+  box("scissor box", state.scissor, state.recordsScissor, state.expected ? state.expected->Scissor : nullptr);
 }
 }  // namespace
 

@@ -744,6 +744,7 @@ TEST_F(FrameDebugger, AgainstEachPlantedFaultMarksTheStateItIsIn) {
       {"light-count", a, "lights: 2 directional", false},
       {"segment-bit", 0, "segments: ", false},
       {"viewport-pixel", 2, "  viewport: x 1 y 0, 640 x 480", true},
+      {"viewport-kept", 2, "  viewport: x 1 y 0, 640 x 480  <- drift: the records give x 0 y 0, 640 x 480", true},
       {"fill-scale", 2, "  colour sent: ", true},
       // The run's thin triangles turn both ways.
       {"cull-face", run, "  GL_CULL_FACE: on", true},

@@ -11,6 +11,7 @@
 //   light-count        the light count one more than the command says
 //   segment-bit        G_MW_SEGMENT's segment number read one bit off
 //   viewport-pixel     the viewport handed to GL one pixel to the right
+//   viewport-kept      the same, and the plugin holds GL to it (GetExpectedGLState)
 //   fill-scale         the fill colour's 5-bit channels scaled by 8/255
 //   depth-lequal       the depth test passes a triangle as near as the one drawn (GL_LEQUAL)
 //   cull-face          back faces culled
@@ -47,6 +48,10 @@ void MoveMemory() {
   if (Planted("viewport-pixel") && index == G_MV_VIEWPORT) {
     const int32_t* v = State.GLExpected.Viewport;
     glViewport(v[0] + 1, v[1], v[2], v[3]);
+  }
+  if (Planted("viewport-kept") && index == G_MV_VIEWPORT) {
+    const int32_t* v = State.GLExpected.Viewport;
+    SendViewport(v[0] + 1, v[1], v[2], v[3]);
   }
 }
 
