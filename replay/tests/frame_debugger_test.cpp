@@ -941,8 +941,8 @@ TEST_F(FrameDebugger, DepthIsJudgedWithTheFunctionGLHoldsAndWhereUntilStops) {
   const std::string faulty = raw + " -p '" VEXTO_FAULTS_PLUGIN_PATH "'";
 
   ASSERT_EQ(RunTool(out, faulty + " --steps -o f.png", lequal).status, 0);
-  const uint8_t* shown = &ReadImage(out / Printed("f-draw-%03u.png", draws.batches[1])).pixels[4 * (240 * 640 + 320)];
-  ASSERT_GT(shown[1], 200);  // green passed
+  const RgbaImage afterGreen = ReadImage(out / Printed("f-draw-%03u.png", draws.batches[1]));
+  ASSERT_GT(afterGreen.pixels[4 * (240 * 640 + 320) + 1], 200);  // green passed
   const ToolRun why = RunTool(out, faulty + " --why 320,240", lequal);
   ASSERT_EQ(why.status, 0) << why.err;
   std::map<uint32_t, std::string> told = verdicts(why.out);
@@ -970,8 +970,7 @@ TEST_F(FrameDebugger, DepthIsJudgedWithTheFunctionGLHoldsAndWhereUntilStops) {
   EXPECT_EQ(told[triangles[0]], "drawn; the pixel shows it") << until.out;
   EXPECT_EQ(told[triangles[1]].rfind("failed the depth test: ", 0), 0u) << until.out;
   EXPECT_NE(until.out.find("# why pixel 320,240 of frame 1 shows 220 30 30"), std::string::npos) << until.out;
-  const uint8_t* stands = &ReadImage(out / "u.png").pixels[4 * (240 * 640 + 320)];
-  EXPECT_GT(stands[0], 200);
+  EXPECT_GT(ReadImage(out / "u.png").pixels[4 * (240 * 640 + 320)], 200);
 }
 
 // A pixel outside the picture is refused, with the picture's size.
