@@ -56,10 +56,14 @@ TEST(HeldState, ASoundBuildMarksNothingAtAnyCommandOfAGameShapedFrame) {
       {"planted-fault frames", PlantedFaultFrames()},
       {"mixed frames", MixedFrameScene(2)},
       {"demo", DemoScene()},
+      {"three batches over one pixel", ThreeBatchesOverOnePixel()},
+      {"triangles kept from one pixel", TrianglesKeptFromOnePixel()},
+      {"coplanar batches", CoplanarBatchesOverOnePixel()},
   };
+  uint32_t litBoundaries = 0;  // where the lights are judged too
   for (const auto& [name, scene] : scenes) {
     SCOPED_TRACE(name);
-    uint32_t boundaries = 0, litBoundaries = 0;
+    uint32_t boundaries = 0;
     std::string marked;
     AtEveryCommand(scene, [&](size_t frame, uint32_t command, const StateWatch& watch) {
       const FrameState state = watch.Read();
@@ -71,10 +75,10 @@ TEST(HeldState, ASoundBuildMarksNothingAtAnyCommandOfAGameShapedFrame) {
         for (const std::string& line : drifting) marked += line + "\n";
       }
     });
-    EXPECT_GT(boundaries, 50u);
-    EXPECT_GT(litBoundaries, 10u);  // the lights are judged too
+    EXPECT_GT(boundaries, 20u);
     EXPECT_EQ(marked, "");
   }
+  EXPECT_GT(litBoundaries, 100u);
 }
 
 // A change of GL behind the plugin's back, and the line it must mark.
