@@ -1,9 +1,11 @@
 #include "files/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -21,6 +23,44 @@ int WriteAndClose(std::FILE* stream, const std::function<bool(std::FILE*)>& writ
   int failure = written ? 0 : (errno ? errno : EIO);
   if (std::fclose(stream) != 0 && !failure) failure = errno ? errno : EIO;
   return failure;
+}
+
+// The temporary files being written, each in a slot of its own (writers run
+// on several threads), for a signal handler to remove; a slot whose flag is
+// clear is free.
+struct PartialFile {
+  std::atomic<bool> used{false};
+  char path[PATH_MAX];
+};
+PartialFile PartialFiles[256];
+
+PartialFile* HoldPartial(const std::string& path) {
+  if (path.size() >= PATH_MAX) return nullptr;
+  for (PartialFile& slot : PartialFiles) {
+    bool expected = false;
+    if (!slot.used.load() && slot.used.compare_exchange_strong(expected, true)) {
+      std::memcpy(slot.path, path.c_str(), path.size() + 1);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      return &slot;
+    }
+  }
+  return nullptr;
+}
+
+void ReleasePartial(PartialFile* slot) {
+  if (slot) slot->used.store(false);
+}
+
+// A slot's path is whole before its file is made, as it is kept past its
+// rename or removal: unlinking a name that no longer exists does nothing.
+void RemovePartialsAndEnd(int signal) {
+  for (PartialFile& slot : PartialFiles) {
+    if (slot.used.load()) unlink(slot.path);
+  }
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigaction(signal, &standard, nullptr);
+  raise(signal);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -52,14 +92,19 @@ bool WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*
   const std::filesystem::path name = std::filesystem::path(target).filename();
   std::string temporary;
   int descriptor = -1;
+  PartialFile* held = nullptr;
   for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
     temporary = FolderOf(target) + "/." + name.string() + "." + std::to_string(getpid()) + "-" +
                 std::to_string(attempt) + ".part";
+    ReleasePartial(held);
+    held = HoldPartial(temporary);
     descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0 && errno != EEXIST) break;
   }
   if (descriptor < 0) {
-    *error = SystemReason(errno);
+    const int reason = errno;
+    ReleasePartial(held);
+    *error = SystemReason(reason);
     return false;
   }
   if (exists) fchmod(descriptor, existing.st_mode & 07777);
@@ -71,7 +116,20 @@ bool WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*
     unlink(temporary.c_str());
     *error = SystemReason(failure);
   }
+  ReleasePartial(held);
   return !failure;
+}
+
+void RemovePartialFilesOnInterrupt() {
+  struct sigaction removal {};
+  removal.sa_handler = RemovePartialsAndEnd;
+  sigemptyset(&removal.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&removal.sa_mask, signal);
+  // A signal the process was started ignoring stays ignored.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) sigaction(signal, &removal, nullptr);
+  }
 }
 
 bool PrepareFolderOf(const std::string& path, std::string* error) {

@@ -16,3 +16,8 @@ bool WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*
 // does, and checks that new files can be made in it; a path that names a
 // device or a pipe needs neither.
 bool PrepareFolderOf(const std::string& path, std::string* error);
+
+// From now on an interrupt, a hang-up, a termination or a broken pipe
+// first removes the files being written, which are not yet whole, and then
+// ends the process as the signal would have.
+void RemovePartialFilesOnInterrupt();

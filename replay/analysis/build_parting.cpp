@@ -6,6 +6,7 @@
 
 #include "task_report/task_report_text.h"
 #include "replay/analysis/frame_state.h"
+#include "replay/inputs/printable_text.h"
 #include "replay/outputs/command_text.h"
 
 namespace {
@@ -34,20 +35,34 @@ std::string TaskLines(const char* whose, const TaskReport* reports, size_t count
 }
 }  // namespace
 
-std::string WalkParting(const std::vector<TracedCommand>& ours, const std::vector<TaskReport>& ourTasks,
-                        const PeerWalk& theirs) {
+WalkComparison CompareWalks(const std::vector<TracedCommand>& ours, const std::vector<TaskReport>& ourTasks,
+                            const PeerWalk& theirs) {
   const size_t kept = std::min<size_t>(theirs.commands, PeerWalk::Kept);
   size_t first = 0;
   while (first < ours.size() && first < kept && ours[first].address == theirs.walked[first].address &&
          ours[first].w0 == theirs.walked[first].w0 && ours[first].w1 == theirs.walked[first].w1) {
     ++first;
   }
+  const size_t keptTasks = std::min<size_t>(theirs.tasks, PeerWalk::KeptTasks);
   const bool tasksDiffer =
       ourTasks.size() != theirs.tasks ||
-      !std::equal(ourTasks.begin(), ourTasks.end(), theirs.taskReports, [](const TaskReport& a, const TaskReport& b) {
-        return a.Ending == b.Ending && a.CommandsRun == b.CommandsRun;
-      });
-  if (first == ours.size() && ours.size() == theirs.commands && !tasksDiffer) return {};
+      !std::equal(ourTasks.begin(), ourTasks.begin() + static_cast<std::ptrdiff_t>(keptTasks), theirs.taskReports,
+                  [](const TaskReport& a, const TaskReport& b) {
+                    return a.Ending == b.Ending && a.CommandsRun == b.CommandsRun;
+                  });
+  const bool commandsAgree = first == ours.size() || (first == kept && kept < theirs.commands);
+  if (commandsAgree && ours.size() == theirs.commands && !tasksDiffer) {
+    std::string uncompared;
+    if (kept < theirs.commands) {
+      uncompared = "the commands past the first " + Grouped(kept) + " of the frame's " + Grouped(theirs.commands) +
+                   " were counted, not compared";
+    }
+    if (keptTasks < theirs.tasks) {
+      uncompared += std::string(uncompared.empty() ? "" : "; ") + "how the tasks past the first " + Grouped(keptTasks) +
+                    " of the frame's " + Grouped(theirs.tasks) + " ended was counted, not compared";
+    }
+    return {{}, uncompared};
+  }
   const uint32_t number = static_cast<uint32_t>(first + 1);
   std::string text = "  the builds' walks part at command " + std::to_string(number) + ": this build's is ";
   text += first < ours.size() ? CommandText(number, ours[first].address, ours[first].w0, ours[first].w1)
@@ -61,8 +76,9 @@ std::string WalkParting(const std::vector<TracedCommand>& ours, const std::vecto
   }
   text += "\n  this build walked " + std::to_string(ours.size()) + " commands, the other " +
           std::to_string(theirs.commands) + "\n";
-  return text + TaskLines("this build's", ourTasks.data(), ourTasks.size()) +
-         TaskLines("the other build's", theirs.taskReports, std::min(theirs.tasks, PeerWalk::KeptTasks));
+  return {text + TaskLines("this build's", ourTasks.data(), ourTasks.size()) +
+              TaskLines("the other build's", theirs.taskReports, keptTasks),
+          {}};
 }
 
 bool MarkDifferingPixels(const RgbaImage& ours, const RgbaImage& theirs, int tolerance, std::vector<bool>* marked) {

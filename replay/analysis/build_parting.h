@@ -20,12 +20,18 @@
 // none, from a replay that failed) differ everywhere.
 bool MarkDifferingPixels(const RgbaImage& ours, const RgbaImage& theirs, int tolerance, std::vector<bool>* marked);
 
-// Where the commands this build walked in a frame (and its tasks' ends)
-// part from those the other build walked: a line for the first command at
-// which they differ, and one for each task of either build that ended
-// otherwise than by its list when they do; empty when the walks agree.
-std::string WalkParting(const std::vector<TracedCommand>& ours, const std::vector<TaskReport>& ourTasks,
-                        const PeerWalk& theirs);
+// How the commands this build walked in a frame (and its tasks' ends)
+// compare with those the other build walked. parting: a line for the first
+// command at which they differ, and one for each task of either build that
+// ended otherwise than by its list when they do; empty when the walks agree.
+// uncompared: what of an agreeing walk lay past what the other build keeps
+// (PeerWalk::Kept commands, KeptTasks tasks' ends), so was not compared;
+// empty when all was.
+struct WalkComparison {
+  std::string parting, uncompared;
+};
+WalkComparison CompareWalks(const std::vector<TracedCommand>& ours, const std::vector<TaskReport>& ourTasks,
+                            const PeerWalk& theirs);
 
 struct Parting {
   Draw draw;

@@ -1,6 +1,9 @@
 #include "replay/playback/replay.h"
 
 #include <GL/gl.h>
+#include <sys/wait.h>
+#include <cerrno>
+#include <unistd.h>
 
 #include "host/bundled_host.h"
 #include "host/scene_runner.h"
@@ -44,6 +47,39 @@ bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* e
   if (host.Load(pluginPath)) return true;
   *error = "cannot load the plugin " + pluginPath + ": " + host.Error();
   return false;
+}
+
+std::string PluginLoadFailure(const std::string& pluginPath) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    BundledHost host;
+    std::string error;
+    if (!LoadPlugin(host, pluginPath, &error)) {
+      for (size_t sent = 0; sent < error.size();) {
+        const ssize_t wrote = write(pipeEnds[1], error.data() + sent, error.size() - sent);
+        if (wrote <= 0) break;
+        sent += static_cast<size_t>(wrote);
+      }
+    }
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string failure;
+  char buffer[4096];
+  for (ssize_t got; child > 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+    if (got > 0) failure.append(buffer, static_cast<size_t>(got));
+    else if (errno != EINTR) break;
+  }
+  close(pipeEnds[0]);
+  if (child > 0) {
+    int status;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  return failure;
 }
 
 namespace {

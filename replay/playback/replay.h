@@ -49,6 +49,10 @@ enum class ReplayResult { Done, Stopped, PluginFailed };
 
 // Loads the plugin into the host; false, with error set, when it cannot.
 bool LoadPlugin(BundledHost& host, const std::string& pluginPath, std::string* error);
+// Why the plugin cannot be loaded, as LoadPlugin says it, found by loading
+// it in a child process, so that this one has loaded none yet and can still
+// start a second replay; empty when it loads.
+std::string PluginLoadFailure(const std::string& pluginPath);
 // Points the plugin's messages at hooks.message and hands the host to
 // hooks.pluginLoaded, when it is set.
 void TellPluginLoaded(BundledHost& host, const ReplayHooks& hooks);

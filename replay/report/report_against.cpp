@@ -27,7 +27,9 @@ bool ReportAgainst::FrameEnds(size_t frame, const RgbaImage& image, const std::f
   const int tolerance = finder.tolerance;
   const std::optional<Parting>& parting = finder.parting;
   const RgbaImage theirs = peer.Picture();
-  summary->walks = WalkParting(commands, tasks, *peer.walk);
+  const WalkComparison walks = CompareWalks(commands, tasks, *peer.walk);
+  summary->walks = walks.parting;
+  summary->walksUncompared = walks.uncompared;
   peer.Release();
   std::vector<bool> marked;
   const RgbaImage heatMap = DifferenceHeatMap(image, theirs, tolerance, &marked);

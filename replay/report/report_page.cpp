@@ -44,7 +44,10 @@ std::string AgainstText(const AgainstSummary& against) {
   std::string walks = against.walks;
   while (walks.find("\n  ") != std::string::npos) walks.replace(walks.find("\n  "), 3, "; ");
   if (!walks.empty()) walks = (walks.substr(2, walks.size() - 3));
-  if (!against.differing) return "the other build draws the same" + (walks.empty() ? "" : ", yet " + walks);
+  if (walks.empty()) walks = against.walksUncompared;
+  if (!against.differing) {
+    return "the other build draws the same" + (walks.empty() ? "" : (against.walks.empty() ? "; " : ", yet ") + walks);
+  }
   std::string text = "the other build's: " + DifferenceText(against.differing, against.share, against.worstChannel);
   if (against.parted) {
     text += "; they part at draw " + std::to_string(against.draw.number) +

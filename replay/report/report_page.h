@@ -35,7 +35,8 @@ struct AgainstSummary {
   bool theirsMissing = false;
   std::string oursThere, theirsThere, heatMapThere;
   std::string ourState, theirState;
-  std::string walks;  // where the commands the builds walked part, as WalkParting gives it
+  std::string walks;  // where the commands the builds walked part, as CompareWalks gives it
+  std::string walksUncompared;  // what of agreeing walks was not compared
 };
 
 struct FrameSummary {

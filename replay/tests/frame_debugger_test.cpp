@@ -226,6 +226,52 @@ TEST_F(FrameDebugger, AgainstABuildWithOneHandlerAlteredNamesItsFirstDraw) {
   EXPECT_EQ(broken.status, 4);
   EXPECT_NE(broken.err.find("/nowhere/plugin.so"), std::string::npos) << broken.err;
 }
+
+// A build compared with itself never differs, on any input the tests have
+// and on a frame of hundreds of tasks: the first frame of a trimmed capture
+// holds every task before the range. Where the other build's walk is kept
+// only in part, the comparison says what it only counted.
+TEST_F(FrameDebugger, AnIdenticalBuildNeverDiffers) {
+  const fs::path out = dir_ / "identical";
+  fs::create_directories(out);
+  std::vector<std::pair<std::string, std::string>> inputs = {  // a name, the arguments
+      {"game capture", "'" + (dir_ / "game.vxcap").string() + "'"},
+      {"image", rawArguments_},
+      {"demo scene", "'" VEXTO_DEMO_SCENE "'"}};
+  // The library's scenes as captures, and a long run of game frames.
+  std::vector<Scene> scenes = LibraryScenes();
+  scenes.push_back(GameFrameScene(101));
+  for (const Scene& scene : scenes) {
+    const bool longRun = &scene == &scenes.back();
+    const fs::path capture = out / (longRun ? "long.vxcap" : scene.name + ".vxcap");
+    setenv("VEXTO_CAPTURE", capture.c_str(), 1);
+    std::string error;
+    const ReplayResult result = ReplayScene(scene, VEXTO_PLUGIN_PATH, ReplayHooks{}, &error);
+    unsetenv("VEXTO_CAPTURE");
+    ASSERT_EQ(result, ReplayResult::Done) << error;
+    if (!longRun) inputs.push_back({scene.name, "'" + capture.string() + "'"});
+  }
+  const ToolRun trim = RunTool(out, "long.vxcap --frames 101 --write-capture trimmed.vxcap");
+  ASSERT_EQ(trim.status, 0) << trim.err;
+  inputs.push_back({"trimmed capture", "trimmed.vxcap"});
+  for (const auto& [name, arguments] : inputs) {
+    SCOPED_TRACE(name);
+    const ToolRun run = RunTool(out, arguments + " --against '" VEXTO_PLUGIN_PATH "' -o 'f-%d.png'");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("part"), std::string::npos) << run.out;
+    if (name == "trimmed capture") {
+      EXPECT_EQ(run.out, "frame 1: 0 pixels differ from " VEXTO_PLUGIN_PATH "\n  how the tasks past the first 64 of "
+                         "the frame's 101 ended was counted, not compared\n");
+    } else {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  const ToolRun report = RunTool(out, "trimmed.vxcap --against '" VEXTO_PLUGIN_PATH "' --report rep");
+  EXPECT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(report.out.find("0 differ"), std::string::npos) << report.out;
+  EXPECT_EQ(ReadFile(out / "rep" / "index.html").find("walks part"), std::string::npos);
+  fs::remove_all(out);
+}
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -155,5 +156,75 @@ TEST_F(OwnFiles, APluginNamedWithoutAFolderIsTheFileInTheCurrentFolder) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir / "bare-1.png"));
   EXPECT_EQ(run.err.find("cannot open shared object"), std::string::npos) << run.err;
+}
+// A run whose standard output cannot be written has failed, whatever it
+// did: exit 3 and one message, or the status alone where stderr fails too.
+TEST_F(OwnFiles, AFailedWriteToAStreamIsAnOutputFailure) {
+  const char* const modes[] = {"two.vxcap --hash",       "two.vxcap --list",         "two.vxcap --state 1:2",
+                               "two.vxcap --why 1,1",     "two.vxcap --pixel 1,1",    "two.vxcap --info",
+                               "--help",                  "--version",                "--write-capture --help",
+                               "two.scene -f 1 --expect 'ref-%03d.png' -o 'a-%d.png'"};
+  for (const char* mode : modes) {
+    SCOPED_TRACE(mode);
+    const ToolRun full = RunTool(dir, "--plugin plugin.so " + std::string(mode) + " >/dev/full");
+    EXPECT_EQ(full.status, 3) << full.err;
+    EXPECT_EQ(full.err.rfind("vexto-replay: cannot write standard output"), 0u) << full.err;
+    EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 1) << full.err;
+    const ToolRun both = RunTool(dir, "--plugin plugin.so " + std::string(mode) + " >/dev/full 2>/dev/full");
+    EXPECT_EQ(both.status, 3);
+  }
+  // What is told on stderr alone: an unknown option, a plugin's messages.
+  EXPECT_EQ(RunTool(dir, "two.scene --bogus 2>/dev/full").status, 3);
+  const ToolRun sound = RunTool(dir, "two.vxcap --plugin plugin.so --hash");
+  EXPECT_EQ(sound.status, 0) << sound.err;
+  EXPECT_EQ(sound.err, "");
+}
+
+// Help is help in every mode and wherever it stands, and writes nothing.
+TEST_F(OwnFiles, HelpIsHelpInEveryMode) {
+  struct Case {
+    const char* arguments;
+    const char* usage;  // the first line
+  };
+  const Case cases[] = {
+      {"--help", "Usage: vexto-replay [OPTIONS] SCENE\n"},
+      {"two.scene -o --help", "Usage: vexto-replay [OPTIONS] SCENE\n"},
+      {"two.vxcap --info --help", "Usage: vexto-replay --info "},
+      {"two.vxcap --write-capture --help", "Usage: vexto-replay --write-capture OUT "},
+      {"two.vxcap -f 1 --write-capture -h", "Usage: vexto-replay --write-capture OUT "},
+      {"--write-capture=--help two.vxcap", "Usage: vexto-replay --write-capture OUT "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const auto before = Contents(dir);
+    const ToolRun run = RunTool(dir, c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind(c.usage, 0), 0u) << run.out.substr(0, 200);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Contents(dir), before);
+  }
+  const ToolRun nameless = RunTool(dir, "two.vxcap -f 1 --write-capture ''");
+  EXPECT_EQ(nameless.status, 2);
+  EXPECT_EQ(nameless.err, "vexto-replay: --write-capture expects the capture to write\n");
+}
+
+// A plugin that cannot be loaded, this one or the other build, fails the
+// run before any frame is drawn or written.
+TEST_F(OwnFiles, APluginThatCannotLoadFailsBeforeAnyWork) {
+  std::ofstream(dir / "broken.so") << "not a library\n";
+  const std::pair<const char*, const char*> plugins[] = {  // the options, the plugin that fails
+      {"--against nothere.so", "nothere.so"},
+      {"--against broken.so", "broken.so"},
+      {"--plugin nothere.so", "nothere.so"},
+      {"--plugin broken.so --against altered.so", "broken.so"}};
+  for (const auto& [options, failing] : plugins) {
+    SCOPED_TRACE(options);
+    const auto before = Contents(dir);
+    const ToolRun run = RunTool(dir, "two.scene " + std::string(options) + " -o 'b-%d.png' --steps");
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_EQ(run.err.rfind("vexto-replay: cannot load the plugin " + std::string(failing) + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Contents(dir), before);
+  }
 }
 }  // namespace

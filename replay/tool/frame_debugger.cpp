@@ -255,9 +255,15 @@ struct BuildComparison {
       return;
     }
     const FrameComparison whole = CompareFrames(image, peer.Picture(), tolerance);
-    const std::string walks = WalkParting(commands, tasks, *peer.walk);
+    const WalkComparison walks = CompareWalks(commands, tasks, *peer.walk);
     peer.Release();
-    if (whole.differing || !walks.empty()) ReportParting(frame, whole.differing, walks);
+    // A walk compared in part says so, and is no difference.
+    const std::string uncompared = walks.uncompared.empty() ? "" : "  " + walks.uncompared + "\n";
+    if (whole.differing || !walks.parting.empty()) {
+      ReportParting(frame, whole.differing, walks.parting.empty() ? uncompared : walks.parting);
+    } else if (!uncompared.empty()) {
+      std::printf("frame %zu: 0 pixels differ from %s\n%s", frame + 1, against.c_str(), uncompared.c_str());
+    }
     finder.parting.reset();
   }
 

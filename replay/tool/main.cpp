@@ -4,9 +4,12 @@
 // This file only chooses the mode; each mode has a file of its own.
 #include <malloc.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "files/output_file.h"
 #include "interface/version.h"
 #include "replay/tool/modes.h"
 #include "replay/tool/options.h"
@@ -37,7 +40,7 @@ std::string Synopsis(const ModeUsage* const* modes, size_t count) {
 
 void PrintHelp(const Options& options) {
   const ModeUsage* const all[] = {&ReplayUsage, &InfoUsage, &WriteCaptureUsage};
-  const ModeUsage* chosen = options.info ? &InfoUsage : !options.writeCapture.empty() ? &WriteCaptureUsage : nullptr;
+  const ModeUsage* chosen = options.info ? &InfoUsage : options.writeCaptureMode ? &WriteCaptureUsage : nullptr;
   std::string text;
   if (chosen) {
     text = Synopsis(&chosen, 1) + "\n" + chosen->options + chosen->shared;
@@ -48,13 +51,8 @@ void PrintHelp(const Options& options) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Frames and their PNG copies, 1 MiB and more, come from the system and go
-  // back to it when freed: glibc would otherwise keep each one freed by a
-  // writer thread in that thread's own heap, a frame or two for every core.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  Options options;
-  if (std::string failure = ParseOptions(argc, argv, &options); !failure.empty()) return Fail(BadInput, failure);
+namespace {
+int RunMode(const Options& options) {
   if (options.help) {
     PrintHelp(options);
     return Success;
@@ -64,6 +62,32 @@ int main(int argc, char** argv) {
     return Success;
   }
   if (options.info) return RunInfo(options);
-  if (!options.writeCapture.empty()) return RunWriteCapture(options);
+  if (options.writeCaptureMode) return RunWriteCapture(options);
   return RunReplay(options);
+}
+
+// What was printed must have been written: a full disk or a closed stream
+// turns any run into an output failure, told on stderr while stderr works.
+int StreamsWritten(int code) {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int reason = errno;
+    Fail(OutputFailure, std::string("cannot write standard output") + (reason ? ": " + std::string(std::strerror(reason)) : ""));
+    return OutputFailure;
+  }
+  return std::fflush(stderr) != 0 || std::ferror(stderr) ? int{OutputFailure} : code;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Frames and their PNG copies, 1 MiB and more, come from the system and go
+  // back to it when freed: glibc would otherwise keep each one freed by a
+  // writer thread in that thread's own heap, a frame or two for every core.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  RemovePartialFilesOnInterrupt();
+  Options options;
+  if (std::string failure = ParseOptions(argc, argv, &options); !failure.empty()) {
+    return StreamsWritten(Fail(BadInput, failure));
+  }
+  return StreamsWritten(RunMode(options));
 }

@@ -26,6 +26,66 @@ std::optional<uint32_t> ParseNumber(const std::string& text) {
   return value;
 }
 
+namespace {
+// An option and what it sets: a flag, a text or a number.
+struct OptionRule {
+  const char* shortName;  // or null
+  const char* name;
+  bool Options::*flag;
+  std::string Options::*text;
+  std::optional<uint32_t> Options::*number;
+};
+constexpr OptionRule Flag(const char* shortName, const char* name, bool Options::*flag) {
+  return {shortName, name, flag, nullptr, nullptr};
+}
+constexpr OptionRule Text(const char* shortName, const char* name, std::string Options::*text) {
+  return {shortName, name, nullptr, text, nullptr};
+}
+constexpr OptionRule Number(const char* shortName, const char* name, std::optional<uint32_t> Options::*number) {
+  return {shortName, name, nullptr, nullptr, number};
+}
+constexpr OptionRule Rules[] = {
+    Flag("-h", "--help", &Options::help),
+    Flag(nullptr, "--version", &Options::version),
+    Flag(nullptr, "--info", &Options::info),
+    Text(nullptr, "--write-capture", &Options::writeCapture),
+    Text(nullptr, "--size", &Options::size),
+    Flag("-l", "--list", &Options::list),
+    Text("-o", "--output", &Options::output),
+    Text("-f", "--frames", &Options::frames),
+    Text("-s", "--contact-sheet", &Options::contactSheet),
+    Text("-p", "--plugin", &Options::plugin),
+    Text("-e", "--expect", &Options::expect),
+    Number("-t", "--tolerance", &Options::tolerance),
+    Text(nullptr, "--report", &Options::report),
+    Text(nullptr, "--raw", &Options::raw),
+    Number(nullptr, "--start", &Options::start),
+    Number(nullptr, "--vi-width", &Options::viWidth),
+};
+
+const OptionRule* RuleOf(const std::string& arg) {
+  for (const OptionRule& rule : Rules) {
+    if (arg == rule.name || (rule.shortName && arg == rule.shortName)) {
+      return &rule;
+    }
+  }
+  return nullptr;
+}
+
+bool IsHelp(const std::string& arg) { return arg == "-h" || arg == "--help"; }
+
+std::string CheckSize(Options* options) {
+  const size_t x = options->size.find('x');
+  const uint32_t width = ParseNumber(options->size.substr(0, x)).value_or(0);
+  const uint32_t height = x == std::string::npos ? 0 : ParseNumber(options->size.substr(x + 1)).value_or(0);
+  options->window = {width, height};
+  if (FitsAReplayWindow(width, height)) return {};
+  return "expected --size as WIDTHxHEIGHT, each from 1 to " + std::to_string(LargestWindowSide) + " and at most " +
+         Grouped(LargestWindowPixels) + " pixels (" + std::to_string(LargestWindowWidth) + " x " +
+         std::to_string(LargestWindowHeight) + "), such as 1920x1080, found '" + options->size + "'";
+}
+}  // namespace
+
 std::string ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -36,62 +96,33 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
       value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
     }
+    // Help is help wherever it stands, as the value of an option too: the
+    // option still chooses its mode's help.
     auto take = [&](std::string* into) -> std::string {
       if (!inlineValue) {
         if (i + 1 >= argc) return "option " + arg + " expects a value";
         value = argv[++i];
       }
+      if (IsHelp(value)) options->help = true;
       *into = value;
       return {};
     };
-    auto takeNumber = [&](std::optional<uint32_t>* into) -> std::string {
-      std::string text;
-      if (std::string failure = take(&text); !failure.empty()) return failure;
-      *into = ParseNumber(text);
-      return *into ? std::string() : "option " + arg + " expects a number, found '" + text + "'";
-    };
     std::string failure;
-    if (arg == "-h" || arg == "--help") {
-      options->help = true;
-    } else if (arg == "--version") {
-      options->version = true;
-    } else if (arg == "--write-capture") {
-      failure = take(&options->writeCapture);
-    } else if (arg == "--info") {
-      options->info = true;
-    } else if (arg == "--size") {
-      failure = take(&options->size);
-      const size_t x = options->size.find('x');
-      const uint32_t width = ParseNumber(options->size.substr(0, x)).value_or(0);
-      const uint32_t height = x == std::string::npos ? 0 : ParseNumber(options->size.substr(x + 1)).value_or(0);
-      if (failure.empty() && !FitsAReplayWindow(width, height)) {
-        failure = "expected --size as WIDTHxHEIGHT, each from 1 to " + std::to_string(LargestWindowSide) +
-                  " and at most " + Grouped(LargestWindowPixels) + " pixels (" + std::to_string(LargestWindowWidth) +
-                  " x " + std::to_string(LargestWindowHeight) + "), such as 1920x1080, found '" + options->size + "'";
+    if (arg == "--write-capture") options->writeCaptureMode = true;
+    if (const OptionRule* rule = RuleOf(arg)) {
+      if (rule->flag) {
+        options->*rule->flag = true;
+      } else if (rule->text) {
+        failure = take(&(options->*rule->text));
+        if (failure.empty() && !options->help && rule->text == &Options::size) failure = CheckSize(options);
+      } else {
+        std::string text;
+        failure = take(&text);
+        options->*rule->number = ParseNumber(text);
+        if (failure.empty() && !options->help && !(options->*rule->number)) {
+          failure = "option " + arg + " expects a number, found '" + text + "'";
+        }
       }
-      options->window = {width, height};
-    } else if (arg == "-l" || arg == "--list") {
-      options->list = true;
-    } else if (arg == "-o" || arg == "--output") {
-      failure = take(&options->output);
-    } else if (arg == "-f" || arg == "--frames") {
-      failure = take(&options->frames);
-    } else if (arg == "-s" || arg == "--contact-sheet") {
-      failure = take(&options->contactSheet);
-    } else if (arg == "-p" || arg == "--plugin") {
-      failure = take(&options->plugin);
-    } else if (arg == "-e" || arg == "--expect") {
-      failure = take(&options->expect);
-    } else if (arg == "-t" || arg == "--tolerance") {
-      failure = takeNumber(&options->tolerance);
-    } else if (arg == "--report") {
-      failure = take(&options->report);
-    } else if (arg == "--raw") {
-      failure = take(&options->raw);
-    } else if (arg == "--start") {
-      failure = takeNumber(&options->start);
-    } else if (arg == "--vi-width") {
-      failure = takeNumber(&options->viWidth);
     } else if (ParseFrameDebugOption(arg, take, &options->debug, &failure)) {
     } else if (arg.size() > 1 && arg[0] == '-') {
       failure = "unknown option " + arg;
@@ -100,9 +131,10 @@ std::string ParseOptions(int argc, char** argv, Options* options) {
     } else {
       options->input = arg;
     }
-    if (!failure.empty()) return failure;
+    if (!failure.empty() && !options->help) return failure;
   }
   if (options->help || options->version) return {};
+  if (options->writeCaptureMode && options->writeCapture.empty()) return "--write-capture expects the capture to write";
   if (!options->raw.empty() && !options->input.empty()) {
     return "expected a scene file or --raw IMAGE, not both: found '" + options->input + "' and --raw " + options->raw;
   }

@@ -29,6 +29,7 @@ struct Options {
   std::optional<uint32_t> tolerance;
   std::string size;
   std::string writeCapture;
+  bool writeCaptureMode = false;  // --write-capture was given, with a name or not
   WindowSize window;
   bool list = false;
   FrameDebugOptions debug;

@@ -240,6 +240,12 @@ int RunReplay(const Options& options) {
     }
   }
 
+  // A plugin that cannot be loaded fails the run before any work.
+  for (const std::string& plugin : {options.plugin.empty() ? DefaultPlugin() : options.plugin, options.debug.against}) {
+    if (plugin.empty()) continue;
+    if (std::string failure = PluginLoadFailure(plugin); !failure.empty()) return Fail(PluginFailure, failure);
+  }
+
   // Nothing is written, not even a folder, where an output would be a file
   // this replay reads.
   ReadFiles reads = FilesRead(options);

@@ -8,7 +8,7 @@
 bool LoadToolInput(const Options& options, ToolInput* input, int* exitCode) {
   const char* captureOption = options.info                   ? "--info"
                               : !options.size.empty()         ? "--size"
-                              : !options.writeCapture.empty() ? "--write-capture"
+                              : options.writeCaptureMode     ? "--write-capture"
                                                               : nullptr;
   std::string error, warning;
   std::vector<std::string> sceneWarnings;
