@@ -53,8 +53,11 @@ void EndTask(TaskEnding ending, uint32_t address, uint32_t commandsRun, uint32_t
 }
 
 // Two instances: with a trace, and without, where nothing is tested for it.
+// Each a function of its own, never inlined, so that the code around a call
+// cannot move its loop; the loop starts a 64-byte block of its own
+// (CMakeLists.txt), and scripts/fetch-loop-place.py finds it by the name.
 template <bool Traced>
-void RunCommands() {
+[[gnu::noinline]] void RunCommands() {
   for (;;) {
     const uint32_t pc = ProgramCounter();
     if (uint64_t{pc} + 8 > State.FetchLimit) break;

@@ -9,24 +9,29 @@
 #   scripts/bench-variants.sh FILE.patch...    any patches
 # A loop of a few nanoseconds a command moves by more than a guard costs when
 # its code merely lands at other addresses, so every variant is built in
-# three layouts (functions aligned to 16, 32 and 64 bytes) and all builds run
-# in turn, round after round. Printed: the median time per task over layouts
-# and rounds with its range and its ratio to this tree, and the instructions
-# per task that callgrind counts (layout 16), and the median of the task's
-# time over the floor loop's in the same run (x floor).
-# BENCH_FILTER picks the benchmarks, BENCH_ROUNDS the rounds (default 3).
+# six layouts (functions aligned to 16, 32 and 64 bytes; in two shuffled
+# orders, each function a section of its own, shuffled by lld with seeds 1
+# and 2; and a Release build, -O3) and all builds run in turn, round after
+# round. Printed: the
+# fetch loop's place in each build (scripts/fetch-loop-place.py), the median
+# time per task over layouts and rounds with its range and its ratio to this
+# tree, and the instructions per task that callgrind counts (layout 16), and
+# the median of the task's time over the floor loop's in the same run (x
+# floor), with each layout's own under NoHandlerCommands.
+# BENCH_FILTER picks the benchmarks, BENCH_ROUNDS the rounds (default 3),
+# BENCH_LAYOUTS the layouts (default "16 32 64 shuffle-1 shuffle-2 release").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${BUILD_DIR:-build}-variants
 filter=${BENCH_FILTER:-'^Interpreter/(NoHandlerCommands/4096|NestedDisplayLists/512|UnlitTriangles/run:16|LitTriangles/run:32|MixedFrame)/'}
 rounds=${BENCH_ROUNDS:-3}
-layouts=(16 32 64)
+read -r -a layouts <<<"${BENCH_LAYOUTS:-16 32 64 shuffle-1 shuffle-2 release}"
 
 # Files of the core that have moved, as today's path and the one before.
 core_moves=(interface/plugin_interface.h:plugin/plugin_interface.h interface/window_system.h:output/window_system.h
             plugin/command_table.cpp:dlist/command_table.cpp)
 
-scripts/install-deps.sh patch python3 valgrind
+scripts/install-deps.sh patch python3 valgrind lld
 [ $# -gt 0 ] || set -- benchmarks/variants/*.patch
 names=(this-tree)
 for variant in "$@"; do
@@ -66,9 +71,22 @@ for name in "${names[@]}"; do
   fi
   index=$((index + 1))
   for layout in "${layouts[@]}"; do
-    cmake -S "$source_dir" -B "$root/$name/build-$layout" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DVEXTO_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS="-falign-functions=$layout" >/dev/null
+    case $layout in
+      shuffle-*) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-ffunction-sections
+                        "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -Wl,--shuffle-sections=*=${layout#shuffle-}") ;;
+      release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+      *) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=-falign-functions=$layout") ;;
+    esac
+    cmake -S "$source_dir" -B "$root/$name/build-$layout" -DVEXTO_BUILD_TESTS=OFF "${flags[@]}" >/dev/null
     cmake --build "$root/$name/build-$layout" -j8 --target interpreter_benchmark >/dev/null
+  done
+done
+
+echo "The fetch loop's place:"
+for name in "${names[@]}"; do
+  for layout in "${layouts[@]}"; do
+    scripts/fetch-loop-place.py "$root/$name/build-$layout/benchmarks/interpreter_benchmark" |
+      while IFS= read -r line; do printf '%-28s %-10s %s\n' "$name" "$layout" "${line#*: }"; done
   done
 done
 
@@ -128,4 +146,10 @@ for benchmark, by_name in times.items():
     print(f"{'':36}" + "".join(f"{count:>27.0f} {count / counts[0]:.2f}" for count in counts))
     print(f"{'':36}" + "".join(f"{f'x {statistics.median(v):.2f} [{min(v):.2f}-{max(v):.2f}]':>32}"
                                for v in (floors[benchmark][name] for name in names)))
+    if benchmark.startswith("Interpreter/NoHandlerCommands"):
+        # Each layout's rounds, which the layouts' order fills in turn.
+        for i, layout in enumerate(layouts):
+            print(f"{'  layout ' + layout:36}" + "".join(
+                f"{', '.join(f'{x:.2f}' for x in floors[benchmark][name][i * rounds:(i + 1) * rounds]):>32}"
+                for name in names))
 PYTHON

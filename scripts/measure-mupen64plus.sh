@@ -1,56 +1,125 @@
 #!/usr/bin/env bash
-# Measures what Vexto's OpenGL costs per frame inside mupen64plus: the
-# emulator's wall time running the bench ROM (every frame about 1,400
-# commands and 1,300 lit and vertex-coloured triangles) with the plugin,
-# minus the same with the interrupt-only plugin. Each is timed at two frame
-# counts and the difference taken, so that start-up and shut-down cancel;
-# the fastest of a few runs counts. The plugin is timed with capture off and
-# with capture on (VEXTO_CAPTURE), and the size of a 600-frame capture is
-# given.
+# Measures what Vexto's OpenGL costs per frame inside mupen64plus, where
+# players play: in a window (an Xvfb server started once on an explicit
+# display, SDL's x11 driver, GLX), where every frame is drawn and presented
+# before the next. The bench ROM (every frame about 1,400 commands and 1,300
+# lit and vertex-coloured triangles) runs with the plugin, with the plugin
+# and capture on (VEXTO_CAPTURE), and with the interrupt-only plugin; each at
+# two frame counts, the difference of the two wall times over the frames
+# between being the frame's time, so that start-up and shut-down cancel. The
+# plugin's cost is its frame time less the interrupt-only plugin's in the
+# same round. All runs go in turn, round after round; printed are the
+# medians over the rounds with their range.
+# As a second figure, the same with SDL's offscreen driver, where the
+# surface is single-buffered, the swap does nothing and Mesa draws many
+# frames at once: a cost no player sees.
 # Usage: scripts/measure-mupen64plus.sh [build folder]   (after a build)
+#   ROUNDS (default 9; a round takes about 15 s, the whole about 2.5 min),
+#   MEASURE_DISPLAY (default :86; it must be free).
 set -euo pipefail
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 build=${1:-${BUILD_DIR:-build}}
 rom=$build/test_rom/vexto-bench.z64
 vexto=$build/mupen64plus/mupen64plus-video-vexto.so
 baseline=$build/mupen64plus/mupen64plus-video-interrupt-only.so
+rounds=${ROUNDS:-9}
+display=${MEASURE_DISPLAY:-:86}
 short=100
 long=700
-runs=${RUNS:-5}
+for file in "$rom" "$vexto" "$baseline"; do
+  [ -f "$file" ] || { echo "no $file: build first" >&2; exit 1; }
+done
+if [ -e "/tmp/.X${display#:}-lock" ]; then
+  echo "display $display is taken; set MEASURE_DISPLAY to a free one" >&2
+  exit 1
+fi
 
-capture=$build/measure/bench.vxcap
+work=$(mktemp -d "$build/measure.XXXXXX")
+server=""
+finish() {
+  [ -z "$server" ] || { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap finish EXIT
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+server=$!
+for _ in $(seq 100); do
+  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+  kill -0 "$server" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
+  sleep 0.1
+done
+DISPLAY=$display xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $display did not start" >&2; exit 1; }
 
-# Seconds of the fastest of $runs runs; a third argument captures the run.
-fastest() {
-  local plugin=$1 frames=$2 captured=${3:-} best="" start end
-  for _ in $(seq "$runs"); do
-    start=$(date +%s.%N)
-    VEXTO_CAPTURE=${captured:+$capture} scripts/mupen64plus-headless.sh "$plugin" "$rom" "$build/measure" "$frames" 120 \
-      >/dev/null 2>&1
-    end=$(date +%s.%N)
-    best=$(awk -v a="$start" -v b="$end" -v best="$best" 'BEGIN { t = b - a; if (best == "" || t < best) best = t; printf "%.3f", best }')
-  done
-  echo "$best"
+# One run's wall time in seconds: mode (window or offscreen), setup
+# (vexto, captured or interrupt-only), frames.
+run() {
+  local mode=$1 setup=$2 frames=$3 plugin=$vexto captured="" start end
+  [ "$setup" = interrupt-only ] && plugin=$baseline
+  [ "$setup" = captured ] && captured=$work/run.vxcap
+  local environment=(SDL_VIDEODRIVER=offscreen)
+  [ "$mode" = window ] && environment=(SDL_VIDEODRIVER=x11 "DISPLAY=$display")
+  start=$(date +%s.%N)
+  if ! env "${environment[@]}" VEXTO_CAPTURE="$captured" \
+      scripts/mupen64plus-headless.sh "$plugin" "$rom" "$work/emulator" "$frames" 120 >"$work/run.log" 2>&1; then
+    echo "the emulator failed ($mode, $setup, $frames frames):" >&2
+    cat "$work/run.log" >&2
+    exit 1
+  fi
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
 
-vexto_short=$(fastest "$vexto" $short)
-vexto_long=$(fastest "$vexto" $long)
-captured_short=$(fastest "$vexto" $short captured)
-captured_long=$(fastest "$vexto" $long captured)
-base_short=$(fastest "$baseline" $short)
-base_long=$(fastest "$baseline" $long)
-frames=$((long - short))
-per_frame() { awk -v a="$1" -v b="$2" -v n="$frames" 'BEGIN { printf "%.3f", 1000 * (a - b) / n }'; }
-vexto_frame=$(per_frame "$vexto_long" "$vexto_short")
-captured_frame=$(per_frame "$captured_long" "$captured_short")
-base_frame=$(per_frame "$base_long" "$base_short")
-echo "frames $short and $long, fastest of $runs runs each"
-echo "with Vexto's OpenGL:   ${vexto_short} s, ${vexto_long} s: ${vexto_frame} ms a frame"
-echo "capture on:            ${captured_short} s, ${captured_long} s: ${captured_frame} ms a frame"
-echo "interrupt only:        ${base_short} s, ${base_long} s: ${base_frame} ms a frame"
-cost=$(awk -v a="$vexto_frame" -v b="$base_frame" 'BEGIN { printf "%.3f", a - b }')
-captured_cost=$(awk -v a="$captured_frame" -v b="$base_frame" 'BEGIN { printf "%.3f", a - b }')
-echo "the plugin's cost:     ${cost} ms a frame"
-echo "with capture on:       ${captured_cost} ms a frame ($(awk -v a="$captured_cost" -v b="$cost" 'BEGIN { printf "%+.1f", 100 * (a - b) / b }')%)"
-VEXTO_CAPTURE=$capture scripts/mupen64plus-headless.sh "$vexto" "$rom" "$build/measure" 600 120 >/dev/null 2>&1
-echo "a capture of 600 frames: $(stat -c %s "$capture") bytes"
+began=$(date +%s)
+modes=(window offscreen)
+setups=(vexto captured interrupt-only)
+for round in $(seq "$rounds"); do
+  # Each round starts with the next setup, so that none always runs first.
+  for i in 0 1 2; do
+    setup=${setups[$(((i + round) % 3))]}
+    for mode in "${modes[@]}"; do
+      for frames in $short $long; do
+        echo "$round $mode $setup $frames $(run "$mode" "$setup" "$frames")" >>"$work/times"
+      done
+    done
+  done
+done
+elapsed=$(($(date +%s) - began))
+
+VEXTO_CAPTURE=$work/size.vxcap scripts/mupen64plus-headless.sh "$vexto" "$rom" "$work/emulator" 600 120 \
+  >"$work/run.log" 2>&1 || { cat "$work/run.log" >&2; exit 1; }
+capture_bytes=$(stat -c %s "$work/size.vxcap")
+
+load=$(cut -d ' ' -f 1-3 /proc/loadavg)
+python3 - "$work/times" "$short" "$long" "$rounds" "$elapsed" "$load" "$capture_bytes" <<'PYTHON'
+import statistics, sys
+path, short, long, rounds, elapsed, load, capture_bytes = sys.argv[1:]
+short, long = int(short), int(long)
+seconds = {}
+for line in open(path):
+    round, mode, setup, frames, wall = line.split()
+    seconds[(int(round), mode, setup, int(frames))] = float(wall)
+rounds = sorted({key[0] for key in seconds})
+
+def frame_ms(round, mode, setup):
+    return 1000 * (seconds[(round, mode, setup, long)] - seconds[(round, mode, setup, short)]) / (long - short)
+
+def cell(values, digits=3):
+    return f"{statistics.median(values):.{digits}f} [{min(values):.{digits}f}-{max(values):.{digits}f}]"
+
+print(f"The bench ROM in mupen64plus, {long - short} frames ({short} and {long}), {len(rounds)} rounds in turn,")
+print(f"medians [range over the rounds]; load average {load}; {elapsed} s of runs.")
+print()
+print("| ms a frame | interrupt only | plugin | plugin's cost | plugin's cost, capture on | capture adds |")
+print("|---|---:|---:|---:|---:|---:|")
+for mode, label in (("window", "in a window (Xvfb, x11, GLX)"), ("offscreen", "offscreen (SDL offscreen, no swap)")):
+    base = [frame_ms(r, mode, "interrupt-only") for r in rounds]
+    plugin = [frame_ms(r, mode, "vexto") for r in rounds]
+    captured = [frame_ms(r, mode, "captured") for r in rounds]
+    cost = [p - b for p, b in zip(plugin, base)]
+    captured_cost = [c - b for c, b in zip(captured, base)]
+    added = 100 * (statistics.median(captured_cost) - statistics.median(cost)) / statistics.median(cost)
+    print(f"| {label} | {cell(base)} | {cell(plugin)} | {cell(cost)} | {cell(captured_cost)} | {added:+.1f} % |")
+print()
+print(f"A capture of 600 frames: {int(capture_bytes):,} bytes.")
+PYTHON

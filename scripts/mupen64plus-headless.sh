@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a ROM in the Debian mupen64plus front end with a given video plugin,
-# headless and bounded: no display, no sound, no controller, no speed limit,
+# headless and bounded: no display (SDL's offscreen driver, unless
+# SDL_VIDEODRIVER=x11 and a DISPLAY ask for a window), no sound, no controller, no speed limit,
 # every file the emulator writes kept in the work folder. It stops after the
 # last graphics task of --testshots, or after the time limit.
 # Usage: scripts/mupen64plus-headless.sh VIDEO_PLUGIN ROM WORK_FOLDER TESTSHOTS [SECONDS [OPTION...]]
@@ -23,7 +24,8 @@ work=$(realpath "$work")
 rm -f "$work"/screenshots/*
 
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# SDL_VIDEODRIVER=x11 with a DISPLAY runs it in a window instead.
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=dummy
 exec timeout --kill-after=10 "$seconds" /usr/games/mupen64plus \
   --nosaveoptions --noosd --windowed --nospeedlimit \
   --configdir "$work/config" --datadir /usr/share/games/mupen64plus --sshotdir "$work/screenshots" \

@@ -3,6 +3,7 @@
 // of the seed scenes still run deep instead of ending at their first command.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,6 +56,8 @@ void ExpectMostRunDeep(std::vector<std::vector<uint8_t>> starts, uint32_t chainL
     ++mutants;
     if (commands >= 8) ++deep;
   });
+  // Printed for docs/fuzzing.md, which quotes the two counts.
+  std::printf("%u of %u mutants ran 8 commands or more\n", deep, mutants);
   EXPECT_GE(deep * 2, mutants) << deep << " of " << mutants << " mutants ran 8 commands or more";
 }
 }  // namespace
