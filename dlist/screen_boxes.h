@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "dlist/gbi.h"
 #include "dlist/numbers.h"
 
 struct ScreenMapping {
@@ -36,7 +37,10 @@ inline void ViewportBox(const ScreenMapping& m, int16_t scaleX, int16_t scaleY, 
 // From G_SETSCISSOR's words: whole pixels of its corners, the fraction bits
 // dropped.
 inline void ScissorBox(const ScreenMapping& m, uint32_t w0, uint32_t w1, int32_t box[4]) {
-  const int ulx = (w0 >> 14) & 0x3FF, uly = (w0 >> 2) & 0x3FF, lrx = (w1 >> 14) & 0x3FF, lry = (w1 >> 2) & 0x3FF;
+  const int ulx = static_cast<int>(gbi_screen_whole(gbi_screen_x(w0)));
+  const int uly = static_cast<int>(gbi_screen_whole(gbi_screen_y(w0)));
+  const int lrx = static_cast<int>(gbi_screen_whole(gbi_screen_x(w1)));
+  const int lry = static_cast<int>(gbi_screen_whole(gbi_screen_y(w1)));
   box[0] = WindowX(m, ulx);
   box[1] = WindowY(m, static_cast<double>(m.frameHeight) - lry);
   box[2] = Across(m, lrx - ulx);

@@ -34,8 +34,10 @@ void SendScissor(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 static void SetViewport(const uint8_t* viewport) {
   int32_t box[4];
-  ViewportBox(Mapping(), static_cast<int16_t>(SwappedHalf(viewport, 0)), static_cast<int16_t>(SwappedHalf(viewport, 2)),
-              static_cast<int16_t>(SwappedHalf(viewport, 8)), static_cast<int16_t>(SwappedHalf(viewport, 10)), box);
+  ViewportBox(Mapping(), static_cast<int16_t>(SwappedHalf(viewport, GBI_VP_SCALE)),
+              static_cast<int16_t>(SwappedHalf(viewport, GBI_VP_SCALE + 2)),
+              static_cast<int16_t>(SwappedHalf(viewport, GBI_VP_TRANSLATE)),
+              static_cast<int16_t>(SwappedHalf(viewport, GBI_VP_TRANSLATE + 2)), box);
   SendViewport(box[0], box[1], box[2], box[3]);
 }
 
@@ -63,19 +65,18 @@ void G_SETSCISSOR_Handler() {
 }
 
 void G_SETFILLCOLOR_Handler() {
-  State.FillColor = static_cast<uint16_t>(State.w1);
+  State.FillColor = static_cast<uint16_t>(gbi_fill_color(State.w1));
   AdvanceCommand();
 }
 
-// A 10.2 fixed-point screen coordinate: whole pixels, then quarters.
-static float CornerX(uint32_t word) { return ((word >> 14) & 0x3FF) + ((word >> 12) & 3) * 0.25f; }
-static float CornerY(uint32_t word) { return ((word >> 2) & 0x3FF) + (word & 3) * 0.25f; }
+static float CornerX(uint32_t word) { return gbi_screen_pixels(gbi_screen_x(word)); }
+static float CornerY(uint32_t word) { return gbi_screen_pixels(gbi_screen_y(word)); }
 
 void G_FILLRECT_Handler() {
   const uint32_t color = State.FillColor;
   DrawFillRect(CornerX(State.w1), CornerY(State.w1), CornerX(State.w0), CornerY(State.w0),
-               Scaled((color >> 11) & 0x1F, FillChannelScale), Scaled((color >> 6) & 0x1F, FillChannelScale),
-               Scaled((color >> 1) & 0x1F, FillChannelScale));
+               Scaled(gbi_fill_red(color), FillChannelScale), Scaled(gbi_fill_green(color), FillChannelScale),
+               Scaled(gbi_fill_blue(color), FillChannelScale));
   AdvanceCommand();
 }
 

@@ -104,21 +104,21 @@ LightState DecodeLight(const DisplayListState& plugin, uint32_t light) {
   const uint8_t* record = reinterpret_cast<const uint8_t*>(plugin.Lights[light]);
   LightState decoded{};
   for (uint32_t c = 0; c < 3; ++c) {
-    decoded.colour[c] = RecordByte(record, c);
-    decoded.direction[c] = static_cast<int8_t>(RecordByte(record, 8 + c));
+    decoded.colour[c] = RecordByte(record, GBI_LIGHT_COLOR + c);
+    decoded.direction[c] = static_cast<int8_t>(RecordByte(record, GBI_LIGHT_DIRECTION + c));
   }
   return decoded;
 }
 
-VertexState DecodeVertex(const uint8_t record[16]) {
+VertexState DecodeVertex(const uint8_t record[GBI_VTX_BYTES]) {
   VertexState vertex{};
-  vertex.x = static_cast<int16_t>(RecordHalf(record, 0));
-  vertex.y = static_cast<int16_t>(RecordHalf(record, 2));
-  vertex.z = static_cast<int16_t>(RecordHalf(record, 4));
-  vertex.flag = RecordHalf(record, 6);
-  vertex.s = static_cast<int16_t>(RecordHalf(record, 8));
-  vertex.t = static_cast<int16_t>(RecordHalf(record, 10));
-  for (uint32_t c = 0; c < 4; ++c) vertex.colorOrNormal[c] = RecordByte(record, 12 + c);
+  vertex.x = static_cast<int16_t>(RecordHalf(record, GBI_VTX_X));
+  vertex.y = static_cast<int16_t>(RecordHalf(record, GBI_VTX_Y));
+  vertex.z = static_cast<int16_t>(RecordHalf(record, GBI_VTX_Z));
+  vertex.flag = RecordHalf(record, GBI_VTX_FLAG);
+  vertex.s = static_cast<int16_t>(RecordHalf(record, GBI_VTX_S));
+  vertex.t = static_cast<int16_t>(RecordHalf(record, GBI_VTX_T));
+  for (uint32_t c = 0; c < 4; ++c) vertex.colorOrNormal[c] = RecordByte(record, GBI_VTX_COLOR_OR_NORMAL + c);
   return vertex;
 }
 
@@ -129,7 +129,7 @@ void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, B
   // A run of triangles is drawn before this command runs when this command
   // ends the run or the batch was full; a lit one takes the lights first.
   if (sent->trianglesInRun && (opcode != G_TRI1 || sent->trianglesInRun % GBI_TRIANGLE_BATCH_LIMIT == 0)) {
-    const VertexState lastVertex = DecodeVertex(plugin.Vertices[sent->lastTriangleVertex % 32]);
+    const VertexState lastVertex = DecodeVertex(plugin.Vertices[sent->lastTriangleVertex % GBI_VERTEX_SLOTS]);
     const uint8_t* last = lastVertex.colorOrNormal;
     sent->drawn = sent->gathering;
     sent->drawnLit = plugin.GeometryMode & G_LIGHTING;
@@ -147,8 +147,9 @@ void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, B
     ++sent->trianglesInRun;
     sent->lastTriangleVertex = gbi_tri1_slot(w1, 2);
     for (const uint32_t slot : {gbi_tri1_slot(w1, 0), gbi_tri1_slot(w1, 1), gbi_tri1_slot(w1, 2)}) {
-      std::array<uint8_t, 16> record;
-      std::copy(plugin.Vertices[slot % 32], plugin.Vertices[slot % 32] + 16, record.begin());
+      std::array<uint8_t, GBI_VTX_BYTES> record;
+      std::copy(plugin.Vertices[slot % GBI_VERTEX_SLOTS], plugin.Vertices[slot % GBI_VERTEX_SLOTS] + GBI_VTX_BYTES,
+                record.begin());
       sent->gathering.push_back(record);
     }
   } else {
@@ -157,7 +158,7 @@ void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, B
   if (opcode == G_FILLRECT) {
     sent->colourFrom = SentRecords::ColourFrom::FillRectangle;
     const uint32_t fill = plugin.FillColor;
-    const uint32_t channels[3] = {fill >> 11 & 0x1F, fill >> 6 & 0x1F, fill >> 1 & 0x1F};
+    const uint32_t channels[3] = {gbi_fill_red(fill), gbi_fill_green(fill), gbi_fill_blue(fill)};
     for (uint32_t c = 0; c < 3; ++c) sent->colour[c] = Scaled(static_cast<int>(channels[c]), FillChannelScale);
   }
   if ((opcode == G_MOVEMEM && gbi_is_light_index(gbi_parameter_byte(w0))) ||

@@ -23,11 +23,11 @@ class StateWriter {
  public:
   virtual ~StateWriter() = default;
   virtual void Stacks(const std::vector<Matrix>& modelView, const std::vector<Matrix>& projection) = 0;
-  virtual void Lights(uint32_t count, const LightState (&lights)[8]) = 0;
+  virtual void Lights(uint32_t count, const LightState (&lights)[GBI_LIGHTS]) = 0;
   virtual void GeometryMode(uint32_t mode) = 0;
   virtual void Viewport(const int32_t window[4], const std::optional<std::array<int16_t, 8>>& record) = 0;
   virtual void Scissor(const int32_t window[4], const std::optional<std::array<uint32_t, 2>>& words) = 0;
-  virtual void Segments(const uint32_t (&segments)[16]) = 0;
+  virtual void Segments(const uint32_t (&segments)[GBI_SEGMENTS]) = 0;
   // Under G_LIGHTING a vertex's last four bytes are a signed normal and an alpha.
   virtual void Vertices(bool lit, const std::array<VertexState, 32>& vertices) = 0;
   virtual void Held(const std::vector<HeldLine>& lines) = 0;
@@ -36,8 +36,8 @@ class StateWriter {
 void WriteFrameState(const FrameState& state, StateWriter* writer) {
   const DisplayListState& plugin = state.plugin;
   writer->Stacks(state.modelView, state.projection);
-  LightState lights[8];
-  for (uint32_t light = 0; light < 8; ++light) lights[light] = DecodeLight(plugin, light);
+  LightState lights[GBI_LIGHTS];
+  for (uint32_t light = 0; light < GBI_LIGHTS; ++light) lights[light] = DecodeLight(plugin, light);
   writer->Lights(plugin.LightCount, lights);
   writer->GeometryMode(plugin.GeometryMode);
   writer->Viewport(state.viewport, state.sent.viewport);
@@ -57,9 +57,9 @@ class TextWriter : public StateWriter {
     Stack("projection", projection);
   }
 
-  void Lights(uint32_t count, const LightState (&lights)[8]) override {
+  void Lights(uint32_t count, const LightState (&lights)[GBI_LIGHTS]) override {
     text += Format("lights: %u directional, then the ambient one\n", count);
-    for (uint32_t light = 0; light < 8; ++light) {
+    for (uint32_t light = 0; light < GBI_LIGHTS; ++light) {
       const LightState& l = lights[light];
       text += Format("  light %u: colour %u %u %u, direction %d %d %d\n", light + 1, l.colour[0], l.colour[1],
                      l.colour[2], l.direction[0], l.direction[1], l.direction[2]);
@@ -95,9 +95,9 @@ class TextWriter : public StateWriter {
     Window(window);
   }
 
-  void Segments(const uint32_t (&segments)[16]) override {
+  void Segments(const uint32_t (&segments)[GBI_SEGMENTS]) override {
     text += "segments:";
-    for (uint32_t segment = 0; segment < 16; ++segment) text += Format(" %u=0x%06X", segment, segments[segment]);
+    for (uint32_t segment = 0; segment < GBI_SEGMENTS; ++segment) text += Format(" %u=0x%06X", segment, segments[segment]);
     text += "\n";
   }
 
@@ -148,9 +148,9 @@ class JsonWriter : public StateWriter {
     text += "\"modelView\": " + Stack(modelView) + ", \"projection\": " + Stack(projection);
   }
 
-  void Lights(uint32_t count, const LightState (&lights)[8]) override {
+  void Lights(uint32_t count, const LightState (&lights)[GBI_LIGHTS]) override {
     text += Format(", \"lightCount\": %u, \"lights\": [", count);
-    for (uint32_t light = 0; light < 8; ++light) {
+    for (uint32_t light = 0; light < GBI_LIGHTS; ++light) {
       const LightState& l = lights[light];
       text += Format("%s{\"colour\": [%u, %u, %u], \"direction\": [%d, %d, %d]}", light ? ", " : "", l.colour[0],
                      l.colour[1], l.colour[2], l.direction[0], l.direction[1], l.direction[2]);
@@ -173,15 +173,16 @@ class JsonWriter : public StateWriter {
     text += ", \"scissor\": {\"window\": " + Box(window);
     if (const auto& s = words) {
       const uint32_t w0 = s->at(0), w1 = s->at(1);
-      text += Format(", \"console\": [%g, %g, %g, %g]", (w0 >> 12 & 0xFFF) / 4.0, (w0 & 0xFFF) / 4.0,
-                     (w1 >> 12 & 0xFFF) / 4.0, (w1 & 0xFFF) / 4.0);
+      text += Format(", \"console\": [%g, %g, %g, %g]", gbi_screen_pixels(gbi_screen_x(w0)),
+                     gbi_screen_pixels(gbi_screen_y(w0)), gbi_screen_pixels(gbi_screen_x(w1)),
+                     gbi_screen_pixels(gbi_screen_y(w1)));
     }
     text += "}";
   }
 
-  void Segments(const uint32_t (&segments)[16]) override {
+  void Segments(const uint32_t (&segments)[GBI_SEGMENTS]) override {
     text += ", \"segments\": [";
-    for (uint32_t segment = 0; segment < 16; ++segment) text += Format(segment ? ", %u" : "%u", segments[segment]);
+    for (uint32_t segment = 0; segment < GBI_SEGMENTS; ++segment) text += Format(segment ? ", %u" : "%u", segments[segment]);
     text += "]";
   }
 
