@@ -79,12 +79,16 @@ CarriedState ReadCarriedState(const uint8_t* in) {
   CarriedState state{};
   state.widthReported = GetLittle32(in + CarriedStateLayout::Flags) & CarriedViWidthReported;
   state.viWidth = GetLittle32(in + CarriedStateLayout::ViWidth);
-  for (int i = 0; i < 16; ++i) state.segments[i] = GetLittle32(in + CarriedStateLayout::Segments + 4 * i);
+  for (size_t i = 0; i < CarriedStateLayout::SegmentWords; ++i) {
+    state.segments[i] = GetLittle32(in + CarriedStateLayout::Segments + 4 * i);
+  }
   state.geometryMode = GetLittle32(in + CarriedStateLayout::GeometryMode);
   state.lightCount = GetLittle32(in + CarriedStateLayout::LightCount);
   state.fillColor = GetLittle32(in + CarriedStateLayout::FillColor);
-  for (int i = 0; i < 24; ++i) state.lights[i] = GetBig32(in + CarriedStateLayout::Lights + 4 * i);
-  for (int i = 0; i < 128; ++i) state.vertices[i] = GetBig32(in + CarriedStateLayout::Vertices + 4 * i);
+  for (size_t i = 0; i < CarriedStateLayout::LightWords; ++i) state.lights[i] = GetBig32(in + CarriedStateLayout::Lights + 4 * i);
+  for (size_t i = 0; i < CarriedStateLayout::VertexWords; ++i) {
+    state.vertices[i] = GetBig32(in + CarriedStateLayout::Vertices + 4 * i);
+  }
   return state;
 }
 
@@ -104,9 +108,6 @@ bool ReadAt(const CaptureSource& source, uint64_t offset, size_t length, uint8_t
   return true;
 }
 
-// A pipe is copied aside to 4 GiB at most; a larger capture belongs in a file.
-constexpr uint64_t LargestPipedCapture = uint64_t{1} << 32;
-
 void EndStream(CaptureSource& source, const std::string& why) {
   if (source.stream >= 0) close(source.stream);
   source.stream = -1;
@@ -119,11 +120,15 @@ void EndStream(CaptureSource& source, const std::string& why) {
 uint64_t Fetch(CaptureSource& source, uint64_t end) {
   uint8_t buffer[1 << 16];
   while (source.stream >= 0 && source.size < end) {
-    if (source.size >= LargestPipedCapture) {
-      EndStream(source, "a capture through a pipe is read to 4 GiB at most: save a larger one to a file");
+    if (source.size >= source.largestPiped) {
+      const uint64_t largest = source.largestPiped;
+      EndStream(source, "a capture through a pipe is read to " +
+                            (largest % (uint64_t{1} << 30) ? Grouped(largest) + " bytes"
+                                                           : std::to_string(largest >> 30) + " GiB") +
+                            " at most: save a larger one to a file");
       break;
     }
-    const uint64_t wanted = std::min<uint64_t>({sizeof buffer, end - source.size, LargestPipedCapture - source.size});
+    const uint64_t wanted = std::min<uint64_t>({sizeof buffer, end - source.size, source.largestPiped - source.size});
     const ssize_t got = read(source.stream, buffer, static_cast<size_t>(wanted));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
@@ -183,7 +188,7 @@ std::string CheckOrder(uint32_t version, uint64_t index, uint32_t previous, uint
 std::string CheckGame(const uint8_t* payload, bool windowGiven, size_t* field) {
   const CapturedGameInfo game = ReadGameRecord(payload);
   *field = GameRecordLayout::RdramSize;
-  if (game.rdramSize < 1 || game.rdramSize > CapturedRdramSize) {
+  if (game.rdramSize < 1 || game.rdramSize > GBI_LARGEST_RDRAM) {
     return "expected an RDRAM size from 1 byte to 8 MiB (8,388,608 bytes), found " + Grouped(game.rdramSize);
   }
   const std::string window = std::to_string(game.windowWidth) + " x " + std::to_string(game.windowHeight);
@@ -270,7 +275,7 @@ std::string CheckRecord(CaptureSource& source, const Reading& reading, uint64_t 
   if (type == MemoryRecord) {
     const uint32_t address = record->value;
     const uint64_t end = uint64_t{address} + (length - 4);
-    if (address % 4 != 0 || end > CapturedRdramSize) {
+    if (address % 4 != 0 || end > GBI_LARGEST_RDRAM) {
       return "expected a word-aligned region inside the 8 MiB of RDRAM, found " + Hex(address) + " to " + Hex(end);
     }
   }
@@ -395,8 +400,9 @@ void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* 
 }
 
 bool LoadCaptureFrom(int descriptor, const std::vector<uint8_t>& head, const std::string& file, Capture* capture,
-                     std::string* error) {
+                     std::string* error, uint64_t largestPiped) {
   auto source = std::make_shared<CaptureSource>();
+  source->largestPiped = largestPiped;
   struct stat status {};
   if (fstat(descriptor, &status) != 0) {
     *error = file + ": cannot be read: " + std::strerror(errno);
