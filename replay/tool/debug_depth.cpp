@@ -26,7 +26,7 @@ struct DepthPictures : DebuggerPart {
   void PictureAfterDraw(size_t frame, const Draw& draw) override {
     if (options.steps && run->context.chosen(frame)) Write(frame, StepPath(run->context.framePath(frame), draw.number));
     if (UntilFrame(frame) && untilDraw == draw.number && run->context.framesWritten) {
-      Write(frame, run->context.framePath(frame));
+      Write(frame, run->context.writtenPath(frame));
     }
   }
 
@@ -35,7 +35,7 @@ struct DepthPictures : DebuggerPart {
     if (run->lastMade && run->lastMade->kind == DrawKind::TriangleBatch) {
       untilDraw = run->lastMade->number;
     } else if (run->context.framesWritten) {
-      Write(frame, run->context.framePath(frame));
+      Write(frame, run->context.writtenPath(frame));
     }
   }
 
@@ -43,7 +43,7 @@ struct DepthPictures : DebuggerPart {
   void FrameEnds(size_t frame, const RgbaImage&) override {
     if (run->context.chosen(frame) && run->context.framesWritten && !UntilFrame(frame) &&
         !(options.state && options.state->frame == frame + 1)) {
-      Write(frame, run->context.framePath(frame));
+      Write(frame, run->context.writtenPath(frame));
     }
   }
 };

@@ -31,7 +31,7 @@ struct OverlayPictures : DebuggerPart {
     marker.Mark(draw);
     lastDrawn = draw;
     if (options.steps && run->context.chosen(f)) Write(f, StepPath(run->context.framePath(f), draw.number), draw);
-    if (UntilFrame(f) && untilDraw == draw.number) Write(f, run->context.framePath(f), draw);
+    if (UntilFrame(f) && untilDraw == draw.number) Write(f, run->context.writtenPath(f), draw);
   }
 
   void StateAfterCommand(size_t f, uint32_t command) override {
@@ -39,7 +39,7 @@ struct OverlayPictures : DebuggerPart {
     if (run->lastMade && run->lastMade->kind == DrawKind::TriangleBatch) {
       untilDraw = run->lastMade->number;
     } else if (lastDrawn) {
-      Write(f, run->context.framePath(f), *lastDrawn);
+      Write(f, run->context.writtenPath(f), *lastDrawn);
     } else {
       std::printf("frame %zu: no fill rectangle or triangle batch is drawn by command %u, so there is no overlay\n",
                   f + 1, command);

@@ -1,5 +1,6 @@
 // --why: every triangle of the frame over the pixel, and what kept each
-// from leaving its colour there.
+// from leaving its colour there; with --until, of the frame as it stands
+// there, as its picture does.
 #include <cstdio>
 
 #include "replay/tool/debug_part.h"
@@ -8,19 +9,34 @@ namespace {
 struct WhyPixel : DebuggerPart {
   std::shared_ptr<FrameRun> run;
   std::array<uint32_t, 2> pixel;
+  std::optional<CommandPoint> until;
+  bool stopped = false;    // the frame stands where --until stops it
+  uint32_t lastDraw = 0;   // the batch --until's command ends, whose picture stands a command later
   PixelQuestion question;
 
   bool NamesCommands() const override { return true; }
   bool ReadsSentRecords() const override { return true; }
 
   void CommandRan(size_t frame, const TracedCommand&, const Draw* made) override {
-    if (run->context.chosen(frame) && made && made->kind == DrawKind::TriangleBatch) {
+    if (!stopped && run->context.chosen(frame) && made && made->kind == DrawKind::TriangleBatch) {
       question.BatchComes(*made, run->PlaceBatch(*made));
     }
   }
 
   void PictureAfterDraw(size_t frame, const Draw& draw) override {
-    if (run->context.chosen(frame)) run->Judge(&question, pixel, draw);
+    if (stopped || !run->context.chosen(frame)) return;
+    run->Judge(&question, pixel, draw);
+    stopped = draw.number == lastDraw;
+  }
+
+  void StateAfterCommand(size_t frame, uint32_t command) override {
+    if (!until || until->frame != frame + 1 || until->command != command) return;
+    const std::optional<Draw>& made = run->lastMade;
+    if (made && made->kind == DrawKind::TriangleBatch) {
+      lastDraw = made->number;
+    } else {
+      stopped = true;
+    }
   }
 
   void FrameEnds(size_t frame, const RgbaImage&) override {
@@ -36,6 +52,7 @@ const bool registered = RegisterDebuggerPart({
       auto part = std::make_unique<WhyPixel>();
       part->run = setup.run;
       part->pixel = *setup.options.why;
+      part->until = setup.options.until;
       return part;
     },
 });

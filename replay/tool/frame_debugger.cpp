@@ -138,6 +138,7 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
                          FrameDebugResult* result) {
   auto run = std::make_shared<FrameRun>();
   run->context = context;
+  if (!run->context.writtenPath) run->context.writtenPath = context.framePath;
   run->result = result;
   for (const auto& pixel : {options.pixel, options.why}) {
     if (pixel) run->pixelsAsked.push_back(*pixel);

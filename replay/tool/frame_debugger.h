@@ -54,6 +54,9 @@ struct FrameDebugContext {
   std::function<std::string(size_t frame)> expectPath;   // with --expect
   PictureWriter* pictures = nullptr;                     // where --steps pictures go
   bool framesWritten = false;                            // the frames' pictures are written at framePath
+  bool partingPictures = true;  // --against writes the pictures where builds part
+  // The frame's picture as written: --until's under a name of its own.
+  std::function<std::string(size_t frame)> writtenPath;  // from 0
 };
 
 struct FrameDebugResult {
