@@ -132,15 +132,36 @@ void RemovePartialFilesOnInterrupt() {
   }
 }
 
+namespace {
+// Why a folder could not be made: the file that stands where one of its
+// folders would be, or the system's reason.
+std::string FolderFailure(const std::string& folder, const std::error_code& failure) {
+  std::error_code ignored;
+  for (std::filesystem::path part = folder; !part.empty() && part != part.parent_path(); part = part.parent_path()) {
+    if (std::filesystem::exists(part, ignored) && !std::filesystem::is_directory(part, ignored)) {
+      return part.string() + " is a file, not a folder";
+    }
+  }
+  return failure.message();
+}
+}  // namespace
+
 bool PrepareFolderOf(const std::string& path, std::string* error) {
   // A device or a pipe is written in place: its folder need not take files.
   struct stat existing;
-  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) return true;
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) return true;
+  // A folder's name makes nothing, not even the folder: a file goes there.
+  if ((exists && S_ISDIR(existing.st_mode)) || path.empty() || path.back() == '/') {
+    *error = exists && S_ISDIR(existing.st_mode) ? "it is a folder, where a file's name is expected"
+                                                 : "the name ends with /, as a folder's does, where a file's is expected";
+    return false;
+  }
   const std::string folder = FolderOf(path);
   std::error_code failure;
   std::filesystem::create_directories(folder, failure);
   if (failure) {
-    *error = "cannot make the folder " + folder + ": " + failure.message();
+    *error = "cannot make the folder " + folder + ": " + FolderFailure(folder, failure);
     return false;
   }
   if (access(folder.c_str(), W_OK | X_OK) != 0) {

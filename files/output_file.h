@@ -14,7 +14,8 @@ bool WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*
 
 // Creates the folder that path lies in, and its missing parents, as mkdir -p
 // does, and checks that new files can be made in it; a path that names a
-// device or a pipe needs neither.
+// device or a pipe needs neither. A path that names a folder (one that is
+// there, or a name that ends with /) is refused and nothing is made.
 bool PrepareFolderOf(const std::string& path, std::string* error);
 
 // From now on an interrupt, a hang-up, a termination or a broken pipe

@@ -1,8 +1,13 @@
 #include "files/png_image.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "files/output_file.h"
@@ -25,10 +30,41 @@ bool WritePng(const std::string& path, const RgbaImage& image, std::string* erro
   return written;
 }
 
+namespace {
+// Why the file at hand is no picture to read, in the words of what it is: a
+// folder, an empty file, or a file whose first bytes are not PNG's.
+std::string NotAPicture(std::FILE* file) {
+  struct stat status {};
+  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) return "a folder, not a PNG picture";
+  uint8_t head[8];
+  const size_t read = std::fread(head, 1, sizeof head, file);
+  if (read == 0 && std::ferror(file)) return std::strerror(errno);
+  if (read == 0) return "an empty file, not a PNG picture";
+  if (read == sizeof head && png_sig_cmp(head, 0, sizeof head) == 0) return {};
+  std::string text = "not a PNG picture: the file starts with";
+  for (size_t i = 0; i < read; ++i) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, " %02X", head[i]);
+    text += byte;
+  }
+  return text + (read < sizeof head ? " and ends there" : "");
+}
+}  // namespace
+
 bool ReadPng(const std::string& path, RgbaImage* image, std::string* error) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  if (std::string why = NotAPicture(file.get()); !why.empty()) {
+    if (error) *error = why;
+    return false;
+  }
+  std::rewind(file.get());
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+  if (!png_image_begin_read_from_stdio(&png, file.get())) {
     if (error) *error = png.message;
     return false;
   }

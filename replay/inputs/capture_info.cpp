@@ -64,14 +64,22 @@ std::string DescribeGame(size_t number, const CapturedGameInfo& game, WindowSize
 }
 }  // namespace
 
-bool DescribeCapture(const Capture& capture, uint64_t commands, WindowSize asked, std::string* text,
-                     std::string* error) {
-  std::string games;
+bool DescribeCapture(const Capture& capture, uint64_t commands, WindowSize asked,
+                     const std::function<void(const std::string&)>& write, std::string* error) {
+  write(capture.file + ": capture of format version " + std::to_string(capture.version) + ", " +
+        Grouped(capture.end) + " bytes replayed\n");
+  if (capture.version < 2) {
+    write("games: their RDRAM (8 MiB taken), window (640 x 480 taken) and host are not recorded in version 1\n");
+    if (asked.width) {
+      write("  replayed in a window of " + std::to_string(asked.width) + " x " + std::to_string(asked.height) +
+            " (--size), the picture stretched over it\n");
+    }
+  }
   size_t gameCount = 0, tasks = 0;
   FrameSizes frameBytes;
   uint64_t frameStart = capture.records;
   const bool read = VisitCaptureEvents(capture, false, [&](const CaptureEvent& event) {
-    if (event.type == GameRecord) games += DescribeGame(++gameCount, ReadGameRecord(event.payload), asked);
+    if (event.type == GameRecord) write(DescribeGame(++gameCount, ReadGameRecord(event.payload), asked));
     if (event.type == ProcessDListRecord) ++tasks;
     if (event.type == UpdateScreenRecord) {
       const uint64_t end = event.offset + RecordHeaderSize;
@@ -81,24 +89,16 @@ bool DescribeCapture(const Capture& capture, uint64_t commands, WindowSize asked
     return true;
   }, error);
   if (!read) return false;
-  *text = capture.file + ": capture of format version " + std::to_string(capture.version) + ", " +
-          Grouped(capture.end) + " bytes replayed\n";
-  if (capture.version < 2) {
-    *text += "games: their RDRAM (8 MiB taken), window (640 x 480 taken) and host are not recorded in version 1\n";
-    if (asked.width) {
-      *text += "  replayed in a window of " + std::to_string(asked.width) + " x " + std::to_string(asked.height) +
-               " (--size), the picture stretched over it\n";
-    }
-  }
-  *text += games;
-  *text += "frames " + Grouped(capture.frames) + ", tasks " + Grouped(tasks) + ", commands " + Grouped(commands) + "\n";
-  if (const std::string after = TasksAfterLastFrame(capture); !after.empty()) *text += after + "\n";
+  std::string text = "frames " + Grouped(capture.frames) + ", tasks " + Grouped(tasks) + ", commands " +
+                     Grouped(commands) + "\n";
+  if (const std::string after = TasksAfterLastFrame(capture); !after.empty()) text += after + "\n";
   if (const uint64_t frames = frameBytes.total) {
     // The lower middle of an even count.
     const uint64_t smallest = frameBytes.Nth(0), median = frameBytes.Nth((frames - 1) / 2);
-    *text += "bytes per frame: smallest " + Grouped(smallest) + ", median " + Grouped(median) + ", largest " +
-             Grouped(frameBytes.Nth(frames - 1)) + "\n";
+    text += "bytes per frame: smallest " + Grouped(smallest) + ", median " + Grouped(median) + ", largest " +
+            Grouped(frameBytes.Nth(frames - 1)) + "\n";
   }
+  write(text);
   return true;
 }
 

@@ -61,6 +61,20 @@ std::string Hex(uint64_t value) {
 
 std::string Bytes(uint64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
+// What a file holds where the magic should be: nothing, the start of one
+// cut short, or its first bytes.
+std::string FoundInsteadOfMagic(const std::vector<uint8_t>& head) {
+  if (head.empty()) return "an empty file";
+  if (head.size() < sizeof CaptureMagic && StartsLikeCapture(head)) return "only " + Bytes(head.size());
+  std::string text = head.size() < sizeof CaptureMagic ? Bytes(head.size()) + ":" : std::string("the bytes");
+  for (size_t i = 0; i < std::min(head.size(), sizeof CaptureMagic); ++i) {
+    char byte[4];
+    std::snprintf(byte, sizeof byte, " %02X", head[i]);
+    text += byte;
+  }
+  return text;
+}
+
 CarriedState ReadCarriedState(const uint8_t* in) {
   CarriedState state{};
   state.widthReported = GetLittle32(in + CarriedStateLayout::Flags) & CarriedViWidthReported;
@@ -316,8 +330,7 @@ void ScanCapture(std::shared_ptr<CaptureSource> held, const std::string& file, C
   if (headerRead < sizeof CaptureMagic || std::memcmp(header, CaptureMagic, sizeof CaptureMagic) != 0) {
     const std::vector<uint8_t> head(header, header + headerRead);
     return fail(0, "expected a capture, which starts with the 8 bytes 56 58 43 41 50 0D 0A 1A (\"VXCAP\"), found " +
-                       (headerRead < sizeof CaptureMagic && StartsLikeCapture(head) ? "only " + Bytes(headerRead)
-                                                                                   : std::string("other bytes")));
+                       FoundInsteadOfMagic(head));
   }
   if (headerRead < CaptureHeaderSize)
     return fail(8, "expected the format version (4 bytes), found " + Bytes(headerRead - 8));

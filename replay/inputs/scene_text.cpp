@@ -707,7 +707,8 @@ bool ParseSceneText(std::string_view text, const std::string& file, Scene* scene
     SceneParser parser(memorySize);
     parser.Parse(text);
     if (parser.Empty()) {
-      *error = file + ": holds no scene: expected at least 'vi-width WIDTH', 'start LIST' and a 'dl' block";
+      *error = file + ": holds no scene: expected at least 'vi-width WIDTH', 'start LIST' and a 'dl' block, found " +
+               (text.empty() ? "an empty file" : "only comments and blank lines");
       return false;
     }
     *scene = parser.Build(FileStem(file));

@@ -92,7 +92,8 @@ CapturedGameInfo Version1Game() {
 }  // namespace
 
 ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std::string& pluginPath,
-                           const ReplayHooks& hooks, std::string* error, WindowSize asked) {
+                           const ReplayHooks& hooks, std::string* error, WindowSize asked, Drawing drawing) {
+  const bool drawn = drawing == Drawing::Frames;
   bool started = false, open = false;
   WindowSize window{FrameWidth, FrameHeightPixels};
   size_t frame = 0;
@@ -124,8 +125,9 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
         if (capture.version < 2 && asked.width) window = TellCapturedGame(host, Version1Game(), asked);
         SetPictureSize(window.width, window.height);
         host.Exports().RomOpen();
-        open = true;
-        if (hooks.framePresented && !PluginMadeContext(error)) result = ReplayResult::PluginFailed;
+        open = drawn;
+        if (!drawn) host.CloseGame();
+        if (drawn && hooks.framePresented && !PluginMadeContext(error)) result = ReplayResult::PluginFailed;
         break;
       case ViWidthRecord:
         host.SetViWidth(event.value);
@@ -145,7 +147,7 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
         }
         break;
       case UpdateScreenRecord:
-        if (FrameWanted(hooks, frame)) {
+        if (drawn && FrameWanted(hooks, frame)) {
           ReadPicture(&image);
           host.Present();
           if (!hooks.framePresented(frame, image)) result = ReplayResult::Stopped;
@@ -171,8 +173,8 @@ ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std:
 }
 
 ReplayResult ReplayCaptureFile(const Capture& capture, const std::string& pluginPath, const ReplayHooks& hooks,
-                               std::string* error, WindowSize window) {
+                               std::string* error, WindowSize window, Drawing drawing) {
   BundledHost host;
   if (!LoadPlugin(host, pluginPath, error)) return ReplayResult::PluginFailed;
-  return ReplayCapture(host, capture, pluginPath, hooks, error, window);
+  return ReplayCapture(host, capture, pluginPath, hooks, error, window, drawing);
 }

@@ -11,9 +11,16 @@
 
 class BundledHost;
 
+// What a replay draws: each frame, or nothing, each game closed as soon as
+// it opens, so that every task runs with no GL context (as the plugin runs a
+// task after RomClosed): its commands are run and counted, its messages and
+// reports told, at the interpreter's pace and with nothing queued for GL.
+enum class Drawing { Frames, Nothing };
+
 // The host has loaded the plugin and not started a game. Frames are read
-// back only when hooks.framePresented is set.
+// back only when hooks.framePresented is set (and never without drawing).
 ReplayResult ReplayCapture(BundledHost& host, const Capture& capture, const std::string& pluginPath,
-                           const ReplayHooks& hooks, std::string* error, WindowSize window = {});
+                           const ReplayHooks& hooks, std::string* error, WindowSize window = {},
+                           Drawing drawing = Drawing::Frames);
 ReplayResult ReplayCaptureFile(const Capture& capture, const std::string& pluginPath, const ReplayHooks& hooks,
-                               std::string* error, WindowSize window = {});
+                               std::string* error, WindowSize window = {}, Drawing drawing = Drawing::Frames);

@@ -181,6 +181,10 @@ TEST_F(FrameDebugger, AgainstABuildWithOneHandlerAlteredNamesItsFirstDraw) {
   const ToolRun run =
       RunTool(dir_, "game.vxcap --against '" VEXTO_ALTERED_PLUGIN_PATH "' -o '" + out.string() + "/f-%d.png'");
   EXPECT_EQ(run.status, 1) << run.err;
+  // Every frame differs: frame 1 is told in full, with its pictures and both
+  // states, each later frame in a line that names its draw, after a line
+  // that says how to see it in full.
+  const std::string hint = "# each other frame that differs in a line; --frames N tells frame N's in full\n";
   for (int frame = 1; frame <= 3; ++frame) {
     SCOPED_TRACE(frame);
     const std::string part = "frame " + std::to_string(frame) + ": ";
@@ -188,20 +192,29 @@ TEST_F(FrameDebugger, AgainstABuildWithOneHandlerAlteredNamesItsFirstDraw) {
     ASSERT_NE(line, std::string::npos) << run.out;
     const std::string named = "they part at draw " + std::to_string(batchDraw) + " (triangle batch, command " +
                               std::to_string(firstBatch) + ": G_TRI1";
-    EXPECT_LT(run.out.find(named, line), run.out.find('\n', line)) << run.out.substr(line, 200);
+    const size_t end = run.out.find('\n', line);
+    EXPECT_LT(run.out.find(named, line), end) << run.out.substr(line, 200);
+    if (frame == 2) EXPECT_EQ(run.out.substr(line - hint.size(), hint.size()), hint);
+    if (frame > 1) EXPECT_TRUE(end + 1 == run.out.size() || run.out.compare(end + 1, 6, "frame ") == 0) << run.out;
     char stem[64];
     std::snprintf(stem, sizeof stem, "/f-%d-draw-%03u", frame, batchDraw);
+    if (frame > 1) {
+      EXPECT_FALSE(fs::exists(out.string() + stem + ".png"));
+      continue;
+    }
     const RgbaImage ours = ReadImage(out.string() + stem + ".png");
     const RgbaImage theirs = ReadImage(out.string() + stem + "-against.png");
     EXPECT_NE(ours.pixels, theirs.pixels);
     EXPECT_TRUE(fs::exists(out.string() + stem + "-diff.png"));
   }
-  // Both states are printed; the altered build's first vertex lies 40 units
-  // further along x.
+  // Both states are printed, once; the altered build's first vertex lies 40
+  // units further along x.
   const size_t ourState = run.out.find("# the state there with this build\n");
   const size_t theirState = run.out.find("# the state there with " VEXTO_ALTERED_PLUGIN_PATH "\n");
   ASSERT_NE(ourState, std::string::npos);
   ASSERT_NE(theirState, std::string::npos);
+  EXPECT_EQ(ourState, run.out.rfind("# the state there with this build\n"));
+  EXPECT_EQ(run.out.find(hint), run.out.rfind(hint));
   auto firstVertexX = [&](size_t from) {
     const size_t vertex = run.out.find("\n   0: ", from);
     return std::stoi(run.out.substr(vertex + 7));
@@ -218,6 +231,8 @@ TEST_F(FrameDebugger, AgainstABuildWithOneHandlerAlteredNamesItsFirstDraw) {
   EXPECT_NE(second.out.find(Printed("; they part at draw %u (triangle batch, command %u: ", batchDraw, firstBatch)),
             std::string::npos)
       << second.out;
+  EXPECT_NE(second.out.find("# the state there with this build\n"), std::string::npos) << second.out;
+  EXPECT_TRUE(fs::exists(out / Printed("second-2-draw-%03u.png", batchDraw))) << second.out;
 
   const ToolRun same = RunTool(dir_, "game.vxcap --against '" VEXTO_PLUGIN_PATH "' -o '" + out.string() + "/s-%d.png'");
   EXPECT_EQ(same.status, 0) << same.err;

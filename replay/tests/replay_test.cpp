@@ -398,7 +398,7 @@ dl loop at 0x1000
 )");
   const ToolRun loop = RunTool(dir, "loop.scene -o loop.png");
   EXPECT_EQ(loop.status, 0);
-  EXPECT_EQ(loop.err, "vexto-replay: frame 1: task ended by the command limit after 1,048,576 commands\n");
+  EXPECT_EQ(loop.err, "vexto-replay: task ended by the command limit after 1,048,576 commands (in frame 1)\n");
   EXPECT_TRUE(fs::exists(dir / "loop.png"));
 
   WriteFile(dir / "outside.scene", R"(vi-width 320
@@ -419,9 +419,9 @@ dl main at 0x2000
             "skips it\n"
             "vexto-replay: outside.scene:6: warning: G_DL targets 0x900000, outside RDRAM (0x800000 bytes): the task "
             "ends there\n"
-            "vexto-replay: frame 1: G_DL at 0x00002010 targets 0x900000, outside RDRAM\n"
-            "vexto-replay: frame 1: G_VTX at 0x00002000 reads 0x900000, outside RDRAM: skipped (2 records skipped in "
-            "this task)\n");
+            "vexto-replay: G_DL at 0x00002010 targets 0x900000, outside RDRAM (in frame 1)\n"
+            "vexto-replay: G_VTX at 0x00002000 reads 0x900000, outside RDRAM: skipped (2 records skipped in "
+            "this task) (in frame 1)\n");
   EXPECT_EQ(outside.out, R"(# frame 1: task at 0x00002000, VI width 320
 # draw 1: the depth clear
 0 0x00002000 04200030 00900000  G_VTX 0 3 0x00900000  # 1
@@ -430,6 +430,45 @@ dl main at 0x2000
 # frame 1: G_DL at 0x00002010 targets 0x900000, outside RDRAM
 # frame 1: G_VTX at 0x00002000 reads 0x900000, outside RDRAM: skipped (2 records skipped in this task)
 )");
+}
+
+// A game-shaped frame with one G_VTX whose record lies outside RDRAM, the
+// frame after it rebuilt the same way: each task's warning is said once at
+// the end with its count, as the plugin's messages are, and under each task
+// in the listing; a listing of some frames counts every frame's all the same.
+TEST(Tool, CountsTheTasksWarningsAsThePluginsMessages) {
+  const fs::path dir = FreshDir("counted_warnings");
+  std::string scene = "vi-width 320\nstart main\n";
+  for (int frame = 0; frame < 300; ++frame) {
+    scene += std::string("frame\n") + (frame ? "dl at main\n" : "dl main at 0x1000\n") +
+             "  G_SETGEOMETRYMODE G_ZBUFFER|G_SHADE|G_LIGHTING\n  G_RDPPIPESYNC\n  G_SETSCISSOR 0 0 320 240\n"
+             "  G_SETFILLCOLOR " + std::to_string(frame % 32) + " 0 0 1\n  G_FILLRECT 0 0 319 239\n"
+             "  G_SETCOMBINE 0x127E24 0xFFFFF9FC\n  G_TEXTURE 0x000001 0x80008000\n  G_RDPPIPESYNC\n"
+             "  G_VTX 0 3 0x7FFFF8\n  G_ENDDL\n";
+  }
+  WriteFile(dir / "bad-vtx.scene", scene);
+  const std::string warning = "vexto-replay: G_VTX at 0x00001040 reads 0x7FFFF8, outside RDRAM: skipped";
+  struct Case {
+    const char* arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"bad-vtx.scene --hash", warning + " (300 times, first in frame 1, last in frame 300)\n"},
+      {"bad-vtx.scene --list --frames 2", warning + " (300 times, first in frame 1, last in frame 300)\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(dir, c.arguments);
+    EXPECT_EQ(run.status, 0) << c.arguments;
+    // The scene's own warning of the G_VTX, once, then the plugin's count.
+    const size_t counted = run.err.find(warning);
+    ASSERT_NE(counted, std::string::npos) << c.arguments << "\n" << run.err;
+    EXPECT_EQ(run.err.substr(counted), c.err) << c.arguments;
+  }
+  const ToolRun listed = RunTool(dir, "bad-vtx.scene --list --frames 2");
+  EXPECT_NE(listed.out.find("# frame 2: G_VTX at 0x00001040 reads 0x7FFFF8, outside RDRAM: skipped\n"),
+            std::string::npos)
+      << listed.out;
+  EXPECT_EQ(listed.out.find("# frame 1: G_VTX"), std::string::npos);
 }
 
 // A scene that hits the triangle limit once in frame 1, never in frame 2 and
@@ -597,8 +636,60 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"not_a_plugin", "two.scene --plugin LIBM", 4, "does not export GetDllInfo"},
         ExitCase{"both_inputs", "--raw x.bin two.scene", 2, "not both: found 'two.scene' and --raw x.bin"},
         ExitCase{"folder_under_a_file", "two.scene -o two.scene/frame-%d.png", 3,
-                 "cannot write two.scene/frame-1.png: cannot make the folder two.scene: Not a directory"}),
+                 "cannot write two.scene/frame-1.png: cannot make the folder two.scene: two.scene is a file, not a "
+                 "folder"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.what); });
+
+fs::path CapturedTwoFrames(const std::string& name);
+
+// What a message says it found is what is there: an empty file, a folder,
+// the first bytes of a file that is no picture; and a path that names a
+// folder, where a file goes, is refused with nothing made, not even the folder.
+TEST(Tool, EachMessageNamesWhatItFound) {
+  const fs::path dir = CapturedTwoFrames("named_found");
+  WriteFile(dir / "empty.vxcap", "");
+  WriteFile(dir / "empty.png", "");
+  WriteFile(dir / "text.png", "hello\n");
+  fs::create_directories(dir / "refs");
+  struct Case {
+    const char* arguments;
+    int status;
+    std::string said;         // on standard output or standard error
+    const char* neverMade;  // a path the run must not make
+  };
+  const std::string magic = "expected a capture, which starts with the 8 bytes 56 58 43 41 50 0D 0A 1A (\"VXCAP\"), ";
+  const Case cases[] = {
+      {"empty.vxcap", 2, "vexto-replay: empty.vxcap: byte 0: " + magic + "found an empty file\n", nullptr},
+      {"two.vxcap --frames 1 --expect refs", 1, "frame 1: cannot read the picture refs: a folder, not a PNG picture\n",
+       nullptr},
+      {"two.vxcap --frames 1 --expect empty.png", 1,
+       "frame 1: cannot read the picture empty.png: an empty file, not a PNG picture\n", nullptr},
+      {"two.vxcap --frames 1 --expect text.png", 1,
+       "frame 1: cannot read the picture text.png: not a PNG picture: the file starts with 68 65 6C 6C 6F 0A and ends "
+       "there\n",
+       nullptr},
+      {"two.vxcap --frames 1 -o out/", 3,
+       "vexto-replay: cannot write out/: the name ends with /, as a folder's does, where a file's is expected\n", "out"},
+      {"two.vxcap --frames 1 -o refs", 3,
+       "vexto-replay: cannot write refs: it is a folder, where a file's name is expected\n", nullptr},
+      {"two.vxcap --hash --contact-sheet sheet/", 3,
+       "vexto-replay: cannot write sheet/: the name ends with /, as a folder's does, where a file's is expected\n",
+       "sheet"},
+      {"two.vxcap --write-capture trimmed/", 3,
+       "vexto-replay: cannot write trimmed/: the name ends with /, as a folder's does, where a file's is expected\n",
+       "trimmed"},
+      {"two.vxcap --report live-1.png", 3,
+       "vexto-replay: cannot write live-1.png/frames: cannot make the folder live-1.png/frames: live-1.png is a file, "
+       "not a folder\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(dir, c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
+    EXPECT_NE((run.out + run.err).find(c.said), std::string::npos) << c.arguments << "\n" << run.out << run.err;
+    if (c.neverMade) EXPECT_FALSE(fs::exists(dir / c.neverMade)) << c.arguments;
+  }
+}
 
 #ifdef VEXTO_MUPEN64PLUS_PLUGIN_PATH
 TEST(Tool, TheMupen64plusBuildAsPluginIsNamedWithWhatToGiveInstead) {
@@ -645,7 +736,8 @@ TEST(CaptureTool, ReplaysACaptureToTheLiveFramesPixelForPixel) {
   const fs::path dir = CapturedTwoFrames("capture_frames");
   const ToolRun run = RunTool(dir, "two.vxcap -o 'replay-%d.png' --expect 'live-%d.png'");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "frame 1: 0 pixels differ from live-1.png\nframe 2: 0 pixels differ from live-2.png\n");
+  EXPECT_EQ(run.out, "frame 1: 0 pixels differ from live-1.png\nframe 2: 0 pixels differ from live-2.png\n"
+                     "0 of 2 frames differ from live-%d.png\n");
   for (const char* n : {"1", "2"}) {
     EXPECT_EQ(ReadImage(dir / ("replay-" + std::string(n) + ".png")).pixels,
               ReadImage(dir / ("live-" + std::string(n) + ".png")).pixels);
@@ -677,7 +769,8 @@ TEST(CaptureTool, ExpectFindsAReferenceChangedOnPurpose) {
             "frame 1: 0 pixels differ from live-1.png\n"
             "frame 2: 10 pixels differ from live-2.png, shown in replay-2-diff.png\n"
             "frame 2: the differing pixels were written by draw 2 (fill rectangle, command 5: G_FILLRECT 0 0 319 "
-            "239): 10\n");
+            "239): 10\n"
+            "1 of 2 frames differs from live-%d.png, the most frame 2 (10 pixels)\n");
   const RgbaImage difference = ReadImage(dir / "replay-2-diff.png");
   size_t red = 0;
   for (size_t i = 0; i < difference.pixels.size(); i += 4) {
@@ -696,6 +789,24 @@ TEST(CaptureTool, ExpectFindsAReferenceChangedOnPurpose) {
   const ToolRun missing = RunTool(dir, "two.vxcap -o 'replay-%d.png' --expect 'none-%d.png'");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("frame 1: cannot read the picture none-1.png"), std::string::npos) << missing.out;
+
+  // The last line sums the frames up, whatever each found.
+  struct Case {
+    const char* arguments;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"--expect 'live-%d.png' --tolerance 3", "0 of 2 frames differ from live-%d.png\n"},
+      {"--expect 'live-%d.png' --frames 2", "1 of 1 frame differs from live-%d.png, the most frame 2 (10 pixels)\n"},
+      {"--expect 'none-%d.png'", "2 of 2 frames differ from none-%d.png; 2 of them with no picture that could be read\n"},
+      {"--expect 'live-2.png' --frames 1", "1 of 1 frame differs from live-2.png, the most frame 1 (307,200 pixels)\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(dir, "two.vxcap -o 'replay-%d.png' " + std::string(c.arguments));
+    const std::string last = c.last;
+    ASSERT_GE(run.out.size(), last.size()) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last) << c.arguments << "\n" << run.out;
+  }
 }
 
 // Cut inside the second frame: the first is written, the second is not, and
@@ -725,21 +836,42 @@ std::string CutAfterATask(const std::string& whole) {
   return {};
 }
 
-TEST(CaptureTool, ACaptureCutBetweenATaskAndItsFrameSaysSoAndSucceeds) {
+// The tasks after the last frame are said once where they are told (--info),
+// and in a replay only where a frame is asked for past the last.
+TEST(CaptureTool, ACaptureCutBetweenATaskAndItsFrameSaysSoOnlyWhereItMatters) {
   const fs::path dir = CapturedTwoFrames("capture_cut_after_task");
   const std::string cut = CutAfterATask(ReadFile(dir / "two.vxcap"));
   ASSERT_FALSE(cut.empty());
   WriteFile(dir / "cut.vxcap", cut);
+  const std::string after = "after frame 1: 1 task of a frame never shown, which runs but gives no picture";
   const ToolRun run = RunTool(dir, "cut.vxcap -o 'cut-%d.png'");
   EXPECT_EQ(run.status, 0) << run.err;
-  const std::string after = "after frame 1: 1 task of a frame never shown, which runs but gives no picture\n";
-  EXPECT_EQ(run.err, "vexto-replay: " + after);
-  // --info counts frames as the replay does, and says it the same way.
-  const ToolRun info = RunTool(dir, "cut.vxcap --info");
-  EXPECT_EQ(info.status, 0) << info.err;
-  EXPECT_NE(info.out.find("frames 1, tasks 2, commands 12\n" + after), std::string::npos) << info.out;
+  EXPECT_EQ(run.err, "");
   EXPECT_TRUE(fs::exists(dir / "cut-1.png"));
   EXPECT_FALSE(fs::exists(dir / "cut-2.png"));
+  struct Case {
+    const char* arguments;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"cut.vxcap --hash", 0, ""},
+      {"cut.vxcap --list --frames 1", 0, ""},
+      {"cut.vxcap --frames 2", 2, "vexto-replay: frame 2 is asked for, but the input has 1 frame; " + after + "\n"},
+      {"cut.vxcap --state 2:1", 2, "vexto-replay: frame 2 is asked for, but the input has 1 frame; " + after + "\n"},
+      {"cut.vxcap --frames 1-x", 2, "vexto-replay: expected frames as N or N-M separated by commas, found '1-x'\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun other = RunTool(dir, c.arguments);
+    EXPECT_EQ(other.status, c.status) << c.arguments << "\n" << other.err;
+    EXPECT_EQ(other.err, c.err) << c.arguments;
+  }
+  // --info counts frames as the replay does, and says it once, there.
+  const ToolRun info = RunTool(dir, "cut.vxcap --info");
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.err, "");
+  EXPECT_NE(info.out.find("frames 1, tasks 2, commands 12\n" + after + "\n"), std::string::npos) << info.out;
+  EXPECT_EQ(info.out.find(after), info.out.rfind(after)) << info.out;
 }
 
 TEST(CaptureTool, FramesAskedForPastTheDamageNameTheDamage) {
@@ -1110,6 +1242,46 @@ TEST(CaptureTool, InfoShowsTheCapturesTextsEscaped) {
   EXPECT_NE(run.out.find("  written by \\x0Dwriter \\xFF\\xFE caf\xC3\xA9 in \\x1B]0;title\\x07\n"), std::string::npos)
       << run.out;
   for (char c : run.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << run.out;
+}
+
+// A long run of a game that shows one picture a while: the triangle-limit
+// scene captured, then its last frame (64 triangles, the limit hit twice)
+// shown 20,000 times more, 20 bytes each. --info runs every task, drawing
+// none, and counts what the drawn replay counts: each frame's commands and
+// the plugin's messages.
+TEST(CaptureTool, InfoCountsALongCaptureAsItsReplayRunsIt) {
+  const fs::path dir = FreshDir("info_long");
+  WriteFile(dir / "limit.scene", TriangleLimitScene());
+  setenv("VEXTO_CAPTURE", "limit.vxcap", 1);
+  ASSERT_EQ(RunTool(dir, "limit.scene --hash").status, 0);
+  unsetenv("VEXTO_CAPTURE");
+  const std::string shortCapture = ReadFile(dir / "limit.vxcap");
+  Capture capture;
+  ParseCapture({shortCapture.begin(), shortCapture.end()}, "limit.vxcap", &capture);
+  const std::vector<CaptureEvent> events = CaptureEvents(capture);
+  ASSERT_EQ(events.back().type, RomClosedRecord);
+  const uint32_t lastTask = events[events.size() - 3].value;
+  constexpr size_t Repeats = 20000;
+  std::string frame(20, '\0');
+  const uint32_t words[5] = {ProcessDListRecord, 4, lastTask, UpdateScreenRecord, 0};
+  for (int i = 0; i < 5; ++i) PutLittle32(reinterpret_cast<uint8_t*>(&frame[4 * i]), words[i]);
+  std::string repeated;
+  for (size_t i = 0; i < Repeats; ++i) repeated += frame;
+  const size_t closed = shortCapture.size() - RecordHeaderSize;
+  WriteFile(dir / "long.vxcap", shortCapture.substr(0, closed) + repeated + shortCapture.substr(closed));
+
+  const ToolRun before = RunTool(dir, "--info limit.vxcap");
+  ASSERT_EQ(before.status, 0) << before.err;
+  EXPECT_NE(before.out.find("frames 3, tasks 3, commands 111\n"), std::string::npos) << before.out;
+  const ToolRun run = RunTool(dir, "--info long.vxcap");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Frames 1 to 3 run 36, 7 and 68 commands; every frame after them 68.
+  EXPECT_NE(run.out.find("frames 20,003, tasks 20,003, commands 1,360,111\nbytes per frame: smallest 20, median 20, "),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.err, "vexto-replay: Message: Triangle limit hit! (40003 times, first in frame 1, last in frame "
+                     "20003)\n");
+  EXPECT_EQ(PngFiles(dir), 0u);
 }
 
 // A window a replay cannot draw in is refused, naming the field, unless

@@ -78,8 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"matrix element far beyond", "matrix m at 0x2000\n  -1e9\n",
                  "bad.scene:2: expected a matrix element in the 16.16 range (-32768 to 32767.998), found '-1e9'"},
         BadScene{"only comments", "\n# nothing yet\n\n",
-                 "bad.scene: holds no scene: expected at least 'vi-width WIDTH', 'start LIST' and a 'dl' block"},
-        BadScene{"empty", "", "bad.scene: holds no scene: expected at least 'vi-width WIDTH', 'start LIST' and a 'dl' block"},
+                 "bad.scene: holds no scene: expected at least 'vi-width WIDTH', 'start LIST' and a 'dl' block, found "
+                 "only comments and blank lines"},
+        BadScene{"empty", "", "bad.scene: holds no scene: expected at least 'vi-width WIDTH', 'start LIST' and a 'dl' "
+                              "block, found an empty file"},
+
         BadScene{"opcode too large", "dl main at 0x1000\n  0x1BE\n", "bad.scene:2: expected an opcode byte (0 to 255), found '0x1BE'"}),
     [](const testing::TestParamInfo<BadScene>& info) {
       std::string name = info.param.what;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "replay/inputs/scene_text.h"
+#include "replay/outputs/plugin_messages.h"
 
 namespace {
 struct WarningCase {
@@ -92,3 +93,18 @@ dl main at 0x1000
   ASSERT_EQ(scene.frames.size(), 1u) << "a flagged scene still runs";
 }
 }  // namespace
+
+// The texts after the first MessageTextsKept are counted together, so that a
+// plugin whose texts never repeat cannot make the count grow without end.
+TEST(MessageCounting, EachTextOnceWithItsCountAndTheTextsPastTheKeptOnesTogether) {
+  MessageCounts counts;
+  for (size_t frame = 1; frame <= 3; ++frame) CountLine(&counts, frame, "the same");
+  for (size_t frame = 4; frame < 4 + MessageTextsKept + 2; ++frame) CountLine(&counts, frame, "text " + std::to_string(frame));
+  const std::vector<std::string> lines = ReplayMessageLines(counts);
+  ASSERT_EQ(lines.size(), MessageTextsKept + 1);
+  EXPECT_EQ(lines[0], "the same (3 times, first in frame 1, last in frame 3)");
+  EXPECT_EQ(lines[1], "text 4 (in frame 4)");
+  EXPECT_EQ(lines.back(), "3 lines more, of other texts (first in frame 35, last in frame 37)");
+  EXPECT_EQ(TaskMessageLines(9, counts).back(), "frame 9: 3 lines more, of other texts");
+}
+

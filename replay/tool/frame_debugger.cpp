@@ -233,6 +233,7 @@ struct BuildComparison {
   int tolerance = 0;
   PeerReplay peer;
   PartingFinder finder{&peer, 0, {}, {}};
+  size_t framesTold = 0;  // that differ
 
   ~BuildComparison() { FinishPeerReplay(&peer); }
 
@@ -260,26 +261,36 @@ struct BuildComparison {
     // A walk compared in part says so, and is no difference.
     const std::string uncompared = walks.uncompared.empty() ? "" : "  " + walks.uncompared + "\n";
     if (whole.differing || !walks.parting.empty()) {
-      ReportParting(frame, whole.differing, walks.parting.empty() ? uncompared : walks.parting);
+      ReportParting(frame, whole.differing, walks.parting.empty() ? uncompared : walks.parting, !walks.parting.empty());
     } else if (!uncompared.empty()) {
       std::printf("frame %zu: 0 pixels differ from %s\n%s", frame + 1, against.c_str(), uncompared.c_str());
     }
     finder.parting.reset();
   }
 
-  void ReportParting(size_t frame, size_t differing, const std::string& walks) {
+  // The first frame that differs is told in full: where the builds part, the
+  // pictures there and both states. Each later one gets a line, as a long
+  // run would otherwise print both states for every frame; --frames N tells
+  // frame N's in full, and the report holds them all.
+  void ReportParting(size_t frame, size_t differing, const std::string& walks, bool walksPart) {
     FrameDebugResult* result = run->result;
     result->framesDiffer = true;
+    const bool inFull = framesTold++ == 0;
+    if (framesTold == 2) {
+      std::printf("# each other frame that differs in a line; --frames N tells frame N's in full\n");
+    }
     std::printf("frame %zu: %zu pixels differ from %s", frame + 1, differing, against.c_str());
+    const std::string walksToo = inFull || !walksPart ? "" : "; their walks part too";
     if (!differing || !finder.parting) {
-      std::puts(differing ? "; every difference stands from the frame's start" : "");
-      std::fputs(walks.c_str(), stdout);
+      std::printf("%s%s\n", differing ? "; every difference stands from the frame's start" : "", walksToo.c_str());
+      if (inFull) std::fputs(walks.c_str(), stdout);
       return;
     }
     const Parting& parting = *finder.parting;
     const Draw& draw = parting.draw;
-    std::printf("; they part at %s%s\n", run->DrawText(draw).c_str(),
-                parting.theirsMissing ? ", which the other build does not make" : "");
+    std::printf("; they part at %s%s%s\n", run->DrawText(draw).c_str(),
+                parting.theirsMissing ? ", which the other build does not make" : "", walksToo.c_str());
+    if (!inFull) return;
     std::fputs(walks.c_str(), stdout);
     const std::string ours = StepPath(run->context.framePath(frame), draw.number);
     const std::string theirs = WithSuffix(ours, "-against");
@@ -473,7 +484,7 @@ std::string CheckFrameDebugOptions(const FrameDebugOptions& options, size_t fram
   for (const auto& point : {options.until, options.state}) {
     if (point && point->frame > frameCount) {
       return "frame " + std::to_string(point->frame) + " is asked for, but the input has " +
-             std::to_string(frameCount) + " frames";
+             std::to_string(frameCount) + (frameCount == 1 ? " frame" : " frames");
     }
   }
   return {};

@@ -1,5 +1,6 @@
 // --info: what a capture holds, from its own bytes and one replay that
-// counts the commands run.
+// counts the commands run, drawing nothing: a summary costs less than the
+// replay it summarises, and what it holds is bounded whatever the capture.
 #include <cstdio>
 
 #include "replay/inputs/capture_info.h"
@@ -16,8 +17,9 @@ const ModeUsage InfoUsage = {
                             them, its frames, tasks and commands, and its bytes
                             per frame; writes nothing
 )",
-    R"(  -p, --plugin PATH         the plugin that runs the capture to count its
-                            commands (default: as the replay's)
+    R"(  -p, --plugin PATH         the plugin that runs the capture's tasks, drawing
+                            nothing, to count their commands (default: as the
+                            replay's)
       --size WxH            tell where a replay in a window of this size
                             draws each game
 )"};
@@ -35,12 +37,11 @@ int RunInfo(const Options& options) {
     CountMessage(&messages, frame + 1, caption, text);
   };
   std::string error;
-  const ReplayResult result = ReplayCaptureFile(capture, plugin, hooks, &error, options.window);
+  const ReplayResult result = ReplayCaptureFile(capture, plugin, hooks, &error, options.window, Drawing::Nothing);
   TellMessages(messages);
   if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
-  std::string text;
-  if (!DescribeCapture(capture, commands, options.window, &text, &error)) return Fail(BadInput, error);
-  std::fputs(text.c_str(), stdout);
+  auto write = [](const std::string& text) { std::fputs(text.c_str(), stdout); };
+  if (!DescribeCapture(capture, commands, options.window, write, &error)) return Fail(BadInput, error);
   std::fflush(stdout);
   return capture.damage.empty() ? int{Success} : Fail(BadInput, capture.damage);
 }

@@ -10,7 +10,7 @@
 
 #include "files/output_file.h"
 #include "replay/analysis/frame_compare.h"
-#include "replay/inputs/capture_info.h"
+#include "replay/inputs/printable_text.h"
 #include "replay/outputs/contact_sheet.h"
 #include "replay/outputs/frame_hash.h"
 #include "replay/outputs/picture_writer.h"
@@ -65,7 +65,8 @@ Options:
                             do, write a difference picture beside the frame's
                             output path (NAME-001-diff.png) and name the draws
                             that wrote the differing pixels, the three that
-                            wrote most
+                            wrote most; last, how many frames differ out of
+                            how many, and which the most
   -t, --tolerance N         how far a colour channel may differ (default 0)
       --size WxH            draw a capture in a window of this size, such as
                             1920x1080, the picture stretched over it if it
@@ -105,12 +106,14 @@ Options:
                             plane, failed the depth test (both depths), or drawn
                             and then overdrawn (by which draw); writes pictures
                             only when --output is given too
-      --against PLUGIN      replay with PLUGIN too, in step; for each frame
+      --against PLUGIN      replay with PLUGIN too, in step; for the first frame
                             that differs beyond --tolerance, name the first draw
                             after which the two builds' pictures differ, write
                             both pictures and their difference there
                             (NAME-001-draw-004.png, ...-against.png,
-                            ...-diff.png) and print the state of both
+                            ...-diff.png) and print the state of both; each
+                            other frame that differs gets a line naming its
+                            draw (--frames N tells frame N's in full)
       --report DIR          write DIR/index.html, a page of the frames written:
                             each with its picture, its listing with the picture
                             after each draw, and the state after each command
@@ -121,15 +124,35 @@ Options:
     ""};
 
 namespace {
+// What --expect found over the frames compared, for its last line.
+struct ExpectTally {
+  size_t compared = 0, differing = 0, unreadable = 0;
+  size_t worstFrame = 0, worstPixels = 0;  // the frame with most pixels differing, from 1
+
+  // "2 of 6 frames differ from ref/f-%03d.png, the most frame 4 (1,234 pixels)"
+  std::string Summary(const std::string& pattern) const {
+    std::string text = Grouped(differing) + " of " + Grouped(compared) + (compared == 1 ? " frame" : " frames") +
+                       (differing == 1 ? " differs" : " differ") + " from " + pattern;
+    if (worstFrame) {
+      text += ", the most frame " + std::to_string(worstFrame) + " (" + Grouped(worstPixels) +
+              (worstPixels == 1 ? " pixel)" : " pixels)");
+    }
+    if (unreadable) text += "; " + Grouped(unreadable) + " of them with no picture that could be read";
+    return text;
+  }
+};
+
 // Prints how many pixels differ and writes the difference picture where any
 // do; false, with error set, when that picture cannot be written.
 bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string& reference,
-                        const std::string& framePath, int tolerance, bool* anyDiffers, std::string* error) {
+                        const std::string& framePath, int tolerance, ExpectTally* tally, std::string* error) {
   RgbaImage picture;
   std::string failure;
+  ++tally->compared;
   if (!ReadPng(reference, &picture, &failure)) {
     std::printf("frame %zu: cannot read the picture %s: %s\n", number, reference.c_str(), failure.c_str());
-    *anyDiffers = true;
+    ++tally->differing;
+    ++tally->unreadable;
     return true;
   }
   const FrameComparison comparison = CompareFrames(frame, picture, tolerance);
@@ -139,7 +162,13 @@ bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string
   } else {
     std::printf("frame %zu: %zu pixels differ from %s", number, comparison.differing, reference.c_str());
   }
-  if (comparison.differing) *anyDiffers = true;
+  if (comparison.differing) {
+    ++tally->differing;
+    if (comparison.differing > tally->worstPixels) {
+      tally->worstPixels = comparison.differing;
+      tally->worstFrame = number;
+    }
+  }
   if (!comparison.difference.pixels.empty()) {
     const std::string path = DifferencePath(framePath);
     if (!WritePng(path, comparison.difference, &failure)) {
@@ -273,6 +302,7 @@ int RunReplay(const Options& options) {
 
   const bool progress = isatty(STDERR_FILENO);
   bool anyDiffers = false;
+  ExpectTally expectTally;
   ContactSheet sheet = StartContactSheet(options.contactSheet.empty() ? 0 : selectedCount);
   std::string outputError, sheetError;
   ReplayHooks hooks;
@@ -284,17 +314,18 @@ int RunReplay(const Options& options) {
     if (progress && frame < frameCount) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
     if (options.list && listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
   };
-  // The plugin's messages, which may come every frame, are told on the
-  // terminal once each at the end, and under each task in the listing.
-  MessageCounts replayMessages, taskMessages;
+  // The plugin's messages and its tasks' warnings, which may come every
+  // frame, are told on the terminal once each at the end, with their counts,
+  // and under each task in the listing.
+  MessageCounts replayMessages, taskMessages, replayWarnings;
   hooks.message = [&](size_t frame, const char* caption, const char* text) {
     CountMessage(&replayMessages, frame + 1, caption, text);
     CountMessage(&taskMessages, frame + 1, caption, text);
   };
   hooks.taskEnded = [&](size_t frame, const TaskReport& report) {
-    for (const std::string& warning : TaskWarnings(frame + 1, report)) {
-      std::fprintf(stderr, "%svexto-replay: %s\n", progress ? "\r\033[K" : "", warning.c_str());
-      if (options.list && listed(frame)) std::printf("# %s\n", warning.c_str());
+    for (const std::string& warning : TaskWarningTexts(report)) {
+      CountLine(&replayWarnings, frame + 1, warning);
+      if (options.list && listed(frame)) std::printf("# frame %zu: %s\n", frame + 1, warning.c_str());
     }
     if (options.list && listed(frame)) {
       for (const std::string& line : TaskMessageLines(frame + 1, taskMessages)) std::printf("# %s\n", line.c_str());
@@ -314,7 +345,7 @@ int RunReplay(const Options& options) {
     if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
     if (!AddToContactSheet(&sheet, image, &sheetError)) return false;
     if (comparedHere && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1), FramePath(pattern, frame + 1),
-                                            options.tolerance.value_or(0), &anyDiffers, &outputError)) {
+                                            options.tolerance.value_or(0), &expectTally, &outputError)) {
       return false;
     }
     return true;
@@ -353,6 +384,7 @@ int RunReplay(const Options& options) {
   const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
   const ReplayResult result = debugResult.pluginError.empty() ? replay(plugin, hooks, &error) : ReplayResult::Done;
   if (progress) std::fputs("\r\033[K", stderr);
+  TellMessages(replayWarnings);
   TellMessages(replayMessages);
   std::fflush(stdout);
   if (const std::string failure = pictures.Finish(); !failure.empty()) return Fail(OutputFailure, failure);
@@ -377,9 +409,10 @@ int RunReplay(const Options& options) {
     std::printf("%s\n", ReportSummary(*report).c_str());
     anyDiffers = ReportFramesDiffer(*report);
   }
-  if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
-  if (const std::string after = TasksAfterLastFrame(capture); isCapture && !after.empty()) {
-    std::fprintf(stderr, "vexto-replay: %s\n", after.c_str());
+  if (comparedHere) {
+    std::printf("%s\n", expectTally.Summary(options.expect).c_str());
+    anyDiffers = expectTally.differing != 0;
   }
+  if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
   return anyDiffers || debugResult.framesDiffer ? int{FramesDiffer} : int{Success};
 }

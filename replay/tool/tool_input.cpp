@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "replay/inputs/capture_info.h"
 #include "replay/inputs/input.h"
 #include "replay/inputs/raw_image.h"
 
@@ -35,14 +36,21 @@ bool LoadToolInput(const Options& options, ToolInput* input, int* exitCode) {
 
 bool ChooseFrames(const Options& options, const ToolInput& input, std::vector<bool>* selected, int* exitCode) {
   const Capture& capture = input.capture;
+  // A frame asked for past the last is where the tasks of a frame never
+  // shown would be, if the capture ends with some: said there, and only there.
+  auto pastTheEnd = [&](const std::string& failure) {
+    const std::string after = input.isCapture ? TasksAfterLastFrame(capture) : "";
+    return after.empty() || failure.find(" is asked for, but the input has ") == std::string::npos ? failure
+                                                                                                    : failure + "; " + after;
+  };
   if (std::string failure = SelectFrames(options.frames, input.frameCount, selected); !failure.empty()) {
     // The frames past a capture's damage are missing because of it.
     if (!capture.damage.empty()) Fail(BadInput, capture.damage);
-    *exitCode = Fail(BadInput, failure + (capture.damage.empty() ? "" : " whole before the damage"));
+    *exitCode = Fail(BadInput, pastTheEnd(failure + (capture.damage.empty() ? "" : " whole before the damage")));
     return false;
   }
   if (std::string failure = CheckFrameDebugOptions(options.debug, input.frameCount, options.list); !failure.empty()) {
-    *exitCode = Fail(BadInput, failure);
+    *exitCode = Fail(BadInput, pastTheEnd(failure));
     return false;
   }
   if (const std::optional<size_t> frame = FrameDebugged(options.debug)) {

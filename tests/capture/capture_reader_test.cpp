@@ -188,7 +188,14 @@ std::vector<BadCapture> BadCaptures() {
   return {
       {"foreign",
        {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0},
-       at(0, "a capture, which starts with the 8 bytes 56 58 43 41 50 0D 0A 1A (\"VXCAP\"), found other bytes")},
+       at(0, "a capture, which starts with the 8 bytes 56 58 43 41 50 0D 0A 1A (\"VXCAP\"), found the bytes 50 4B 03 04 "
+             "00 00 00 00")},
+      {"empty", {}, at(0, "a capture, which starts with the 8 bytes 56 58 43 41 50 0D 0A 1A (\"VXCAP\"), found an "
+                          "empty file")},
+      {"foreign and short", {'P', 'K', 3}, at(0, "a capture, which starts with the 8 bytes 56 58 43 41 50 0D 0A 1A "
+                                                 "(\"VXCAP\"), found 3 bytes: 50 4B 03")},
+      {"magic cut short", {CaptureMagic, CaptureMagic + 5}, at(0, "a capture, which starts with the 8 bytes 56 58 43 41 "
+                                                                  "50 0D 0A 1A (\"VXCAP\"), found only 5 bytes")},
       {"magic alone", {CaptureMagic, CaptureMagic + 8}, at(8, "the format version (4 bytes), found 0 bytes")},
       {"other version", version.Opened().bytes, at(8, "format version 1 to 2, found 3")},
       {"no records", CaptureBytes().bytes, at(12, "a record header (8 bytes), found 0 bytes")},
@@ -317,7 +324,7 @@ TEST(CaptureInfo, GivesTheSmallestMedianAndLargestFrame) {
   const Capture capture = Parsed(bytes.bytes);
   ASSERT_EQ(capture.damage, "");
   std::string text, error;
-  ASSERT_TRUE(DescribeCapture(capture, 0, {}, &text, &error)) << error;
+  ASSERT_TRUE(DescribeCapture(capture, 0, {}, [&](const std::string& part) { text += part; }, &error)) << error;
   EXPECT_NE(text.find("frames 5, tasks 5, commands 0\nbytes per frame: smallest 20, median 20, largest 80,032\n"),
             std::string::npos)
       << text;

@@ -109,7 +109,7 @@ TEST(Mupen64plusCapture, RecordsThePlayersRdramWindowAndPicture) {
   Capture capture;
   std::string error, text;
   ASSERT_TRUE(LoadCapture(RunFolders().at(1) + "/test-rom.vxcap", &capture, &error)) << error;
-  ASSERT_TRUE(DescribeCapture(capture, 0, {}, &text, &error)) << error;
+  ASSERT_TRUE(DescribeCapture(capture, 0, {}, [&](const std::string& part) { text += part; }, &error)) << error;
   EXPECT_NE(text.find("\n  RDRAM 4 MiB, window 1920 x 1080, picture 1440 x 1080 at 240,0\n  written by " +
                       std::string(PluginName) + " in mupen64plus\n"),
             std::string::npos)

@@ -218,7 +218,8 @@ dl main at 0x1000
   const ToolRun run = RunTool(fresh.path, "outside.scene --report report");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string warning = "frame 1: G_DL at 0x00001018 targets 0x900000, outside RDRAM";
-  EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("G_DL at 0x00001018 targets 0x900000, outside RDRAM (in frame 1)\n"), std::string::npos)
+      << run.err;
   EXPECT_NE(ReadFile(fresh.path / "report/frames/frame-001.js").find("\"warnings\": [\"" + warning + "\"]"),
             std::string::npos);
   EXPECT_NE(ReadFile(fresh.path / "report/index.html").find("1 warning<"), std::string::npos);
