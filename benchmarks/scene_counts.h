@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "interface/plugin_interface.h"
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 struct TaskCounts {
   std::vector<GbiCommand> executed;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 namespace {
 constexpr uint32_t ViWidth = 320;

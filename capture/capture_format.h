@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dlist/gbi.h"
+
 inline constexpr char CaptureMagic[8] = {'V', 'X', 'C', 'A', 'P', '\r', '\n', '\x1A'};
 inline constexpr uint32_t CaptureVersion = 2;
 // Version 1 has no game records; it still reads.
@@ -32,16 +34,20 @@ inline constexpr uint32_t LastRecordOfVersion1 = RomClosedRecord;
 // The carried state: integers little-endian, then the light and vertex
 // records as the words of emulated memory they were copied from.
 struct CarriedStateLayout {
+  static constexpr size_t SegmentWords = GBI_SEGMENTS;
+  static constexpr size_t LightWords = GBI_LIGHTS * GBI_LIGHT_BYTES / 4;       // 3 a light
+  static constexpr size_t VertexWords = GBI_VERTEX_SLOTS * GBI_VTX_BYTES / 4;  // 4 a vertex
   static constexpr size_t Flags = 0;  // bit 0: a VI width had been reported
   static constexpr size_t ViWidth = 4;
-  static constexpr size_t Segments = 8;  // 16 words
-  static constexpr size_t GeometryMode = 72;
-  static constexpr size_t LightCount = 76;
-  static constexpr size_t FillColor = 80;
-  static constexpr size_t Lights = 84;           // 8 records of 3 words
-  static constexpr size_t Vertices = 84 + 96;    // 32 records of 4 words
-  static constexpr size_t Size = 84 + 96 + 512;  // 692 bytes
+  static constexpr size_t Segments = 8;
+  static constexpr size_t GeometryMode = Segments + 4 * SegmentWords;
+  static constexpr size_t LightCount = GeometryMode + 4;
+  static constexpr size_t FillColor = LightCount + 4;
+  static constexpr size_t Lights = FillColor + 4;
+  static constexpr size_t Vertices = Lights + 4 * LightWords;
+  static constexpr size_t Size = Vertices + 4 * VertexWords;
 };
+static_assert(CarriedStateLayout::Size == 692, "the carried state's layout is the capture format's");
 inline constexpr uint32_t CarriedViWidthReported = 1;
 
 // The game record: integers little-endian, texts as bytes padded with NULs,
@@ -63,8 +69,6 @@ struct GameRecordLayout {
 };
 inline constexpr size_t GameNameLength = 20;
 inline constexpr size_t GameTextLength = 32;  // writer and host
-
-inline constexpr uint32_t CapturedRdramSize = 8u << 20;
 
 // The largest window a replay draws a game record's picture in: no side
 // over 8,192 pixels and no more pixels than 3840 x 2160, so that a frame

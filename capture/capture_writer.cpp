@@ -14,7 +14,7 @@
 #include "interface/window_system.h"
 
 namespace {
-constexpr uint32_t CapturedWords = CapturedRdramSize / 4;
+constexpr uint32_t CapturedWords = GBI_LARGEST_RDRAM / 4;
 constexpr uint32_t NoWord = 0xFFFFFFFF;
 
 struct CaptureWriter {
@@ -108,13 +108,15 @@ void AppendCarriedState(Records& records) {
   uint8_t* out = AppendRecord(records, CarriedStateRecord, CarriedStateLayout::Size);
   PutLittle32(out + CarriedStateLayout::Flags, State.ViWidthReported ? CarriedViWidthReported : 0);
   PutLittle32(out + CarriedStateLayout::ViWidth, State.ViWidth);
-  for (int i = 0; i < 16; ++i) PutLittle32(out + CarriedStateLayout::Segments + 4 * i, State.SegmentTable[i]);
+  for (size_t i = 0; i < CarriedStateLayout::SegmentWords; ++i) {
+    PutLittle32(out + CarriedStateLayout::Segments + 4 * i, State.SegmentTable[i]);
+  }
   PutLittle32(out + CarriedStateLayout::GeometryMode, State.GeometryMode);
   PutLittle32(out + CarriedStateLayout::LightCount, State.LightCount);
   PutLittle32(out + CarriedStateLayout::FillColor, State.FillColor);
   const uint32_t* lights = &State.LightTable[0][0];
-  for (int i = 0; i < 24; ++i) PutBig32(out + CarriedStateLayout::Lights + 4 * i, lights[i]);
-  for (int i = 0; i < 128; ++i) {
+  for (size_t i = 0; i < CarriedStateLayout::LightWords; ++i) PutBig32(out + CarriedStateLayout::Lights + 4 * i, lights[i]);
+  for (size_t i = 0; i < CarriedStateLayout::VertexWords; ++i) {
     uint32_t word;
     std::memcpy(&word, &State.VertexBuffer[0][0] + 4 * i, sizeof word);
     PutBig32(out + CarriedStateLayout::Vertices + 4 * i, word);

@@ -114,7 +114,7 @@ void G_DL_Handler() {
     StartRun(target, commandsRun, address);
     return;
   }
-  if (State.DListDepth >= 7) {
+  if (State.DListDepth + 1 >= GBI_LIST_LEVELS) {
     EndTask(TaskEndedByNesting, address, commandsRun);
     return;
   }

@@ -1,5 +1,12 @@
-// The plugin's one state record. Every subsystem keeps its state here; nothing
-// is allocated.
+// The plugin's one state record: what the interpreter, its subsystems and the
+// render context keep, all of it here and none allocated. Three parts that
+// the core never reads keep theirs in their own files, beside the code that
+// uses it: the capture writer (capture/capture_writer.cpp: the file, the
+// shadow of RDRAM and the ring of frames, which it allocates and which the
+// fetch loop must not carry), the EGL binding (output/egl_window_system.cpp:
+// its surface and the host's message sink, one binding's own, where WGL's
+// are others) and the emulator adapter (mupen64plus/core_adapter.cpp: the
+// emulator's pointers and the settings only the adapter's exports read).
 #pragma once
 
 #include <cstdint>
@@ -55,7 +62,7 @@ struct PluginState {
   // which lengthened the loop and moved its code, and commands without
   // handlers of their own became about a fifth of the floor loop dearer (the
   // loop's own alignment: CMakeLists.txt).
-  alignas(64) uint32_t DListStack[8];
+  alignas(64) uint32_t DListStack[GBI_LIST_LEVELS];
   // The fetch loop's bound: a command is fetched only while its 8 bytes lie
   // below it. It is the end of RDRAM or the end of the task's allowance of
   // commands, whichever comes first; 0 once the task has ended.
@@ -98,9 +105,9 @@ struct PluginState {
   uint8_t LightCount;
   uint8_t TriangleCount;
   uint32_t GeometryMode;
-  uint32_t LightTable[8][GBI_LIGHT_BYTES / 4];
+  uint32_t LightTable[GBI_LIGHTS][GBI_LIGHT_BYTES / 4];
   TriangleIndices TriangleBatch[GBI_TRIANGLE_BATCH_LIMIT];
-  uint8_t VertexBuffer[32][16];
+  uint8_t VertexBuffer[GBI_VERTEX_SLOTS][GBI_VTX_BYTES];
   // LightsChanged: the light records or their count changed since
   // UpdateLights last sent them to GL. No other bit has a meaning.
   uint32_t DirtyFlags;
@@ -118,8 +125,6 @@ extern PluginState State;
 
 inline constexpr uint32_t LightsChanged = 1u << 0;
 
-inline constexpr uint32_t LargestRdramSize = 8u << 20;
-
 // A task ends after this many commands even if no G_ENDDL ends it. That is
 // one pass over every command slot of the largest RDRAM: far beyond any real
 // frame, which runs some thousands, yet a list that loops for ever (a branch
@@ -128,5 +133,5 @@ inline constexpr uint32_t LargestRdramSize = 8u << 20;
 #ifdef VEXTO_COMMANDS_PER_TASK_LIMIT
 inline constexpr uint32_t CommandsPerTaskLimit = VEXTO_COMMANDS_PER_TASK_LIMIT;
 #else
-inline constexpr uint32_t CommandsPerTaskLimit = LargestRdramSize / 8;
+inline constexpr uint32_t CommandsPerTaskLimit = GBI_LARGEST_RDRAM / GBI_COMMAND_BYTES;
 #endif

@@ -10,10 +10,10 @@
 #include "dlist/plugin_state.h"
 #include "host/swapped_memory.h"
 #include "interface/plugin_interface.h"
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 struct LinkedHost {
-  std::vector<uint8_t> rdram = std::vector<uint8_t>(LargestRdramSize);
+  std::vector<uint8_t> rdram = std::vector<uint8_t>(GBI_LARGEST_RDRAM);
   std::vector<uint8_t> dmem = std::vector<uint8_t>(DmemSize);
   uint32_t miInterrupt = 0;
   uint32_t viWidth = 0;

@@ -7,7 +7,7 @@
 #include "replay/inputs/capture_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::vector<uint8_t> rdram(CapturedRdramSize);
+  static std::vector<uint8_t> rdram(GBI_LARGEST_RDRAM);
   Capture capture;
   ParseCapture({data, data + size}, "input.vxcap", &capture);
   size_t frames = 0;

@@ -34,7 +34,7 @@ struct Input {
   size_t size;
   FuzzHeader header;
 
-  uint32_t Load() const { return header.LoadAddress % LargestRdramSize; }
+  uint32_t Load() const { return header.LoadAddress % GBI_LARGEST_RDRAM; }
   uint32_t BodySize() const { return static_cast<uint32_t>(size - HeaderSize); }
   uint32_t Slots() const { return BodySize() / CommandSize; }
   uint8_t* Slot(uint32_t slot) const { return data + HeaderSize + CommandSize * slot; }
@@ -51,6 +51,7 @@ void StoreCommand(uint8_t* at, uint32_t w0, uint32_t w1) {
   std::memcpy(at, &w0, sizeof w0);
   std::memcpy(at + 4, &w1, sizeof w1);
 }
+void StoreCommand(uint8_t* at, GbiCommand command) { StoreCommand(at, command.w0, command.w1); }
 
 // An RDRAM address that a command may point at: mostly a slot of the loaded
 // block, else its edges, the end of RDRAM, low memory or anything at all.
@@ -62,7 +63,7 @@ uint32_t PhysicalTarget(Random& random, const Input& input) {
     case 1:
       return load - random.OneOf({4, 8, 16});
     case 2:
-      return LargestRdramSize - random.OneOf({0, 4, 8, 12, 16, 32, 64}) + random.OneOf({0, 0, 4});
+      return GBI_LARGEST_RDRAM - random.OneOf({0, 4, 8, 12, 16, 32, 64}) + random.OneOf({0, 0, 4});
     case 3:
       return random.Next();
     case 4:
@@ -136,32 +137,32 @@ uint8_t CommandByte(Random& random) {
 
 // Operands for the command byte, drawn near the values its handler tests.
 void NewCommand(Random& random, const Input& input, uint8_t command, uint8_t* at) {
-  const uint32_t op = uint32_t{command} << 24;
+  const uint32_t op = gbi_put_opcode(command);
   const uint32_t any = random.Next();
   switch (command) {
     case G_MTX: {
       const uint32_t parameters = random.Percent(85) ? random.Below(8) : random.Below(256);
-      StoreCommand(at, op | parameters << 16 | GBI_MTX_BYTES, SegmentedTarget(random, input));
+      StoreCommand(at, gbi_mtx(parameters, SegmentedTarget(random, input)));
       return;
     }
     case G_MOVEMEM: {
       const uint32_t index = random.Percent(90)
-                                 ? random.OneOf({G_MV_VIEWPORT, G_MV_VIEWPORT, G_MV_L0 + 2 * random.Below(8),
-                                                 G_MV_L0 + 2 * random.Below(8), G_MV_L0 + 1 + 2 * random.Below(7),
+                                 ? random.OneOf({G_MV_VIEWPORT, G_MV_VIEWPORT, G_MV_L0 + 2 * random.Below(GBI_LIGHTS),
+                                                 G_MV_L0 + 2 * random.Below(GBI_LIGHTS), G_MV_L0 + 1 + 2 * random.Below(GBI_LIGHTS - 1),
                                                  G_MV_L0 - 2, G_MV_L7 + 2})
                                  : random.Below(256);
-      StoreCommand(at, op | index << 16 | 16, SegmentedTarget(random, input));
+      StoreCommand(at, gbi_movemem(index, GBI_LIGHT_RECORD_BYTES, SegmentedTarget(random, input)));
       return;
     }
     case G_VTX: {
-      const uint32_t count = random.Below(16), first = random.Below(16);
-      StoreCommand(at, op | count << 20 | first << 16 | (count + 1) * GBI_VTX_BYTES, SegmentedTarget(random, input));
+      const uint32_t count = random.Below(16) + 1, first = random.Below(16);
+      StoreCommand(at, gbi_vtx(first, count, SegmentedTarget(random, input)));
       return;
     }
     case G_DL: {
       const uint32_t flags =
           random.OneOf({G_DL_PUSH, G_DL_PUSH, G_DL_PUSH, G_DL_NOPUSH, G_DL_NOPUSH, 0x80, 0xFF, any & 0xFF});
-      StoreCommand(at, op | flags << 16, SegmentedTarget(random, input));
+      StoreCommand(at, op | gbi_put_parameter_byte(flags), SegmentedTarget(random, input));
       return;
     }
     case G_CLEARGEOMETRYMODE:
@@ -174,40 +175,45 @@ void NewCommand(Random& random, const Input& input, uint8_t command, uint8_t* at
     case G_MOVEWORD:
       switch (random.Below(5)) {
         case 0:
-        case 1:
-          StoreCommand(at, op | random.Below(16) << 10 | G_MW_SEGMENT, SegmentBase(random, input));
+        case 1: {
+          const uint32_t segment = random.Below(GBI_SEGMENTS);
+          StoreCommand(at, gbi_segment(segment, SegmentBase(random, input)));
           return;
+        }
         case 2:
         case 3: {
           // The light-count field holds the directional lights plus one; 0
           // and values above 8 lie outside the table.
           const uint32_t field = random.Percent(80) ? random.Below(10) : random.Below(32);
-          StoreCommand(at, op | G_MW_NUMLIGHT, 0x80000000 | field << 5);
+          StoreCommand(at, op | G_MW_NUMLIGHT, 0x80000000 | gbi_put_numlights_field(field));
           return;
         }
         default:
-          StoreCommand(at, op | (any & 0xFFFFFF), random.Next());
+          StoreCommand(at, op | gbi_put_low24(any), random.Next());
           return;
       }
     case G_POPMTX:
       StoreCommand(at, op, random.OneOf({0, 1, any}));
       return;
-    case G_TRI1:
-      StoreCommand(at, op,
-                   TriangleIndex(random) << 16 | TriangleIndex(random) << 8 | TriangleIndex(random) |
-                       (random.Percent(90) ? 0 : any & 0xFF000000));
+    case G_TRI1: {
+      uint32_t w1 = random.Percent(90) ? 0 : gbi_put_tri1_flag(gbi_tri1_flag(any));
+      for (uint32_t corner = 0; corner < 3; ++corner) w1 |= TriangleIndex(random) << gbi_tri1_corner_shift(corner);
+      StoreCommand(at, op, w1);
       return;
+    }
     case G_SETSCISSOR:
     case G_FILLRECT: {
       // Two corners of 10.2 fixed point: whole pixels and sometimes quarters.
-      const uint32_t quarters = random.Percent(70) ? 0 : random.Below(4) << 12 | random.Below(4);
-      const uint32_t first = ScreenCoordinate(random) << 14 | ScreenCoordinate(random) << 2;
-      const uint32_t second = ScreenCoordinate(random) << 14 | ScreenCoordinate(random) << 2 | quarters;
+      auto steps = [](uint32_t pixels) { return pixels * GBI_SCREEN_STEPS_PER_PIXEL; };
+      auto quarter = [&] { return random.Below(GBI_SCREEN_STEPS_PER_PIXEL); };
+      const uint32_t quarters = random.Percent(70) ? 0 : gbi_screen_pair(quarter(), quarter());
+      const uint32_t first = gbi_screen_pair(steps(ScreenCoordinate(random)), steps(ScreenCoordinate(random)));
+      const uint32_t second = gbi_screen_pair(steps(ScreenCoordinate(random)), steps(ScreenCoordinate(random))) | quarters;
       StoreCommand(at, op | first, second);
       return;
     }
     default:
-      StoreCommand(at, op | (any & 0xFFFFFF), random.Next());
+      StoreCommand(at, op | gbi_put_low24(any), random.Next());
       return;
   }
 }
@@ -283,9 +289,9 @@ void MutateHeader(Random& random, Input& input) {
       // pointed into it moved along.
       const uint32_t load = input.Load();
       const uint32_t moved =
-          random.Percent(90) ? random.Below(LargestRdramSize / CommandSize) * CommandSize : random.Next();
+          random.Percent(90) ? random.Below(GBI_LARGEST_RDRAM / CommandSize) * CommandSize : random.Next();
       header.LoadAddress = moved;
-      const uint32_t shift = moved % LargestRdramSize - load;
+      const uint32_t shift = moved % GBI_LARGEST_RDRAM - load;
       header.Start += shift;
       for (uint32_t& base : header.Segments) base = (base + shift) & 0x00FFFFFF;
       return;

@@ -7,7 +7,7 @@
 #include "doubles/linked_host.h"
 
 namespace {
-constexpr uint32_t RdramSize = LargestRdramSize;
+constexpr uint32_t RdramSize = GBI_LARGEST_RDRAM;
 
 // Outside the input's bytes RDRAM holds G_ENDDL after G_ENDDL, so that a list
 // that runs off its bytes ends there instead of running to the end of memory.
@@ -42,7 +42,7 @@ struct TracedTask {
 void PLUGIN_CALL CheckTracedCommand(void* context, uint32_t depth, uint32_t address, uint32_t, uint32_t) {
   TracedTask& task = *static_cast<TracedTask*>(context);
   ++task.commands;
-  task.inside = task.inside && depth < 8 && uint64_t{address} + 8 <= RdramSize;
+  task.inside = task.inside && depth < GBI_LIST_LEVELS && uint64_t{address} + GBI_COMMAND_BYTES <= RdramSize;
   task.lastDepth = depth;
   task.lastAddress = address;
 }
@@ -104,7 +104,7 @@ bool RunFuzzInput(const uint8_t* data, size_t size, uint32_t* tracedCommands) {
   LinkedHost::ReloadPlugin();
   InitiateGFX(host.HostRecord(CheckInterrupts));
   RomOpen();
-  for (int segment = 0; segment < 16; ++segment) State.SegmentTable[segment] = gbi_segment_base(header.Segments[segment]);
+  for (int segment = 0; segment < GBI_SEGMENTS; ++segment) State.SegmentTable[segment] = gbi_segment_base(header.Segments[segment]);
   host.SetWidth(header.ViWidth);
   StoreEmulatedWord(host.dmem.data(), TaskDataPtrOffset, header.Start);
   host.miInterrupt = 0;

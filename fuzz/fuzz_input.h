@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dlist/gbi.h"
+
 struct FuzzHeader {
   uint32_t LoadAddress;  // where the bytes after the header go, taken modulo the RDRAM size
   uint32_t Start;        // the task's display-list address, as the host writes it to DMEM
   uint32_t ViWidth;      // the video width reported before the task
-  uint32_t Segments[16];  // segment bases in force when the task starts (24 bits each)
+  uint32_t Segments[GBI_SEGMENTS];  // segment bases in force when the task starts (24 bits each)
 };
 
 // Runs the input twice, as two tasks of one game, through the plugin's exports

@@ -7,7 +7,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "host/swapped_memory.h"
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 namespace {
 // One seed: RDRAM bytes from a load address on, and the header for them.

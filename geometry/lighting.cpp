@@ -51,18 +51,18 @@ static const uint8_t* LightRecord(uint32_t entry) {
 }
 
 static void LightColor(const uint8_t* light, float alpha, float out[4]) {
-  out[0] = Scaled(SwappedByte(light, 0), ColorChannelScale);
-  out[1] = Scaled(SwappedByte(light, 1), ColorChannelScale);
-  out[2] = Scaled(SwappedByte(light, 2), ColorChannelScale);
+  out[0] = Scaled(SwappedByte(light, GBI_LIGHT_COLOR), ColorChannelScale);
+  out[1] = Scaled(SwappedByte(light, GBI_LIGHT_COLOR + 1), ColorChannelScale);
+  out[2] = Scaled(SwappedByte(light, GBI_LIGHT_COLOR + 2), ColorChannelScale);
   out[3] = alpha;
 }
 
 // A direction of all zero bytes has no length; it is sent as the zero vector,
 // which adds no diffuse light, as on the console.
 static void LightDirection(const uint8_t* light, float out[4]) {
-  const int x = static_cast<int8_t>(SwappedByte(light, 8));
-  const int y = static_cast<int8_t>(SwappedByte(light, 9));
-  const int z = static_cast<int8_t>(SwappedByte(light, 10));
+  const int x = static_cast<int8_t>(SwappedByte(light, GBI_LIGHT_DIRECTION));
+  const int y = static_cast<int8_t>(SwappedByte(light, GBI_LIGHT_DIRECTION + 1));
+  const int z = static_cast<int8_t>(SwappedByte(light, GBI_LIGHT_DIRECTION + 2));
   const int squares = z * z + y * y + x * x;
   const float reciprocal = squares ? static_cast<float>(1.0 / std::sqrt(static_cast<double>(squares))) : 0.0f;
   out[0] = static_cast<float>(x) * reciprocal;
@@ -95,7 +95,7 @@ void UpdateLights() {
     glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, values);
     glPopMatrix();
   }
-  for (uint32_t i = count; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+  for (uint32_t i = count; i < GBI_LIGHTS; ++i) glDisable(GL_LIGHT0 + i);
   State.GLExpected.LightsEnabled = count;
   if (count) State.GLExpected.MatrixMode = GL_MODELVIEW;
 

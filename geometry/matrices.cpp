@@ -8,8 +8,8 @@
 
 void ConvertMatrix(const uint8_t* record, float out[16]) {
   for (uint32_t k = 0; k < 16; ++k) {
-    const int16_t integer = static_cast<int16_t>(SwappedHalf(record, 2 * k));
-    const uint16_t fraction = SwappedHalf(record, 32 + 2 * k);
+    const int16_t integer = static_cast<int16_t>(SwappedHalf(record, GBI_MTX_WHOLE + 2 * k));
+    const uint16_t fraction = SwappedHalf(record, GBI_MTX_FRACTIONS + 2 * k);
     out[k] = static_cast<float>(fraction * static_cast<double>(MatrixFractionScale) + integer);
   }
 }

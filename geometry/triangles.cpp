@@ -66,15 +66,16 @@ static constexpr auto ColorChannels = [] {
 template <bool Lit>
 [[gnu::always_inline]] static inline void SendVertex(const uint8_t* vertex) {
   if constexpr (Lit) {
-    glNormal3f(static_cast<int8_t>(SwappedByte(vertex, 12)) * NormalScale,
-               static_cast<int8_t>(SwappedByte(vertex, 13)) * NormalScale,
-               static_cast<int8_t>(SwappedByte(vertex, 14)) * NormalScale);
+    glNormal3f(static_cast<int8_t>(SwappedByte(vertex, GBI_VTX_COLOR_OR_NORMAL)) * NormalScale,
+               static_cast<int8_t>(SwappedByte(vertex, GBI_VTX_COLOR_OR_NORMAL + 1)) * NormalScale,
+               static_cast<int8_t>(SwappedByte(vertex, GBI_VTX_COLOR_OR_NORMAL + 2)) * NormalScale);
   } else {
-    glColor3f(ColorChannels[SwappedByte(vertex, 12)], ColorChannels[SwappedByte(vertex, 13)],
-              ColorChannels[SwappedByte(vertex, 14)]);
+    glColor3f(ColorChannels[SwappedByte(vertex, GBI_VTX_COLOR_OR_NORMAL)],
+              ColorChannels[SwappedByte(vertex, GBI_VTX_COLOR_OR_NORMAL + 1)],
+              ColorChannels[SwappedByte(vertex, GBI_VTX_COLOR_OR_NORMAL + 2)]);
   }
-  glVertex3f(static_cast<int16_t>(SwappedHalf(vertex, 0)), static_cast<int16_t>(SwappedHalf(vertex, 2)),
-             static_cast<int16_t>(SwappedHalf(vertex, 4)));
+  glVertex3f(static_cast<int16_t>(SwappedHalf(vertex, GBI_VTX_X)), static_cast<int16_t>(SwappedHalf(vertex, GBI_VTX_Y)),
+             static_cast<int16_t>(SwappedHalf(vertex, GBI_VTX_Z)));
 }
 
 // Whether the batch is lit is decided once per batch, not per vertex.

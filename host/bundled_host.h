@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "interface/plugin_interface.h"
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 struct PluginExports {
   void(PLUGIN_CALL* GetDllInfo)(PLUGIN_INFO*);
@@ -27,7 +27,7 @@ inline constexpr uint32_t FrameHeightPixels = 480;
 
 class BundledHost {
  public:
-  explicit BundledHost(uint32_t rdramSize = 8u << 20);
+  explicit BundledHost(uint32_t rdramSize = GBI_LARGEST_RDRAM);
   ~BundledHost();
   BundledHost(const BundledHost&) = delete;
   BundledHost& operator=(const BundledHost&) = delete;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 inline void StoreEmulatedWord(uint8_t* memory, uint32_t address, uint32_t word) {
   std::memcpy(memory + address, &word, sizeof word);

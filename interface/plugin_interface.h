@@ -123,7 +123,7 @@ PLUGIN_EXPORT void PLUGIN_CALL SetMessageSink(MessageSink sink, void* context);
 // that never does sees the plugin behave exactly as without it.
 enum TaskEnding : uint32_t {
   TaskEndedByList = 0,          // G_ENDDL at level 0
-  TaskEndedByNesting = 1,       // a G_DL call made at the deepest level, 7
+  TaskEndedByNesting = 1,       // a G_DL call made at the deepest level (of GBI_LIST_LEVELS)
   TaskEndedByCommandLimit = 2,  // CommandsPerTaskLimit commands had run
   TaskEndedOutsideRdram = 3,    // the next command did not lie wholly inside RDRAM
 };
@@ -159,6 +159,8 @@ PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report);
 struct DisplayListState {
   uint32_t GeometryMode;
   uint32_t LightCount;       // the lights in use besides the ambient one
+  // Sized as dlist/gbi.h's dimensions say (plugin/state_exports.cpp holds
+  // them to it).
   uint32_t Lights[8][3];     // each as sent: colour, colour copy, direction
   uint32_t Segments[16];
   uint8_t Vertices[32][16];  // the vertex buffer: x, y, z, flag, s, t, colour or normal

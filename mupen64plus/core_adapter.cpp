@@ -31,8 +31,8 @@ constexpr unsigned CountryCodeAt = 0x3E ^ 3;
 // read whenever the core is about to need it rather than when it is handed
 // over. Reads never go past the console's largest RDRAM either.
 void BoundReadsByRdramSize() {
-  uint32_t size = Emulator.RDRAM_SIZE ? *Emulator.RDRAM_SIZE : LargestRdramSize;
-  if (size > LargestRdramSize) size = LargestRdramSize;
+  uint32_t size = Emulator.RDRAM_SIZE ? *Emulator.RDRAM_SIZE : GBI_LARGEST_RDRAM;
+  if (size > GBI_LARGEST_RDRAM) size = GBI_LARGEST_RDRAM;
   KeepHostPointers({nullptr, Emulator.RDRAM, Emulator.DMEM, Emulator.MI_INTR_REG, Emulator.VI_WIDTH_REG,
                     Emulator.CheckInterrupts, Emulator.HEADER},
                    size);

@@ -14,9 +14,6 @@
 namespace {
 constexpr const char* GeneralSection = "Video-General";
 constexpr const char* OwnSection = "Video-Vexto";
-// Its fraction grows when parameters are added; its whole number when old
-// ones change meaning, and a section of another whole number is written anew.
-constexpr float OwnSectionVersion = 1.3f;
 // By name, so that a field added to VideoSettings moves no default.
 constexpr VideoSettings Defaults = {
     .ScreenWidth = 640,

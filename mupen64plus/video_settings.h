@@ -8,6 +8,11 @@
 
 enum AspectRatio { AspectRatioKeep = 0, AspectRatioStretch = 1 };
 
+// The version of the plugin's section. Its fraction grows when parameters
+// are added; its whole number when old ones change meaning, and a section of
+// another whole number is written anew.
+inline constexpr float OwnSectionVersion = 1.3f;
+
 struct VideoSettings {
   int ScreenWidth;
   int ScreenHeight;

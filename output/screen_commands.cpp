@@ -61,28 +61,27 @@ void G_MOVEMEM_Handler() {
 }
 
 void G_SETSCISSOR_Handler() {
-  const int ulx = (State.w0 >> 14) & 0x3FF;
-  const int uly = (State.w0 >> 2) & 0x3FF;
-  const int lrx = (State.w1 >> 14) & 0x3FF;
-  const int lry = (State.w1 >> 2) & 0x3FF;
+  const int ulx = static_cast<int>(gbi_screen_whole(gbi_screen_x(State.w0)));
+  const int uly = static_cast<int>(gbi_screen_whole(gbi_screen_y(State.w0)));
+  const int lrx = static_cast<int>(gbi_screen_whole(gbi_screen_x(State.w1)));
+  const int lry = static_cast<int>(gbi_screen_whole(gbi_screen_y(State.w1)));
   SendScissor(WindowX(ulx), WindowY(State.FrameHeight - lry), Across(lrx - ulx), Down(lry - uly));
   AdvanceCommand();
 }
 
 void G_SETFILLCOLOR_Handler() {
-  State.FillColor = static_cast<uint16_t>(State.w1);
+  State.FillColor = static_cast<uint16_t>(gbi_fill_color(State.w1));
   AdvanceCommand();
 }
 
-// A 10.2 fixed-point screen coordinate: whole pixels, then quarters.
-static float CornerX(uint32_t word) { return ((word >> 14) & 0x3FF) + ((word >> 12) & 3) * 0.25f; }
-static float CornerY(uint32_t word) { return ((word >> 2) & 0x3FF) + (word & 3) * 0.25f; }
+static float CornerX(uint32_t word) { return gbi_screen_pixels(gbi_screen_x(word)); }
+static float CornerY(uint32_t word) { return gbi_screen_pixels(gbi_screen_y(word)); }
 
 void G_FILLRECT_Handler() {
   const uint32_t color = State.FillColor;
   DrawFillRect(CornerX(State.w1), CornerY(State.w1), CornerX(State.w0), CornerY(State.w0),
-               Scaled((color >> 11) & 0x1F, FillChannelScale), Scaled((color >> 6) & 0x1F, FillChannelScale),
-               Scaled((color >> 1) & 0x1F, FillChannelScale));
+               Scaled(gbi_fill_red(color), FillChannelScale), Scaled(gbi_fill_green(color), FillChannelScale),
+               Scaled(gbi_fill_blue(color), FillChannelScale));
   AdvanceCommand();
 }
 

@@ -8,24 +8,16 @@
 #include "geometry/triangles.h"
 #include "output/screen_commands.h"
 
+// A command that the description says the plugin acts on has its handler,
+// G_NAME_Handler (declared in its subsystem's header), in its slot; the
+// others only advance.
+#define GBI_SLOT_GBI_HANDLED(name) table[name] = name##_Handler;
+#define GBI_SLOT_GBI_SKIPPED(name)
+#define GBI_SLOT(name, byte, handled, record) GBI_SLOT_##handled(name)
+
 void BuildCommandTable() {
   CommandHandler* table = State.CommandTable;
-
-  for (int slot = 0x00; slot <= 0xBF; ++slot) table[slot] = NoOpCommand;
-  table[G_MTX] = G_MTX_Handler;
-  table[G_MOVEMEM] = G_MOVEMEM_Handler;
-  table[G_VTX] = G_VTX_Handler;
-  table[G_DL] = G_DL_Handler;
-  table[G_CLEARGEOMETRYMODE] = G_CLEARGEOMETRYMODE_Handler;
-  table[G_SETGEOMETRYMODE] = G_SETGEOMETRYMODE_Handler;
-  table[G_ENDDL] = G_ENDDL_Handler;
-  table[G_MOVEWORD] = G_MOVEWORD_Handler;
-  table[G_POPMTX] = G_POPMTX_Handler;
-  table[G_TRI1] = G_TRI1_Handler;
+  for (int slot = 0x00; slot <= 0xFF; ++slot) table[slot] = NoOpCommand;
+  GBI_COMMANDS(GBI_SLOT)
   State.DirtyFlags = 0xFFFFFFFF;
-
-  for (int slot = 0xC0; slot <= 0xFF; ++slot) table[slot] = NoOpCommand;
-  table[G_SETSCISSOR] = G_SETSCISSOR_Handler;
-  table[G_FILLRECT] = G_FILLRECT_Handler;
-  table[G_SETFILLCOLOR] = G_SETFILLCOLOR_Handler;
 }

@@ -67,7 +67,7 @@ void PresentScreen() {
 
 void ReplayCapturedGame(const CapturedGame* game) {
   if (!game) return;
-  if (State.HostInfo.RDRAM) State.RdramSize = game->RdramSize < LargestRdramSize ? game->RdramSize : LargestRdramSize;
+  if (State.HostInfo.RDRAM) State.RdramSize = game->RdramSize < GBI_LARGEST_RDRAM ? game->RdramSize : GBI_LARGEST_RDRAM;
   PlacePictureAs(game->WindowWidth, game->WindowHeight,
                  {game->PictureX, game->PictureY, game->PictureWidth, game->PictureHeight});
   char host[sizeof game->Host + 1] = {};

@@ -15,7 +15,7 @@ PLUGIN_EXPORT void PLUGIN_CALL DllAbout(WindowHandle parent) {
 PLUGIN_EXPORT PluginBool PLUGIN_CALL InitiateGFX(GFX_INFO info) {
   KeepHostPointers(
       {info.hWnd, info.RDRAM, info.DMEM, info.MI_INTR_REG, info.VI_WIDTH_REG, info.CheckInterrupts, info.HEADER},
-      LargestRdramSize);
+      GBI_LARGEST_RDRAM);
   return 1;
 }
 

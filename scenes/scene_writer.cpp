@@ -52,7 +52,9 @@ static void RunEffects(const ListEffects& list, ModelState& state) {
         effect.op(state);
         break;
       case ListEffect::Call:
-        if (state.depth >= 7) throw std::logic_error("scene: display lists nested deeper than eight levels");
+        if (state.depth + 1 >= GBI_LIST_LEVELS) {
+          throw std::logic_error("scene: display lists nested deeper than " + std::to_string(GBI_LIST_LEVELS) + " levels");
+        }
         ++state.depth;
         RunEffects(*effect.target, state);
         --state.depth;

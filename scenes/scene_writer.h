@@ -1,5 +1,5 @@
 // Writes scenes: the data records and display lists of each frame, encoded
-// through scenes/display_list_encoder.h, and, alongside every command, what it
+// through dlist/gbi.h, and, alongside every command, what it
 // does to the plugin's state and GL 1.1's, so that each frame's probes
 // come from a model of the frame (reference.h), never from the plugin.
 //
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 #include "scenes/reference.h"
 #include "scenes/scene.h"
 

@@ -17,17 +17,9 @@ void Grouped(uint32_t value, char (&text)[16]) {
   text[out] = '\0';
 }
 
+// The command that read a record, by its name in the description.
 const char* RecordCommandName(uint32_t commandByte) {
-  switch (commandByte) {
-    case G_MTX:
-      return "G_MTX";
-    case G_MOVEMEM:
-      return "G_MOVEMEM";
-    case G_VTX:
-      return "G_VTX";
-    default:
-      return "a command";
-  }
+  return gbi_record_of(commandByte) != GBI_NO_RECORD ? gbi_command_name(commandByte) : "a command";
 }
 
 template <typename... Values>
@@ -45,8 +37,8 @@ int DescribeTaskReport(const TaskReport& report, TaskWarning (&warnings)[2]) {
   TaskWarning& ending = warnings[count];
   switch (report.Ending) {
     case TaskEndedByNesting:
-      Write(ending, report.Ending, "G_DL at 0x%08X calls deeper than 8 levels: the task ended there after %s command%s",
-            report.EndAddress, commands, plural);
+      Write(ending, report.Ending, "G_DL at 0x%08X calls deeper than %d levels: the task ended there after %s command%s",
+            report.EndAddress, GBI_LIST_LEVELS, commands, plural);
       ++count;
       break;
     case TaskEndedByCommandLimit:

@@ -4,7 +4,7 @@
    scenes.h, each held for the time schedule.h gives it; with it every frame
    is the same heavy one, for measuring. With VEXTO_CUBE_ROM every frame is
    the lit cube of cube.h, for the edges that multisampling smooths. */
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 #include "test_rom/hardware.h"
 #include "test_rom/scenes.h"
 #ifdef VEXTO_CUBE_ROM

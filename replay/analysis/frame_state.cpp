@@ -25,6 +25,21 @@ uint16_t RecordHalf(const uint8_t* record, uint32_t offset) {
   return static_cast<uint16_t>(RecordByte(record, offset) << 8 | RecordByte(record, offset + 1));
 }
 
+// A light record's colour and direction bytes, as the text and the JSON show
+// them.
+struct LightBytes {
+  unsigned colour[3];
+  int direction[3];
+};
+LightBytes ReadLightBytes(const uint8_t* record) {
+  LightBytes bytes{};
+  for (uint32_t c = 0; c < 3; ++c) {
+    bytes.colour[c] = RecordByte(record, GBI_LIGHT_COLOR + c);
+    bytes.direction[c] = static_cast<int8_t>(RecordByte(record, GBI_LIGHT_DIRECTION + c));
+  }
+  return bytes;
+}
+
 std::vector<Matrix> ReadMatrixStack(GLenum mode, GLenum matrix, GLenum depth) {
   GLint savedMode = 0, levels = 0;
   glGetIntegerv(GL_MATRIX_MODE, &savedMode);
@@ -129,14 +144,15 @@ std::string OnOff(bool on) { return on ? "on" : "off"; }
 
 // A light record's colour as GL takes it, alpha given.
 void RecordColour(const uint8_t* record, float alpha, float out[4]) {
-  for (uint32_t c = 0; c < 3; ++c) out[c] = Scaled(RecordByte(record, c), ColorChannelScale);
+  for (uint32_t c = 0; c < 3; ++c) out[c] = Scaled(RecordByte(record, GBI_LIGHT_COLOR + c), ColorChannelScale);
   out[3] = alpha;
 }
 
 // A light record's direction, of length 1 (or 0), w 0.
 void RecordDirection(const uint8_t* record, float out[4]) {
-  const double x = static_cast<int8_t>(RecordByte(record, 8)), y = static_cast<int8_t>(RecordByte(record, 9)),
-               z = static_cast<int8_t>(RecordByte(record, 10));
+  const double x = static_cast<int8_t>(RecordByte(record, GBI_LIGHT_DIRECTION)),
+               y = static_cast<int8_t>(RecordByte(record, GBI_LIGHT_DIRECTION + 1)),
+               z = static_cast<int8_t>(RecordByte(record, GBI_LIGHT_DIRECTION + 2));
   const double length = std::sqrt(x * x + y * y + z * z);
   out[0] = length ? static_cast<float>(x / length) : 0;
   out[1] = length ? static_cast<float>(y / length) : 0;
@@ -365,15 +381,15 @@ std::array<uint8_t, 4> ReadWindowPixel(uint32_t x, uint32_t y) {
   return pixel;
 }
 
-VertexState DecodeVertex(const uint8_t record[16]) {
+VertexState DecodeVertex(const uint8_t record[GBI_VTX_BYTES]) {
   VertexState vertex{};
-  vertex.x = static_cast<int16_t>(RecordHalf(record, 0));
-  vertex.y = static_cast<int16_t>(RecordHalf(record, 2));
-  vertex.z = static_cast<int16_t>(RecordHalf(record, 4));
-  vertex.flag = RecordHalf(record, 6);
-  vertex.s = static_cast<int16_t>(RecordHalf(record, 8));
-  vertex.t = static_cast<int16_t>(RecordHalf(record, 10));
-  for (uint32_t c = 0; c < 4; ++c) vertex.colorOrNormal[c] = RecordByte(record, 12 + c);
+  vertex.x = static_cast<int16_t>(RecordHalf(record, GBI_VTX_X));
+  vertex.y = static_cast<int16_t>(RecordHalf(record, GBI_VTX_Y));
+  vertex.z = static_cast<int16_t>(RecordHalf(record, GBI_VTX_Z));
+  vertex.flag = RecordHalf(record, GBI_VTX_FLAG);
+  vertex.s = static_cast<int16_t>(RecordHalf(record, GBI_VTX_S));
+  vertex.t = static_cast<int16_t>(RecordHalf(record, GBI_VTX_T));
+  for (uint32_t c = 0; c < 4; ++c) vertex.colorOrNormal[c] = RecordByte(record, GBI_VTX_COLOR_OR_NORMAL + c);
   return vertex;
 }
 
@@ -384,17 +400,19 @@ void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, B
   // A run of triangles is drawn before this command runs when this command
   // ends the run or the batch was full; a lit one takes the lights first.
   if (sent->trianglesInRun && (opcode != G_TRI1 || sent->trianglesInRun % GBI_TRIANGLE_BATCH_LIMIT == 0)) {
-    const uint8_t* last = plugin.Vertices[sent->lastTriangleVertex % 32];
+    const uint8_t* last = plugin.Vertices[sent->lastTriangleVertex % GBI_VERTEX_SLOTS];
     sent->drawn = sent->gathering;
     sent->drawnLit = plugin.GeometryMode & G_LIGHTING;
     if (plugin.GeometryMode & G_LIGHTING) {
       sent->lightsPending = false;
-      sent->normal = std::array<int8_t, 3>{static_cast<int8_t>(RecordByte(last, 12)),
-                                           static_cast<int8_t>(RecordByte(last, 13)),
-                                           static_cast<int8_t>(RecordByte(last, 14))};
+      sent->normal = std::array<int8_t, 3>{static_cast<int8_t>(RecordByte(last, GBI_VTX_COLOR_OR_NORMAL)),
+                                           static_cast<int8_t>(RecordByte(last, GBI_VTX_COLOR_OR_NORMAL + 1)),
+                                           static_cast<int8_t>(RecordByte(last, GBI_VTX_COLOR_OR_NORMAL + 2))};
     } else {
       sent->colourFrom = SentRecords::ColourFrom::Vertex;
-      for (uint32_t c = 0; c < 3; ++c) sent->colour[c] = Scaled(RecordByte(last, 12 + c), ColorChannelScale);
+      for (uint32_t c = 0; c < 3; ++c) {
+        sent->colour[c] = Scaled(RecordByte(last, GBI_VTX_COLOR_OR_NORMAL + c), ColorChannelScale);
+      }
     }
   }
   if (opcode == G_TRI1) {
@@ -402,8 +420,9 @@ void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, B
     ++sent->trianglesInRun;
     sent->lastTriangleVertex = gbi_tri1_slot(w1, 2);
     for (const uint32_t slot : {gbi_tri1_slot(w1, 0), gbi_tri1_slot(w1, 1), gbi_tri1_slot(w1, 2)}) {
-      std::array<uint8_t, 16> record;
-      std::copy(plugin.Vertices[slot % 32], plugin.Vertices[slot % 32] + 16, record.begin());
+      std::array<uint8_t, GBI_VTX_BYTES> record;
+      std::copy(plugin.Vertices[slot % GBI_VERTEX_SLOTS], plugin.Vertices[slot % GBI_VERTEX_SLOTS] + GBI_VTX_BYTES,
+                record.begin());
       sent->gathering.push_back(record);
     }
   } else {
@@ -412,7 +431,7 @@ void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, B
   if (opcode == G_FILLRECT) {
     sent->colourFrom = SentRecords::ColourFrom::FillRectangle;
     const uint32_t fill = plugin.FillColor;
-    const uint32_t channels[3] = {fill >> 11 & 0x1F, fill >> 6 & 0x1F, fill >> 1 & 0x1F};
+    const uint32_t channels[3] = {gbi_fill_red(fill), gbi_fill_green(fill), gbi_fill_blue(fill)};
     for (uint32_t c = 0; c < 3; ++c) sent->colour[c] = Scaled(static_cast<int>(channels[c]), FillChannelScale);
   }
   if ((opcode == G_MOVEMEM && gbi_is_light_index(gbi_parameter_byte(w0))) ||
@@ -445,11 +464,10 @@ std::string FrameStateText(const FrameState& state) {
     text += MatrixText(state.projection[level], "  ");
   }
   text += Format("lights: %u directional, then the ambient one\n", plugin.LightCount);
-  for (uint32_t light = 0; light < 8; ++light) {
-    const uint8_t* record = LightRecord(plugin, light);
-    text += Format("  light %u: colour %u %u %u, direction %d %d %d\n", light + 1, RecordByte(record, 0),
-                   RecordByte(record, 1), RecordByte(record, 2), static_cast<int8_t>(RecordByte(record, 8)),
-                   static_cast<int8_t>(RecordByte(record, 9)), static_cast<int8_t>(RecordByte(record, 10)));
+  for (uint32_t light = 0; light < GBI_LIGHTS; ++light) {
+    const LightBytes bytes = ReadLightBytes(LightRecord(plugin, light));
+    text += Format("  light %u: colour %u %u %u, direction %d %d %d\n", light + 1, bytes.colour[0], bytes.colour[1],
+                   bytes.colour[2], bytes.direction[0], bytes.direction[1], bytes.direction[2]);
   }
   text += "geometry mode: " + GeometryModeText(plugin.GeometryMode) + "\n";
   text += "viewport: ";
@@ -496,12 +514,10 @@ std::string FrameStateJson(const FrameState& state) {
   const DisplayListState& plugin = state.plugin;
   std::string text = "{\"modelView\": " + StackJson(state.modelView) + ", \"projection\": " +
                      StackJson(state.projection) + Format(", \"lightCount\": %u, \"lights\": [", plugin.LightCount);
-  for (uint32_t light = 0; light < 8; ++light) {
-    const uint8_t* record = LightRecord(plugin, light);
-    text += Format("%s{\"colour\": [%u, %u, %u], \"direction\": [%d, %d, %d]}", light ? ", " : "",
-                   RecordByte(record, 0), RecordByte(record, 1), RecordByte(record, 2),
-                   static_cast<int8_t>(RecordByte(record, 8)), static_cast<int8_t>(RecordByte(record, 9)),
-                   static_cast<int8_t>(RecordByte(record, 10)));
+  for (uint32_t light = 0; light < GBI_LIGHTS; ++light) {
+    const LightBytes bytes = ReadLightBytes(LightRecord(plugin, light));
+    text += Format("%s{\"colour\": [%u, %u, %u], \"direction\": [%d, %d, %d]}", light ? ", " : "", bytes.colour[0],
+                   bytes.colour[1], bytes.colour[2], bytes.direction[0], bytes.direction[1], bytes.direction[2]);
   }
   text += Format("], \"geometryMode\": %u, \"viewport\": {\"window\": ", plugin.GeometryMode) +
           BoxJson(state.viewport);
@@ -512,11 +528,14 @@ std::string FrameStateJson(const FrameState& state) {
   text += "}, \"scissor\": {\"window\": " + BoxJson(state.scissor);
   if (const auto& s = state.sent.scissor) {
     const uint32_t w0 = s->at(0), w1 = s->at(1);
-    text += Format(", \"console\": [%g, %g, %g, %g]", (w0 >> 12 & 0xFFF) / 4.0, (w0 & 0xFFF) / 4.0,
-                   (w1 >> 12 & 0xFFF) / 4.0, (w1 & 0xFFF) / 4.0);
+    text += Format(", \"console\": [%g, %g, %g, %g]", gbi_screen_pixels(gbi_screen_x(w0)),
+                   gbi_screen_pixels(gbi_screen_y(w0)), gbi_screen_pixels(gbi_screen_x(w1)),
+                   gbi_screen_pixels(gbi_screen_y(w1)));
   }
   text += "}, \"segments\": [";
-  for (uint32_t segment = 0; segment < 16; ++segment) text += Format(segment ? ", %u" : "%u", plugin.Segments[segment]);
+  for (uint32_t segment = 0; segment < GBI_SEGMENTS; ++segment) {
+    text += Format(segment ? ", %u" : "%u", plugin.Segments[segment]);
+  }
   text += "], \"vertices\": [";
   for (size_t i = 0; i < state.vertices.size(); ++i) {
     const VertexState& v = state.vertices[i];

@@ -79,12 +79,16 @@ CarriedState ReadCarriedState(const uint8_t* in) {
   CarriedState state{};
   state.widthReported = GetLittle32(in + CarriedStateLayout::Flags) & CarriedViWidthReported;
   state.viWidth = GetLittle32(in + CarriedStateLayout::ViWidth);
-  for (int i = 0; i < 16; ++i) state.segments[i] = GetLittle32(in + CarriedStateLayout::Segments + 4 * i);
+  for (size_t i = 0; i < CarriedStateLayout::SegmentWords; ++i) {
+    state.segments[i] = GetLittle32(in + CarriedStateLayout::Segments + 4 * i);
+  }
   state.geometryMode = GetLittle32(in + CarriedStateLayout::GeometryMode);
   state.lightCount = GetLittle32(in + CarriedStateLayout::LightCount);
   state.fillColor = GetLittle32(in + CarriedStateLayout::FillColor);
-  for (int i = 0; i < 24; ++i) state.lights[i] = GetBig32(in + CarriedStateLayout::Lights + 4 * i);
-  for (int i = 0; i < 128; ++i) state.vertices[i] = GetBig32(in + CarriedStateLayout::Vertices + 4 * i);
+  for (size_t i = 0; i < CarriedStateLayout::LightWords; ++i) state.lights[i] = GetBig32(in + CarriedStateLayout::Lights + 4 * i);
+  for (size_t i = 0; i < CarriedStateLayout::VertexWords; ++i) {
+    state.vertices[i] = GetBig32(in + CarriedStateLayout::Vertices + 4 * i);
+  }
   return state;
 }
 
@@ -183,7 +187,7 @@ std::string CheckOrder(uint32_t version, uint64_t index, uint32_t previous, uint
 std::string CheckGame(const uint8_t* payload, bool windowGiven, size_t* field) {
   const CapturedGameInfo game = ReadGameRecord(payload);
   *field = GameRecordLayout::RdramSize;
-  if (game.rdramSize < 1 || game.rdramSize > CapturedRdramSize) {
+  if (game.rdramSize < 1 || game.rdramSize > GBI_LARGEST_RDRAM) {
     return "expected an RDRAM size from 1 byte to 8 MiB (8,388,608 bytes), found " + Grouped(game.rdramSize);
   }
   const std::string window = std::to_string(game.windowWidth) + " x " + std::to_string(game.windowHeight);
@@ -270,7 +274,7 @@ std::string CheckRecord(CaptureSource& source, const Reading& reading, uint64_t 
   if (type == MemoryRecord) {
     const uint32_t address = record->value;
     const uint64_t end = uint64_t{address} + (length - 4);
-    if (address % 4 != 0 || end > CapturedRdramSize) {
+    if (address % 4 != 0 || end > GBI_LARGEST_RDRAM) {
       return "expected a word-aligned region inside the 8 MiB of RDRAM, found " + Hex(address) + " to " + Hex(end);
     }
   }

@@ -37,12 +37,12 @@ CapturedGameInfo ReadGameRecord(const uint8_t* payload);
 struct CarriedState {
   bool widthReported;
   uint32_t viWidth;
-  uint32_t segments[16];
+  uint32_t segments[CarriedStateLayout::SegmentWords];
   uint32_t geometryMode;
   uint32_t lightCount;
   uint32_t fillColor;
-  uint32_t lights[24];     // words of emulated memory, 3 a light
-  uint32_t vertices[128];  // 4 a vertex
+  uint32_t lights[CarriedStateLayout::LightWords];  // words of emulated memory
+  uint32_t vertices[CarriedStateLayout::VertexWords];
   bool operator==(const CarriedState&) const = default;
 };
 
@@ -108,5 +108,5 @@ bool VisitCaptureEvents(const Capture& capture, bool withWords, const std::funct
 bool ReadCaptureBytes(const Capture& capture, uint64_t offset, size_t length, uint8_t* out);
 // Every event, without words: for small captures.
 std::vector<CaptureEvent> CaptureEvents(const Capture& capture);
-// Writes a memory event's words into word-swapped RDRAM of CapturedRdramSize.
+// Writes a memory event's words into word-swapped RDRAM of GBI_LARGEST_RDRAM.
 void ApplyMemory(const CaptureEvent& event, uint8_t* rdram);

@@ -81,5 +81,5 @@ bool LoadInput(const std::string& path, Scene* scene, Capture* capture, bool* is
              (S_ISREG(status.st_mode) ? std::to_string(status.st_size) + " bytes" : std::string("more"));
     return false;
   }
-  return ParseSceneText(contents, file, scene, error, ReplayRdramSize, warnings);
+  return ParseSceneText(contents, file, scene, error, GBI_LARGEST_RDRAM, warnings);
 }

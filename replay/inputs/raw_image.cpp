@@ -9,7 +9,7 @@
 bool SceneFromRawImage(const std::vector<uint8_t>& image, uint32_t start, uint32_t viWidth, Scene* scene,
                        std::string* error) {
   char text[160];
-  if (image.size() < 8 || image.size() > ReplayRdramSize || image.size() % 4) {
+  if (image.size() < 8 || image.size() > GBI_LARGEST_RDRAM || image.size() % 4) {
     std::snprintf(text, sizeof text, "expected an RDRAM image of 8 bytes to 8 MiB in whole words, found %zu bytes",
                   image.size());
     *error = text;
@@ -61,7 +61,7 @@ std::string SwappedImageWarning(const std::vector<uint8_t>& image, uint32_t star
 bool LoadRawImage(const std::string& path, uint32_t start, uint32_t viWidth, Scene* scene, std::string* error,
                   std::string* warning) {
   std::string bytes;
-  if (!ReadInputFile(path, ReplayRdramSize, "an RDRAM image of at most 8 MiB", &bytes, error)) return false;
+  if (!ReadInputFile(path, GBI_LARGEST_RDRAM, "an RDRAM image of at most 8 MiB", &bytes, error)) return false;
   const std::vector<uint8_t> image(bytes.begin(), bytes.end());
   if (!SceneFromRawImage(image, start, viWidth, scene, error)) {
     *error = path + ": " + *error;

@@ -11,10 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "replay/inputs/command_forms.h"
 #include "replay/inputs/gbi_names.h"
 #include "replay/inputs/input_file.h"
 #include "replay/inputs/printable_text.h"
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 namespace {
 
@@ -244,8 +245,8 @@ class SceneParser {
   uint32_t Pixels(const std::string& what) {
     const std::string_view token = Next(what);
     const std::optional<double> value = ParseReal(token);
-    const double quarters = value ? *value * 4 : -1;
-    if (!value || quarters < 0 || quarters > 0xFFF || quarters != std::floor(quarters)) {
+    const double quarters = value ? *value * static_cast<double>(GBI_SCREEN_STEPS_PER_PIXEL) : -1;
+    if (!value || quarters < 0 || quarters > gbi_screen_x(~0u) || quarters != std::floor(quarters)) {
       Fail("expected " + what + " in pixels (0 to 1023.75, in steps of 0.25), found '" + std::string(token) + "'");
     }
     return static_cast<uint32_t>(quarters);
@@ -540,101 +541,67 @@ class SceneParser {
       if (*number < 0 || *number > 0xFF) Fail("expected an opcode byte (0 to 255), found '" + std::string(name) + "'");
       return RawCommand(static_cast<uint32_t>(*number));
     }
-    const std::string in = " of " + std::string(name);
-    switch (*opcode) {
-      case G_MTX: {
-        const uint32_t parameters = Flags("the parameters" + in, MatrixParameterNames(), 0xFF);
-        const Value address = Address("the matrix's address");
-        End();
-        return AppendReading(name, gbi_mtx(parameters, address.number), address);
-      }
-      case G_POPMTX: {
-        const uint32_t which = Flags("the stack" + in, MatrixParameterNames(), 1);
-        End();
-        return AppendCommand(gbi_popmtx(which & G_MTX_PROJECTION));
-      }
-      case G_MOVEMEM: {
-        const uint32_t index = Flags("the index" + in, MoveMemIndexNames(), 0xFF);
-        const Value address = Address("the record's address");
-        End();
-        return AppendReading(name, gbi_movemem(index, 16, address.number), address);
-      }
-      case G_VTX: {
-        const auto first = Integer("the first vertex slot", 0, 15);
-        const auto count = Integer("the number of vertices", 1, 16);
-        const Value address = Address("the vertices' address");
-        End();
-        return AppendReading(name, gbi_vtx(static_cast<uint32_t>(first), static_cast<uint32_t>(count), address.number),
-                             address);
-      }
-      case G_DL: {
-        const std::string_view kind = Next("G_DL_PUSH or G_DL_NOPUSH");
+    const CommandForm* form = FormOf(*opcode, 0);
+    if (!form) return RawCommand(*opcode);
+    int64_t values[MaxOperands] = {};
+    Value address;
+    const Operand* addressOperand = nullptr;
+    for (size_t i = 0; i < form->operands.size(); ++i) {
+      const Operand& operand = form->operands[i];
+      values[i] = ReadOperand(operand, &address);
+      if (IsAddress(operand.kind)) addressOperand = &operand;
+      // The first operand may pick the row of the rest (G_MOVEWORD's index).
+      if (i == 0) form = FormOf(*opcode, static_cast<uint32_t>(values[0]));
+    }
+    End();
+    const GbiCommand command = form->encode(values);
+    if (!addressOperand) return AppendCommand(command);
+    if (addressOperand->kind == OperandKind::RecordAddress) return AppendReading(name, command, address);
+    if (addressOperand->kind == OperandKind::ListAddress) {
+      FlagOutside(name, "targets", address, GBI_COMMAND_BYTES, "the task ends there");
+    }
+    AppendCommand(command, address);
+  }
+
+  static bool IsAddress(OperandKind kind) {
+    return kind == OperandKind::RecordAddress || kind == OperandKind::ListAddress || kind == OperandKind::Word;
+  }
+
+  // One operand of a command's text form; an address's label, if it has one,
+  // into address.
+  int64_t ReadOperand(const Operand& operand, Value* address) {
+    const std::string what(operand.what);
+    const uint32_t high = static_cast<uint32_t>(operand.high);
+    switch (operand.kind) {
+      case OperandKind::MatrixParameters:
+      case OperandKind::MatrixStack:
+        return Flags(what, MatrixParameterNames(), high);
+      case OperandKind::MoveMemIndex:
+        return Flags(what, MoveMemIndexNames(), high);
+      case OperandKind::MoveWordIndex:
+        return Flags(what, MoveWordIndexNames(), high);
+      case OperandKind::GeometryMode:
+        return Flags(what, GeometryModeNames(), high);
+      case OperandKind::ListKind: {
+        const std::string_view kind = Next(what);
         if (kind != "G_DL_PUSH" && kind != "G_DL_NOPUSH") {
           Fail("expected G_DL_PUSH (call) or G_DL_NOPUSH (branch), found '" + std::string(kind) + "'");
         }
-        const Value address = Address("the display list's address");
-        End();
-        FlagOutside(name, "targets", address, GBI_COMMAND_BYTES, "the task ends there");
-        return AppendCommand(kind == "G_DL_PUSH" ? gbi_dl_call(address.number) : gbi_dl_branch(address.number), address);
+        return kind == "G_DL_PUSH" ? G_DL_PUSH : G_DL_NOPUSH;
       }
-      case G_SETGEOMETRYMODE:
-      case G_CLEARGEOMETRYMODE: {
-        const uint32_t mask = Flags("the geometry mode" + in, GeometryModeNames(), UINT32_MAX);
-        End();
-        return AppendCommand(*opcode == G_SETGEOMETRYMODE ? gbi_setgeometrymode(mask) : gbi_cleargeometrymode(mask));
-      }
-      case G_MOVEWORD:
-        return MoveWord();
-      case G_TRI1: {
-        uint32_t slots[3];
-        for (uint32_t& slot : slots) slot = static_cast<uint32_t>(Integer("a vertex slot", 0, 25));
-        const auto flag = More() ? Integer("the flag", 0, 255) : 0;
-        End();
-        return AppendCommand(gbi_tri1(slots[0], slots[1], slots[2], static_cast<uint32_t>(flag)));
-      }
-      case G_SETSCISSOR:
-      case G_FILLRECT: {
-        const uint32_t ulx = Pixels("the upper-left x"), uly = Pixels("the upper-left y");
-        const uint32_t lrx = Pixels("the lower-right x"), lry = Pixels("the lower-right y");
-        End();
-        return AppendCommand(*opcode == G_FILLRECT ? gbi_fillrect_fixed(ulx, uly, lrx, lry)
-                                                   : gbi_setscissor_fixed(ulx, uly, lrx, lry));
-      }
-      case G_SETFILLCOLOR: {
-        const auto r = Integer("the fill colour's red", 0, 31);
-        const auto g = Integer("the fill colour's green", 0, 31);
-        const auto b = Integer("the fill colour's blue", 0, 31);
-        const auto a = Integer("the fill colour's alpha", 0, 1);
-        End();
-        return AppendCommand(gbi_setfillcolor(gbi_rgba5551(static_cast<uint32_t>(r), static_cast<uint32_t>(g),
-                                                           static_cast<uint32_t>(b), static_cast<uint32_t>(a))));
-      }
-      case G_ENDDL:
-        End();
-        return AppendCommand(gbi_enddl());
-      default:
-        return RawCommand(*opcode);
+      case OperandKind::Number:
+        return Integer(what, operand.low, operand.high);
+      case OperandKind::OptionalNumber:
+        return More() ? Integer(what, operand.low, operand.high) : 0;
+      case OperandKind::Pixels:
+        return Pixels(what);
+      case OperandKind::RecordAddress:
+      case OperandKind::ListAddress:
+      case OperandKind::Word:
+        *address = Address(what);
+        return address->number;
     }
-  }
-
-  // G_MOVEWORD G_MW_SEGMENT SEGMENT BASE | G_MW_NUMLIGHT LIGHTS | INDEX OFFSET VALUE
-  void MoveWord() {
-    const uint32_t index = Flags("the index of G_MOVEWORD", MoveWordIndexNames(), 0xFF);
-    if (index == G_MW_SEGMENT) {
-      const auto segment = Integer("a segment number", 0, 15);
-      const auto base = Integer("the segment's base", 0, 0xFFFFFF);
-      End();
-      return AppendCommand(gbi_segment(static_cast<uint32_t>(segment), static_cast<uint32_t>(base)));
-    }
-    if (index == G_MW_NUMLIGHT) {
-      const auto lights = Integer("the number of directional lights", 0, 7);
-      End();
-      return AppendCommand(gbi_numlights(static_cast<uint32_t>(lights)));
-    }
-    const auto offset = Integer("the offset of G_MOVEWORD", 0, 0xFFFF);
-    const Value value = Address("the value of G_MOVEWORD");
-    End();
-    AppendCommand(gbi_moveword(index, static_cast<uint32_t>(offset), value.number), value);
+    return 0;
   }
 
   // OPCODE [LOW24 W1]: any command by its words.
@@ -727,5 +694,5 @@ bool ParseSceneText(std::string_view text, const std::string& file, Scene* scene
 bool LoadSceneFile(const std::string& path, Scene* scene, std::string* error, std::vector<std::string>* warnings) {
   std::string text;
   if (!ReadInputFile(path, MaxSceneFileSize, "a scene file of at most 64 MiB", &text, error)) return false;
-  return ParseSceneText(text, path, scene, error, ReplayRdramSize, warnings);
+  return ParseSceneText(text, path, scene, error, GBI_LARGEST_RDRAM, warnings);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dlist/gbi.h"
+#include "replay/inputs/command_forms.h"
 #include "replay/inputs/gbi_names.h"
 
 namespace {
@@ -24,14 +25,11 @@ std::string Name(std::span<const GbiName> names, uint32_t value, int digits) {
 // Screen coordinates in 10.2 fixed point, as pixels.
 std::string Pixels(uint32_t fixed) {
   char text[16];
-  std::snprintf(text, sizeof text, "%g", fixed / 4.0);
+  std::snprintf(text, sizeof text, "%g", gbi_screen_pixels(fixed));
   return text;
 }
 
-std::string Corners(uint32_t first, uint32_t second) {
-  return Pixels(first >> 12 & 0xFFF) + " " + Pixels(first & 0xFFF) + " " + Pixels(second >> 12 & 0xFFF) + " " +
-         Pixels(second & 0xFFF);
-}
+std::string Corner(uint32_t word) { return Pixels(gbi_screen_x(word)) + " " + Pixels(gbi_screen_y(word)); }
 
 std::string GeometryMode(uint32_t mask) {
   std::string text;
@@ -52,55 +50,54 @@ std::string MatrixParameters(uint32_t parameters) {
   return text;
 }
 
-std::string MoveWord(uint32_t w0, uint32_t w1) {
-  const uint32_t index = gbi_moveword_index(w0);
-  std::string text = "G_MOVEWORD " + Name(MoveWordIndexNames(), index, 2);
-  if (index == G_MW_NUMLIGHT) return text + " " + std::to_string(static_cast<int>(gbi_numlights_field(w1)) - 1);
-  if (index == G_MW_SEGMENT) return text + " " + std::to_string(gbi_moveword_segment(w0)) + " " + Hex(gbi_segment_base(w1), 6);
-  return text + " " + Hex(w0 >> 8 & 0xFFFF, 4) + " " + Hex(w1, 8);
+// One operand of a command's text form, as the scene parser reads it back.
+std::string OperandText(const Operand& operand, int64_t value) {
+  const uint32_t bits = static_cast<uint32_t>(value);
+  switch (operand.kind) {
+    case OperandKind::MatrixParameters:
+      return MatrixParameters(bits);
+    case OperandKind::MatrixStack:
+      return bits & G_MTX_PROJECTION ? "G_MTX_PROJECTION" : "G_MTX_MODELVIEW";
+    case OperandKind::MoveMemIndex:
+      return Name(MoveMemIndexNames(), bits, 2);
+    case OperandKind::MoveWordIndex:
+      return Name(MoveWordIndexNames(), bits, 2);
+    case OperandKind::GeometryMode:
+      return GeometryMode(bits);
+    case OperandKind::ListKind:
+      return bits == G_DL_PUSH ? "G_DL_PUSH" : "G_DL_NOPUSH";
+    case OperandKind::Number:
+    case OperandKind::OptionalNumber:
+      return operand.hexDigits ? Hex(bits, operand.hexDigits) : std::to_string(value);
+    case OperandKind::Pixels:
+      return Pixels(bits);
+    case OperandKind::RecordAddress:
+    case OperandKind::ListAddress:
+    case OperandKind::Word:
+      return Address(bits);
+  }
+  return {};
 }
 }  // namespace
 
 std::string DescribeCommand(uint32_t w0, uint32_t w1) {
   const uint32_t opcode = gbi_opcode(w0);
-  switch (opcode) {
-    case G_MTX:
-      return "G_MTX " + MatrixParameters(gbi_parameter_byte(w0)) + " " + Address(w1);
-    case G_POPMTX:
-      return std::string("G_POPMTX ") + (w1 & 1 ? "G_MTX_PROJECTION" : "G_MTX_MODELVIEW");
-    case G_MOVEMEM:
-      return "G_MOVEMEM " + Name(MoveMemIndexNames(), gbi_parameter_byte(w0), 2) + " " + Address(w1);
-    case G_VTX:
-      return "G_VTX " + std::to_string(gbi_vtx_first(w0)) + " " + std::to_string(gbi_vtx_count(w0)) + " " + Address(w1);
-    case G_DL:
-      return std::string("G_DL ") + (gbi_parameter_byte(w0) != G_DL_PUSH ? "G_DL_NOPUSH " : "G_DL_PUSH ") + Address(w1);
-    case G_ENDDL:
-      return "G_ENDDL";
-    case G_SETGEOMETRYMODE:
-      return "G_SETGEOMETRYMODE " + GeometryMode(w1);
-    case G_CLEARGEOMETRYMODE:
-      return "G_CLEARGEOMETRYMODE " + GeometryMode(w1);
-    case G_MOVEWORD:
-      return MoveWord(w0, w1);
-    case G_TRI1: {
-      std::string text = "G_TRI1 " + std::to_string(gbi_tri1_slot(w1, 0)) + " " + std::to_string(gbi_tri1_slot(w1, 1)) +
-                         " " + std::to_string(gbi_tri1_slot(w1, 2));
-      return w1 >> 24 ? text + " " + std::to_string(w1 >> 24) : text;
-    }
-    case G_SETSCISSOR:
-      return "G_SETSCISSOR " + Corners(w0, w1);
-    case G_FILLRECT:
-      return "G_FILLRECT " + Corners(w1, w0);
-    case G_SETFILLCOLOR:
-      return "G_SETFILLCOLOR " + std::to_string(w1 >> 11 & 0x1F) + " " + std::to_string(w1 >> 6 & 0x1F) + " " +
-             std::to_string(w1 >> 1 & 0x1F) + " " + std::to_string(w1 & 1);
-    default:
-      break;
-  }
   const std::string_view name = NameOfValue(OpcodeNames(), opcode);
-  const std::string operands = " " + Hex(w0 & 0x00FFFFFF, 6) + " " + Hex(w1, 8);
+  int64_t values[MaxOperands] = {};
+  if (const CommandForm* any = FormOf(opcode, 0)) {
+    any->decode(w0, w1, values);
+    const CommandForm& form = *FormOf(opcode, static_cast<uint32_t>(values[0]));
+    form.decode(w0, w1, values);
+    std::string text(name);
+    for (size_t i = 0; i < form.operands.size(); ++i) {
+      if (form.operands[i].kind == OperandKind::OptionalNumber && !values[i]) continue;
+      text += " " + OperandText(form.operands[i], values[i]);
+    }
+    return text;
+  }
+  const std::string operands = " " + Hex(gbi_low24(w0), 6) + " " + Hex(w1, 8);
   if (name.empty()) return Hex(opcode, 2) + operands;
-  return std::string(name) + ((w0 & 0x00FFFFFF) || w1 ? operands : "");
+  return std::string(name) + (gbi_low24(w0) || w1 ? operands : "");
 }
 
 namespace {
@@ -122,7 +119,7 @@ std::string Image(const ListingContext& context, uint32_t segmented) {
 }
 
 // Texture coordinates in 10.2 fixed point.
-std::string TexelPair(uint32_t word) { return Pixels(word >> 12 & 0xFFF) + " " + Pixels(word & 0xFFF); }
+std::string TexelPair(uint32_t word) { return Corner(word); }
 
 // The other-mode fields by their shift, in the high word and the low word.
 struct OtherModeField {

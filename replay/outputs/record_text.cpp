@@ -21,7 +21,7 @@ std::string Line(const char* format, auto... values) {
 }
 }  // namespace
 
-std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t segments[16],
+std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t segments[GBI_SEGMENTS],
                                      const std::vector<uint8_t>& rdram, bool lit) {
   const int record = gbi_record_of(gbi_opcode(w0));
   const uint32_t length = gbi_record_bytes(w0);
@@ -34,16 +34,17 @@ std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t se
     const uint32_t first = gbi_vtx_first(w0);
     for (uint32_t i = 0; i < length / GBI_VTX_BYTES; ++i) {
       const uint32_t at = address + GBI_VTX_BYTES * i;
+      const uint32_t channels = at + GBI_VTX_COLOR_OR_NORMAL;
       const std::string last =
-          lit ? Line("normal %d %d %d, alpha %u", static_cast<int8_t>(Byte(rdram, at + 12)),
-                     static_cast<int8_t>(Byte(rdram, at + 13)), static_cast<int8_t>(Byte(rdram, at + 14)),
-                     Byte(rdram, at + 15))
-              : Line("colour %u %u %u %u", Byte(rdram, at + 12), Byte(rdram, at + 13), Byte(rdram, at + 14),
-                     Byte(rdram, at + 15));
+          lit ? Line("normal %d %d %d, alpha %u", static_cast<int8_t>(Byte(rdram, channels)),
+                     static_cast<int8_t>(Byte(rdram, channels + 1)), static_cast<int8_t>(Byte(rdram, channels + 2)),
+                     Byte(rdram, at + GBI_VTX_ALPHA))
+              : Line("colour %u %u %u %u", Byte(rdram, channels), Byte(rdram, channels + 1), Byte(rdram, channels + 2),
+                     Byte(rdram, at + GBI_VTX_ALPHA));
       lines.push_back(Line("vertex %2u: x %d y %d z %d, s %d t %d, flag 0x%04X, ", first + i,
-                           static_cast<int16_t>(Half(rdram, at)), static_cast<int16_t>(Half(rdram, at + 2)),
-                           static_cast<int16_t>(Half(rdram, at + 4)), Half(rdram, at + 6),
-                           static_cast<int16_t>(Half(rdram, at + 8)), static_cast<int16_t>(Half(rdram, at + 10))) +
+                           static_cast<int16_t>(Half(rdram, at + GBI_VTX_X)), static_cast<int16_t>(Half(rdram, at + GBI_VTX_Y)),
+                           static_cast<int16_t>(Half(rdram, at + GBI_VTX_Z)), Half(rdram, at + GBI_VTX_FLAG),
+                           static_cast<int16_t>(Half(rdram, at + GBI_VTX_S)), static_cast<int16_t>(Half(rdram, at + GBI_VTX_T))) +
                       last);
     }
   } else if (record == GBI_MTX_RECORD) {
@@ -53,20 +54,23 @@ std::vector<std::string> RecordLines(uint32_t w0, uint32_t w1, const uint32_t se
       double values[4];
       for (uint32_t column = 0; column < 4; ++column) {
         const uint32_t k = 4 * row + column;
-        values[column] = static_cast<int16_t>(Half(rdram, address + 2 * k)) + Half(rdram, address + 32 + 2 * k) / 65536.0;
+        values[column] = static_cast<int16_t>(Half(rdram, address + GBI_MTX_WHOLE + 2 * k)) +
+                         Half(rdram, address + GBI_MTX_FRACTIONS + 2 * k) / 65536.0;
       }
       lines.push_back(Line("%12.5f %12.5f %12.5f %12.5f", values[0], values[1], values[2], values[3]));
     }
   } else if (length == GBI_VP_BYTES) {
-    auto quarter = [&](uint32_t offset) { return static_cast<int16_t>(Half(rdram, address + offset)) / 4.0; };
+    auto value = [&](uint32_t offset) { return static_cast<int16_t>(Half(rdram, address + offset)); };
+    auto quarter = [&](uint32_t offset) { return value(offset) / 4.0; };
     // z is no quarter-pixel value, and the plugin never reads it.
     lines.push_back(Line("viewport: scale %g %g, translation %g %g, z %d and %d as the record holds them (not read)",
-                         quarter(0), quarter(2), quarter(8), quarter(10), static_cast<int16_t>(Half(rdram, address + 4)),
-                         static_cast<int16_t>(Half(rdram, address + 12))));
+                         quarter(GBI_VP_SCALE), quarter(GBI_VP_SCALE + 2), quarter(GBI_VP_TRANSLATE),
+                         quarter(GBI_VP_TRANSLATE + 2), value(GBI_VP_SCALE + 4), value(GBI_VP_TRANSLATE + 4)));
   } else {
-    lines.push_back(Line("light: colour %u %u %u, direction %d %d %d", Byte(rdram, address), Byte(rdram, address + 1),
-                         Byte(rdram, address + 2), static_cast<int8_t>(Byte(rdram, address + 8)),
-                         static_cast<int8_t>(Byte(rdram, address + 9)), static_cast<int8_t>(Byte(rdram, address + 10))));
+    const uint32_t colour = address + GBI_LIGHT_COLOR, direction = address + GBI_LIGHT_DIRECTION;
+    lines.push_back(Line("light: colour %u %u %u, direction %d %d %d", Byte(rdram, colour), Byte(rdram, colour + 1),
+                         Byte(rdram, colour + 2), static_cast<int8_t>(Byte(rdram, direction)),
+                         static_cast<int8_t>(Byte(rdram, direction + 1)), static_cast<int8_t>(Byte(rdram, direction + 2))));
   }
   return lines;
 }

@@ -7,7 +7,6 @@
 #include "host/bundled_host.h"
 #include "host/swapped_memory.h"
 #include "replay/playback/picture_readback.h"
-#include "scenes/display_list_encoder.h"
 
 namespace {
 constexpr uint32_t PreparationList = 0x1000;
@@ -23,19 +22,21 @@ void RestoreCarriedState(BundledHost& host, const CarriedState& state) {
   if (state == CarriedState{}) return;
   uint8_t* rdram = host.Rdram().data();
   std::vector<GbiCommand> list;
-  for (uint32_t light = 0; light < 8; ++light) {
-    StoreEmulatedWords(rdram, PreparationLights + 16 * light, &state.lights[3 * light], 3);
-    list.push_back(gbi_light(light, PreparationLights + 16 * light));
+  constexpr uint32_t lightWords = GBI_LIGHT_BYTES / 4;
+  for (uint32_t light = 0; light < GBI_LIGHTS; ++light) {
+    const uint32_t record = PreparationLights + GBI_LIGHT_RECORD_BYTES * light;
+    StoreEmulatedWords(rdram, record, &state.lights[lightWords * light], lightWords);
+    list.push_back(gbi_light(light, record));
   }
-  StoreEmulatedWords(rdram, PreparationVertices, state.vertices, 128);
+  StoreEmulatedWords(rdram, PreparationVertices, state.vertices, CarriedStateLayout::VertexWords);
   // Slots 0 to 30 are all that G_VTX can reach.
   list.push_back(gbi_vtx(0, 16, PreparationVertices));
-  list.push_back(gbi_vtx(15, 16, PreparationVertices + 15 * 16));
+  list.push_back(gbi_vtx(15, 16, PreparationVertices + 15 * GBI_VTX_BYTES));
   list.push_back(gbi_numlights(state.lightCount));
   list.push_back(gbi_cleargeometrymode(0xFFFFFFFF));
   list.push_back(gbi_setgeometrymode(state.geometryMode));
   list.push_back(gbi_setfillcolor(static_cast<uint16_t>(state.fillColor)));
-  for (uint32_t segment = 0; segment < 16; ++segment) list.push_back(gbi_segment(segment, state.segments[segment]));
+  for (uint32_t segment = 0; segment < GBI_SEGMENTS; ++segment) list.push_back(gbi_segment(segment, state.segments[segment]));
   list.push_back(gbi_enddl());
   host.WriteCommands(PreparationList, list);
   host.RunTask(PreparationList);
@@ -84,7 +85,7 @@ WindowSize TellCapturedGame(BundledHost& host, const CapturedGameInfo& game, Win
 
 CapturedGameInfo Version1Game() {
   CapturedGameInfo game{};
-  game.rdramSize = CapturedRdramSize;
+  game.rdramSize = GBI_LARGEST_RDRAM;
   game.windowWidth = game.pictureWidth = FrameWidth;
   game.windowHeight = game.pictureHeight = FrameHeightPixels;
   return game;

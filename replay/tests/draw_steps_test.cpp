@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "replay/analysis/draw_steps.h"
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 namespace {
 TEST(DrawSteps, ARunOf70TrianglesMakesBatchesOf32And32And6) {

@@ -9,7 +9,6 @@
 #include "replay/inputs/scene_text.h"
 #include "replay/outputs/command_text.h"
 #include "replay/outputs/record_text.h"
-#include "scenes/display_list_encoder.h"
 
 namespace {
 constexpr uint32_t MadeUpW0 = uint32_t{0xD0} << 24 | 0x000040;

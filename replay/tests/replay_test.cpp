@@ -25,7 +25,6 @@
 #include "replay/playback/replay.h"
 #include "replay/inputs/scene_text.h"
 #include "replay/tests/tool_run.h"
-#include "scenes/display_list_encoder.h"
 #include "scenes/scenes.h"
 #include "test_support/temporary_path.h"
 

@@ -1,10 +1,14 @@
 // Scene files: what they encode and how they fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "replay/inputs/command_forms.h"
+#include "replay/inputs/gbi_names.h"
 #include "replay/outputs/command_text.h"
 #include "replay/inputs/raw_image.h"
 #include "replay/inputs/scene_text.h"
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 namespace {
 struct BadScene {
@@ -207,32 +211,40 @@ TEST(SceneText, TakesTheWhole1616RangeAndSkipsAByteOrderMark) {
   EXPECT_EQ(scene.frames[0].blocks[0].words[8], 0x0000FF80u);     // fractions: 0.998046875 = 0xFF80 / 65536
 }
 
+// Commands of every text form, with each operand at both ends of what it
+// takes and with every operand a different value (so that two operands
+// read back in each other's place show), and of every command without one,
+// by its words: every command of the description.
+std::vector<GbiCommand> EveryFormAtItsEnds() {
+  std::vector<GbiCommand> commands;
+  for (const GbiName& command : OpcodeNames()) {
+    bool hasForm = false;
+    for (const CommandForm& form : CommandForms()) {
+      if (form.opcode != command.value) continue;
+      hasForm = true;
+      for (const char* sample : {"low", "high", "steps"}) {
+        int64_t values[MaxOperands] = {};
+        for (size_t i = 0; i < form.operands.size(); ++i) {
+          const Operand& operand = form.operands[i];
+          const int64_t step = std::min<int64_t>(operand.low + static_cast<int64_t>(i) + 1, operand.high);
+          values[i] = sample[0] == 'l' ? operand.low : sample[0] == 'h' ? operand.high : step;
+        }
+        if (form.selector >= 0) values[0] = form.selector;
+        commands.push_back(form.encode(values));
+      }
+    }
+    if (!hasForm) {
+      commands.push_back(gbi_other(command.value, 0, 0));
+      commands.push_back(gbi_other(command.value, 0xFFFFFF, 0xFFFFFFFF));
+    }
+  }
+  return commands;
+}
+
 // Each decoded command is scene text that encodes to the same words.
 TEST(CommandText, DecodedCommandsReadBackAsTheSameWords) {
-  const GbiCommand commands[] = {
-      gbi_mtx(G_MTX_PROJECTION | G_MTX_LOAD | G_MTX_PUSH, 0x06000040),
-      gbi_mtx(G_MTX_MODELVIEW, 0x2000),
-      gbi_popmtx(1),
-      gbi_viewport(0x2000),
-      gbi_light(7, 0x2010),
-      gbi_movemem(0x82, 16, 0x2000),
-      gbi_vtx(15, 16, 0x07000000),
-      gbi_dl_call(0x1000),
-      gbi_dl_branch(0x06000000),
-      gbi_enddl(),
-      gbi_setgeometrymode(G_ZBUFFER | G_LIGHTING | 0x40000000),
-      gbi_cleargeometrymode(0),
-      gbi_segment(15, 0xABCDE8),
-      gbi_numlights(7),
-      gbi_moveword(0x0E, 0x1234, 0xDEADBEEF),
-      gbi_tri1(25, 0, 13, 2),
-      gbi_setscissor_fixed(0, 5, 1280, 960),
-      gbi_fillrect_fixed(4, 1, 1279, 959),
-      gbi_setfillcolor(gbi_rgba5551(31, 1, 17, 1)),
-      gbi_other(G_RDPPIPESYNC, 0, 0),
-      gbi_other(G_SETCOMBINE, 0x123456, 0x89ABCDEF),
-      gbi_other(0xE4, 0x000001, 0x2),
-  };
+  const std::vector<GbiCommand> commands = EveryFormAtItsEnds();
+  ASSERT_GE(commands.size(), 2 * OpcodeNames().size());
   for (const GbiCommand& command : commands) {
     const std::string line = DescribeCommand(command.w0, command.w1);
     Scene scene;

@@ -79,7 +79,7 @@ dl main at 0x1000
   Scene scene;
   std::string error;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(ParseSceneText(text, "flag.scene", &scene, &error, ReplayRdramSize, &warnings)) << error;
+  ASSERT_TRUE(ParseSceneText(text, "flag.scene", &scene, &error, GBI_LARGEST_RDRAM, &warnings)) << error;
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           "flag.scene:4: warning: G_VTX reads 0x900000, outside RDRAM (0x800000 bytes): the plugin "
                           "skips it",

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 
 namespace {
 constexpr uint32_t RecordsAddress = 0x00100000;

@@ -106,7 +106,7 @@ TEST(DamagedCapture, CutShortReplaysAsTheWholeOneBegins) {
 // stays inside RDRAM.
 TEST(DamagedCapture, AnySingleByteChangedIsReadSafely) {
   const std::vector<uint8_t>& whole = WholeCapture();
-  std::vector<uint8_t> rdram(CapturedRdramSize);
+  std::vector<uint8_t> rdram(GBI_LARGEST_RDRAM);
   for (size_t at = 0; at < whole.size(); ++at) {
     for (uint8_t change : {0x01, 0x80, 0xFF}) {
       std::vector<uint8_t> bytes = whole;

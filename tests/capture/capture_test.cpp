@@ -12,7 +12,6 @@
 #include "host/swapped_memory.h"
 #include "recording_plugin.h"
 #include "replay/playback/capture_replay.h"
-#include "scenes/display_list_encoder.h"
 #include "scenes/scenes.h"
 #include "test_support/temporary_path.h"
 

@@ -30,19 +30,6 @@ class DisplayListTest : public CoreTest {
   }
 };
 
-TEST_F(DisplayListTest, TheTableHasThirteenHandlersAndNoOpEverywhereElse) {
-  const std::vector<int> own = {G_MTX,      G_MOVEMEM,   G_VTX,    G_DL,     G_CLEARGEOMETRYMODE,
-                                G_SETGEOMETRYMODE, G_ENDDL, G_MOVEWORD, G_POPMTX, G_TRI1,
-                                G_SETSCISSOR, G_FILLRECT, G_SETFILLCOLOR};
-  int noOps = 0;
-  for (int slot = 0; slot < 256; ++slot) {
-    const bool hasOwn = std::find(own.begin(), own.end(), slot) != own.end();
-    EXPECT_EQ(State.CommandTable[slot] != NoOpCommand, hasOwn) << "slot " << slot;
-    noOps += State.CommandTable[slot] == NoOpCommand;
-  }
-  EXPECT_EQ(noOps, 243);
-}
-
 // The commands the description of the command set says the plugin acts on,
 // which the fuzzer's mutator draws from, are those with handlers.
 TEST_F(DisplayListTest, TheTableHasAHandlerForEachCommandTheDescriptionSaysItActsOn) {

@@ -1,6 +1,7 @@
 // A task that never ends by itself is ended after a fixed number of commands,
 // and long triangle runs go on batch after batch in the order of nested runs.
 #include "dlist/plugin_state.h"
+#include "test_support/fetch_count.h"
 #include "tests/core/core_fixture.h"
 
 namespace {
@@ -18,8 +19,6 @@ void PLUGIN_CALL Snapshot(void* context, uint32_t depth, uint32_t address, uint3
       {depth, address, RecordedGLCalls().size(), FakeWindow().messages.size()});
 }
 
-uint64_t fetchCount = 0;
-void PLUGIN_CALL CountFetch(void*, uint32_t, uint32_t, uint32_t, uint32_t) { ++fetchCount; }
 }  // namespace
 
 class BoundedWorkTest : public CoreTest {

@@ -2,12 +2,10 @@
 // lists that draw for ever end after the task's budget of commands.
 #include <pthread.h>
 
+#include "test_support/fetch_count.h"
 #include "tests/guards/null_gl_fixture.h"
 
 namespace {
-uint64_t fetchCount = 0;
-void PLUGIN_CALL CountFetch(void*, uint32_t, uint32_t, uint32_t, uint32_t) { ++fetchCount; }
-
 // Runs body on a thread of 64 KiB of stack: a batch that nested a call for
 // every further 32 triangles would overflow it within a few thousand (where
 // the compiler turns that call into a jump it would not, so the sanitized

@@ -3,13 +3,11 @@
 // loop, and the command count exactly the number of commands fetched.
 #include "dlist/gbi.h"
 #include "dlist/plugin_state.h"
+#include "test_support/fetch_count.h"
 #include "tests/core/core_fixture.h"
 
 namespace {
-constexpr uint32_t RdramEnd = 8u << 20;
-
-uint32_t fetchCount = 0;
-void PLUGIN_CALL CountFetch(void*, uint32_t, uint32_t, uint32_t, uint32_t) { ++fetchCount; }
+constexpr uint32_t RdramEnd = GBI_LARGEST_RDRAM;
 
 TaskReport LastReport() {
   TaskReport report{};

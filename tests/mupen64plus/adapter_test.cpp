@@ -26,9 +26,11 @@
 #include <utility>
 #include <vector>
 
-#include "scenes/display_list_encoder.h"
+#include "dlist/gbi.h"
 #include "tests/mupen64plus/gl_drift.h"
 #include "host/swapped_memory.h"
+#include "mupen64plus/video_settings.h"
+#include "test_support/core_config.h"
 #include "test_support/temporary_path.h"
 
 namespace {
@@ -38,23 +40,11 @@ struct Message {
   std::string text;
 };
 
-// A configuration parameter as the core keeps it.
-struct Parameter {
-  m64p_type type;
-  int integer;  // ints and bools
-  float real;
-  std::string help;
-  std::string text;  // strings
-};
-
-struct Section {
-  std::map<std::string, Parameter> parameters;
-  std::vector<std::string> order;  // names in the order they were added
-};
+using Parameter = ConfigParameter;
+using Section = ConfigSection;
 
 struct FakeCore {
   std::string failingStep;
-  std::map<std::string, Section> sections;
   std::vector<std::pair<m64p_GLattr, int>> attributes;
   std::vector<std::string> calls;
   std::vector<Message> messages;
@@ -168,82 +158,6 @@ EXPORT m64p_error CALL VidExt_GL_SwapBuffers() {
   if (Core.onSwap) Core.onSwap();
   return Step("Swap");
 }
-
-// The configuration: a handle is the section itself.
-EXPORT m64p_error CALL ConfigOpenSection(const char* name, m64p_handle* handle) {
-  *handle = &Core.sections[name];
-  return M64ERR_SUCCESS;
-}
-EXPORT m64p_error CALL ConfigDeleteSection(const char* name) {
-  return Core.sections.erase(name) ? M64ERR_SUCCESS : M64ERR_INPUT_NOT_FOUND;
-}
-EXPORT m64p_error CALL ConfigGetParameter(m64p_handle handle, const char* name, m64p_type type, void* value, int) {
-  const auto& parameters = static_cast<Section*>(handle)->parameters;
-  const auto found = parameters.find(name);
-  if (found == parameters.end()) return M64ERR_INPUT_NOT_FOUND;
-  if (type == M64TYPE_FLOAT) {
-    *static_cast<float*>(value) = found->second.real;
-  } else {
-    *static_cast<int*>(value) = found->second.integer;
-  }
-  return M64ERR_SUCCESS;
-}
-EXPORT m64p_error CALL ConfigGetParameterType(m64p_handle handle, const char* name, m64p_type* type) {
-  const auto& parameters = static_cast<Section*>(handle)->parameters;
-  const auto found = parameters.find(name);
-  if (found == parameters.end()) return M64ERR_INPUT_NOT_FOUND;
-  *type = found->second.type;
-  return M64ERR_SUCCESS;
-}
-// As the core does, a parameter that is not there yet is added.
-EXPORT m64p_error CALL ConfigSetParameter(m64p_handle handle, const char* name, m64p_type type, const void* value) {
-  Section& section = *static_cast<Section*>(handle);
-  if (!section.parameters.count(name)) section.order.push_back(name);
-  Parameter& parameter = section.parameters[name];
-  parameter.type = type;
-  if (type == M64TYPE_FLOAT) parameter.real = *static_cast<const float*>(value);
-  if (type == M64TYPE_INT || type == M64TYPE_BOOL) parameter.integer = *static_cast<const int*>(value);
-  if (type == M64TYPE_STRING) parameter.text = static_cast<const char*>(value);
-  return M64ERR_SUCCESS;
-}
-}
-
-namespace {
-m64p_error SetDefault(m64p_handle handle, const char* name, const Parameter& parameter) {
-  Section& section = *static_cast<Section*>(handle);
-  if (section.parameters.emplace(name, parameter).second) section.order.push_back(name);
-  return M64ERR_SUCCESS;
-}
-Parameter* Find(m64p_handle handle, const char* name) {
-  auto& parameters = static_cast<Section*>(handle)->parameters;
-  const auto found = parameters.find(name);
-  return found == parameters.end() ? nullptr : &found->second;
-}
-}  // namespace
-
-extern "C" {
-EXPORT m64p_error CALL ConfigSetDefaultInt(m64p_handle handle, const char* name, int value, const char* help) {
-  return SetDefault(handle, name, {M64TYPE_INT, value, 0, help});
-}
-EXPORT m64p_error CALL ConfigSetDefaultBool(m64p_handle handle, const char* name, int value, const char* help) {
-  return SetDefault(handle, name, {M64TYPE_BOOL, value, 0, help});
-}
-EXPORT m64p_error CALL ConfigSetDefaultFloat(m64p_handle handle, const char* name, float value, const char* help) {
-  return SetDefault(handle, name, {M64TYPE_FLOAT, 0, value, help});
-}
-EXPORT int CALL ConfigGetParamInt(m64p_handle handle, const char* name) {
-  const Parameter* parameter = Find(handle, name);
-  return parameter ? parameter->integer : 0;
-}
-EXPORT int CALL ConfigGetParamBool(m64p_handle handle, const char* name) { return ConfigGetParamInt(handle, name); }
-EXPORT m64p_error CALL ConfigSetDefaultString(m64p_handle handle, const char* name, const char* value,
-                                             const char* help) {
-  return SetDefault(handle, name, {M64TYPE_STRING, 0, 0, help, value});
-}
-EXPORT const char* CALL ConfigGetParamString(m64p_handle handle, const char* name) {
-  const Parameter* parameter = Find(handle, name);
-  return parameter ? parameter->text.c_str() : "";
-}
 }
 
 namespace {
@@ -275,6 +189,7 @@ class Mupen64plusAdapter : public testing::Test {
  protected:
   void SetUp() override {
     Core = {};
+    ConfigSections.clear();
     plugin_ = dlopen(VEXTO_MUPEN64PLUS_PLUGIN, RTLD_NOW | RTLD_LOCAL);
     ASSERT_TRUE(plugin_) << dlerror();
     self_ = dlopen(nullptr, RTLD_NOW);
@@ -320,13 +235,13 @@ class Mupen64plusAdapter : public testing::Test {
 
   // What the front end does with --resolution, --fullscreen or --set.
   static void Configure(const std::string& section, const std::string& name, m64p_type type, int value) {
-    Section& s = Core.sections[section];
+    Section& s = ConfigSections[section];
     if (!s.parameters.count(name)) s.order.push_back(name);
     s.parameters[name] = {type, value, 0, ""};
   }
   static void ConfigureText(const std::string& section, const std::string& name, const std::string& text) {
     Configure(section, name, M64TYPE_STRING, 0);
-    Core.sections[section].parameters[name].text = text;
+    ConfigSections[section].parameters[name].text = text;
   }
   static void ConfigureWindow(int width, int height, bool stretch = false) {
     Configure("Video-General", "ScreenWidth", M64TYPE_INT, width);
@@ -589,7 +504,7 @@ TEST_F(Mupen64plusAdapter, WritesItsSectionWithDefaultsAndHelpOnFirstStart) {
     const char* choices;  // null for a parameter that is not a choice
   };
   const OwnDefault ownDefaults[] = {
-      {"Version", M64TYPE_FLOAT, 0, 1.3f, "", nullptr},
+      {"Version", M64TYPE_FLOAT, 0, OwnSectionVersion, "", nullptr},
       {"AspectRatio", M64TYPE_INT, 0, 0, "", "0=4:3 with black bars, 1=Stretched over the whole window"},
       {"MultiSampling", M64TYPE_INT, 0, 0, "", "0=Off, 2=2 samples, 4=4 samples, 8=8 samples, 16=16 samples"},
       {"ShowFPS", M64TYPE_BOOL, 0, 0, "", nullptr},
@@ -598,7 +513,7 @@ TEST_F(Mupen64plusAdapter, WritesItsSectionWithDefaultsAndHelpOnFirstStart) {
       {"CaptureSeconds", M64TYPE_INT, 0, 0, "",
        "0=Off, 10=The last 10 seconds, 30=The last 30 seconds, 60=The last 60 seconds"},
   };
-  const Section& own = Core.sections["Video-Vexto"];
+  const Section& own = ConfigSections["Video-Vexto"];
   std::vector<std::string> names;
   for (const OwnDefault& expected : ownDefaults) names.push_back(expected.name);
   EXPECT_EQ(own.order, names);
@@ -614,7 +529,7 @@ TEST_F(Mupen64plusAdapter, WritesItsSectionWithDefaultsAndHelpOnFirstStart) {
     }
     if (expected.choices) EXPECT_EQ(parameter.help, expected.choices);
   }
-  const Section& general = Core.sections["Video-General"];
+  const Section& general = ConfigSections["Video-General"];
   const std::map<std::string, std::pair<m64p_type, int>> emulatorDefaults = {
       {"Fullscreen", {M64TYPE_BOOL, 0}},
       {"ScreenWidth", {M64TYPE_INT, 640}},
@@ -644,19 +559,23 @@ TEST_F(Mupen64plusAdapter, KeepsAPlayersSettingsAndRewritesASectionOfAnotherVers
     bool oldStretch;      // Stretch = True, as version 1.1 had it
     bool kept;            // the player's values stay
     bool obsoleteKept;    // a parameter this version does not know stays
-    const char* logged;   // empty for nothing
+    std::string logged;   // empty for nothing
   };
+  char current[16];
+  std::snprintf(current, sizeof current, "%.2f", OwnSectionVersion);
   const Case cases[] = {
-      {"same version", true, 1.3f, false, true, true, ""},
+      {"same version", true, OwnSectionVersion, false, true, true, ""},
       {"a later minor version", true, 1.5f, false, true, true, ""},
       {"version 1.1 with Stretch", true, 1.1f, true, true, false,
-       "Updating parameter set version in 'Video-Vexto' config section to 1.30"},
+       "Updating parameter set version in 'Video-Vexto' config section to " + std::string(current)},
       {"no version, Stretch from --set", false, 0, true, true, false, ""},
       {"no version", false, 0, false, true, false, ""},
       {"major version 2", true, 2.0f, true, false, false,
-       "Incompatible version 2.00 in 'Video-Vexto' config section: current is 1.30. Setting defaults."},
+       "Incompatible version 2.00 in 'Video-Vexto' config section: current is " + std::string(current) +
+           ". Setting defaults."},
       {"major version 0", true, 0.5f, false, false, false,
-       "Incompatible version 0.50 in 'Video-Vexto' config section: current is 1.30. Setting defaults."}};
+       "Incompatible version 0.50 in 'Video-Vexto' config section: current is " + std::string(current) +
+           ". Setting defaults."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();
@@ -672,19 +591,19 @@ TEST_F(Mupen64plusAdapter, KeepsAPlayersSettingsAndRewritesASectionOfAnotherVers
     Configure("Video-Vexto", "Obsolete", M64TYPE_INT, 7);
     if (c.withVersion) {
       Configure("Video-Vexto", "Version", M64TYPE_FLOAT, 0);
-      Core.sections["Video-Vexto"].parameters["Version"].real = c.version;
+      ConfigSections["Video-Vexto"].parameters["Version"].real = c.version;
     }
     ASSERT_EQ(Export<ptr_PluginStartup>("PluginStartup")(self_, nullptr, RecordMessage), M64ERR_SUCCESS);
-    const Section& own = Core.sections["Video-Vexto"];
+    const Section& own = ConfigSections["Video-Vexto"];
     EXPECT_EQ(own.parameters.at("AspectRatio").integer, c.kept ? 1 : 0);
     EXPECT_EQ(own.parameters.at("ShowFPS").integer, c.kept ? 1 : 0);
     EXPECT_EQ(own.parameters.at("CaptureFile").text, c.kept ? "/tmp/game.vxcap" : "");
     EXPECT_EQ(own.parameters.count("Obsolete"), c.obsoleteKept ? 1u : 0u);
     EXPECT_EQ(own.parameters.count("Stretch"), 0u);
     if (!c.obsoleteKept) EXPECT_EQ(own.order.front(), "Version");
-    if (c.version < 1.2f || !c.kept) EXPECT_EQ(own.parameters.at("Version").real, 1.3f);
-    EXPECT_EQ(Core.sections["Video-General"].parameters.at("ScreenWidth").integer, 1920);
-    if (*c.logged) {
+    if (c.version < 1.2f || !c.kept) EXPECT_EQ(own.parameters.at("Version").real, OwnSectionVersion);
+    EXPECT_EQ(ConfigSections["Video-General"].parameters.at("ScreenWidth").integer, 1920);
+    if (!c.logged.empty()) {
       ASSERT_EQ(Core.messages.size(), 1u);
       EXPECT_EQ(Core.messages[0].level, c.kept ? M64MSG_INFO : M64MSG_WARNING);
       EXPECT_EQ(Core.messages[0].text, c.logged);
@@ -846,14 +765,14 @@ TEST_F(Mupen64plusAdapter, AResizedWindowCarriesThePictureAlong) {
 // the player's AspectRatio holds.
 TEST_F(Mupen64plusAdapter, AnOldStretchIsReadOnceAndAValueOutsideTheChoicesTakesTheDefault) {
   Configure("Video-Vexto", "Version", M64TYPE_FLOAT, 0);
-  Core.sections["Video-Vexto"].parameters["Version"].real = 1.1f;
+  ConfigSections["Video-Vexto"].parameters["Version"].real = 1.1f;
   Configure("Video-Vexto", "Stretch", M64TYPE_BOOL, 1);
   ASSERT_EQ(Export<ptr_PluginStartup>("PluginStartup")(self_, nullptr, RecordMessage), M64ERR_SUCCESS);
-  EXPECT_EQ(Core.sections["Video-Vexto"].parameters.at("AspectRatio").integer, 1);
+  EXPECT_EQ(ConfigSections["Video-Vexto"].parameters.at("AspectRatio").integer, 1);
   Configure("Video-Vexto", "AspectRatio", M64TYPE_INT, 0);
   Configure("Video-Vexto", "Stretch", M64TYPE_BOOL, 1);
   ASSERT_EQ(Export<ptr_PluginStartup>("PluginStartup")(self_, nullptr, RecordMessage), M64ERR_SUCCESS);
-  EXPECT_EQ(Core.sections["Video-Vexto"].parameters.at("AspectRatio").integer, 0);
+  EXPECT_EQ(ConfigSections["Video-Vexto"].parameters.at("AspectRatio").integer, 0);
 
   // AspectRatio 7 and MultiSampling 3 are no choices: a 4:3 picture, no
   // samples asked.

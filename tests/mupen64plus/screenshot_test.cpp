@@ -16,6 +16,7 @@
 
 #include "files/png_image.h"
 #include "test_rom/scenes.h"
+#include "test_support/pixels.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ std::vector<std::vector<RgbaImage>> ReadScreenshotsByScene(const Window& window)
 }
 
 Rgb PixelAt(const RgbaImage& image, int x, int y) {
-  const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+  const std::vector<uint8_t> p = PicturePixel(image, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
   return {p[0], p[1], p[2]};
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/bundled_host.h"
+#include "test_support/pixels.h"
 
 namespace {
 struct Fetched {
@@ -34,7 +35,8 @@ uint16_t Color5551(int r, int g, int b) { return gbi_rgba5551(r, g, b, 1); }
 
 // The pixel at window x, y counted from the top, as r, g, b.
 std::array<int, 3> PixelAt(const std::vector<uint8_t>& frame, int x, int y) {
-  const uint8_t* p = &frame[((479 - y) * 640 + x) * 4];
+  const std::vector<uint8_t> p =
+      FramePixel(frame, FrameWidth, FrameHeightPixels, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
   return {p[0], p[1], p[2]};
 }
 

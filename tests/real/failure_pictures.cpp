@@ -7,11 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace {
+#include "test_support/pixels.h"
 
-const uint8_t* PixelAt(const RgbaImage& image, uint32_t x, uint32_t y) {
-  return image.pixels.data() + (size_t{y} * image.width + x) * 4;
-}
+namespace {
 
 void SetPixel(RgbaImage& image, int64_t x, int64_t y, const uint8_t rgba[4]) {
   if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
@@ -47,7 +45,7 @@ std::string WriteFailurePictures(const std::string& label, const RgbaImage& actu
   for (const PixelProbe& probe : probes) {
     if (probe.x >= actual.width || probe.y >= actual.height) continue;
     SetPixel(expected, probe.x, probe.y, probe.rgba);
-    const uint8_t* got = PixelAt(actual, probe.x, probe.y);
+    const std::vector<uint8_t> got = PicturePixel(actual, probe.x, probe.y);
     uint8_t shown[4] = {0, 0, 0, 255};
     for (int c = 0; c < 3; ++c) shown[c] = static_cast<uint8_t>(std::min(255, 8 * std::abs(got[c] - probe.rgba[c])));
     SetPixel(difference, probe.x, probe.y, shown);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/bundled_host.h"
+#include "test_support/pixels.h"
 
 namespace {
 #if defined(__SANITIZE_ADDRESS__)
@@ -78,10 +79,6 @@ void PlayGame(BundledHost& host, int tasks) {
   host.CloseGame();
 }
 
-std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& frame, uint32_t x, uint32_t y) {
-  const uint8_t* p = &frame[((FrameHeightPixels - 1 - y) * FrameWidth + x) * 4];
-  return {p[0], p[1], p[2], p[3]};
-}
 }  // namespace
 
 TEST(Soak, ThousandsOfGamesAndAHundredThousandTasksLeaveNothingBehind) {
@@ -112,8 +109,9 @@ TEST(Soak, ThousandsOfGamesAndAHundredThousandTasksLeaveNothingBehind) {
   host.RunTask(0x1000);
   const std::vector<uint8_t> frame = host.ReadFrame();
   host.CloseGame();
-  const std::vector<uint8_t> lit = PixelAt(frame, 10, 36), coloured = PixelAt(frame, 54, 12),
-                             cleared = PixelAt(frame, 32, 24), outside = PixelAt(frame, 320, 240);
+  auto pixel = [&](uint32_t x, uint32_t y) { return FramePixel(frame, FrameWidth, FrameHeightPixels, x, y); };
+  const std::vector<uint8_t> lit = pixel(10, 36), coloured = pixel(54, 12), cleared = pixel(32, 24),
+                             outside = pixel(320, 240);
   for (int c = 0; c < 3; ++c) {
     EXPECT_NEAR(lit[c], (std::vector<int>{64, 128, 192}[c]), 2) << "lit, channel " << c;
     EXPECT_NEAR(coloured[c], (std::vector<int>{255, 0, 0}[c]), 2) << "coloured, channel " << c;

@@ -11,6 +11,7 @@
 #include "host/bundled_host.h"
 #include "host/windows/host_window.h"
 #include "host/windows/message_box_capture.h"
+#include "test_support/pixels.h"
 
 inline constexpr char PluginFileName[] = "Vexto's OpenGL.dll";
 inline constexpr char ErrorCaption[] = "Vexto's OpenGL v0.01a";
@@ -26,11 +27,10 @@ inline void PrintTo(const CapturedMessageBox& box, std::ostream* out) {
 
 inline CapturedMessageBox ErrorBox(HWND owner, const char* text) { return {ErrorCaption, text, owner, MB_ICONERROR}; }
 
-// One pixel of a frame read back bottom row first, y counted from the top.
 inline std::vector<uint8_t> PixelAt(const std::vector<uint8_t>& frame, uint32_t x, uint32_t y) {
-  const uint8_t* pixel = &frame[((FrameHeightPixels - 1 - y) * FrameWidth + x) * 4];
-  return {pixel[0], pixel[1], pixel[2], pixel[3]};
+  return FramePixel(frame, FrameWidth, FrameHeightPixels, x, y);
 }
+
 
 class WindowsPluginTest : public ::testing::Test {
  protected:
