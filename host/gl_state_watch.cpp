@@ -21,9 +21,9 @@ std::string Box(const int32_t box[4]) {
 }
 
 std::string OnOff(bool on) { return on ? "on" : "off"; }
+}  // namespace
 
-// The viewport as GL keeps what was sent.
-void AsGLKeepsIt(const int32_t sent[4], int32_t kept[4]) {
+void ViewportAsGLKeepsIt(const int32_t sent[4], int32_t kept[4]) {
   GLint dims[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
   while (glGetError() != GL_NO_ERROR) {
@@ -36,7 +36,6 @@ void AsGLKeepsIt(const int32_t sent[4], int32_t kept[4]) {
     kept[i + 2] = std::min<int32_t>(sent[i + 2], dims[i]);
   }
 }
-}  // namespace
 
 GLStateReading ReadGLState() {
   GLStateReading gl{};
@@ -72,7 +71,7 @@ std::string DescribeGLDrift(const ExpectedGLState& expected, const GLStateReadin
     add(text);
   }
   int32_t viewport[4];
-  AsGLKeepsIt(expected.Viewport, viewport);
+  ViewportAsGLKeepsIt(expected.Viewport, viewport);
   if (!std::equal(viewport, viewport + 4, gl.viewport)) {
     add("the viewport is " + Box(gl.viewport) + ", the plugin holds it " + Box(viewport));
   }

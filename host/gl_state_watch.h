@@ -21,6 +21,11 @@ struct GLStateReading {
 };
 GLStateReading ReadGLState();
 
+// A viewport as GL keeps it when sent: its size clamped to
+// GL_MAX_VIEWPORT_DIMS, its corner to GL_VIEWPORT_BOUNDS_RANGE where GL has
+// one.
+void ViewportAsGLKeepsIt(const int32_t sent[4], int32_t kept[4]);
+
 // How GL differs from what the plugin expects of it, one clause each; empty
 // when it does not. A viewport is compared as GL keeps it: its size clamped
 // to GL_MAX_VIEWPORT_DIMS, its corner to GL_VIEWPORT_BOUNDS_RANGE where GL

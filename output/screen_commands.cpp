@@ -5,16 +5,13 @@
 #include "dlist/gbi.h"
 #include "dlist/gl_api.h"
 #include "dlist/numbers.h"
+#include "dlist/screen_boxes.h"
 #include "geometry/lighting.h"
 
-// Scaled screen values become GL integers exactly formed in double precision,
-// then truncated. Positions lie in the picture, y counted from its bottom;
-// sizes are only scaled.
-static int32_t WindowX(double x) { return TruncateToGLint(State.Picture.X + State.ScreenScale * x); }
-static float ScaleDown() { return State.ScreenScale * State.PictureStretch; }
-static int32_t WindowY(double y) { return TruncateToGLint(State.Picture.Y + ScaleDown() * y); }
-static int32_t Across(double pixels) { return TruncateToGLint(State.ScreenScale * pixels); }
-static int32_t Down(double pixels) { return TruncateToGLint(ScaleDown() * pixels); }
+// The screen mapping that stands (dlist/screen_boxes.h).
+static ScreenMapping Mapping() {
+  return {State.ScreenScale, State.PictureStretch, State.Picture.X, State.Picture.Y, State.FrameHeight};
+}
 
 // A box of negative size is refused by GL, which keeps the one before.
 static void Keep(int32_t box[4], int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -36,12 +33,12 @@ void SendScissor(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 static void SetViewport(const uint8_t* viewport) {
-  const double scaleX = static_cast<int16_t>(SwappedHalf(viewport, 0)) / 4.0;
-  const double scaleY = static_cast<int16_t>(SwappedHalf(viewport, 2)) / 4.0;
-  const double centreX = static_cast<int16_t>(SwappedHalf(viewport, 8)) / 4.0;
-  const double centreY = static_cast<int16_t>(SwappedHalf(viewport, 10)) / 4.0;
-  SendViewport(WindowX(centreX - scaleX), WindowY(State.FrameHeight - (centreY + scaleY)), Across(2.0 * scaleX),
-             Down(2.0 * scaleY));
+  int32_t box[4];
+  ViewportBox(Mapping(), static_cast<int16_t>(SwappedHalf(viewport, GBI_VP_SCALE)),
+              static_cast<int16_t>(SwappedHalf(viewport, GBI_VP_SCALE + 2)),
+              static_cast<int16_t>(SwappedHalf(viewport, GBI_VP_TRANSLATE)),
+              static_cast<int16_t>(SwappedHalf(viewport, GBI_VP_TRANSLATE + 2)), box);
+  SendViewport(box[0], box[1], box[2], box[3]);
 }
 
 void G_MOVEMEM_Handler() {
@@ -61,11 +58,9 @@ void G_MOVEMEM_Handler() {
 }
 
 void G_SETSCISSOR_Handler() {
-  const int ulx = static_cast<int>(gbi_screen_whole(gbi_screen_x(State.w0)));
-  const int uly = static_cast<int>(gbi_screen_whole(gbi_screen_y(State.w0)));
-  const int lrx = static_cast<int>(gbi_screen_whole(gbi_screen_x(State.w1)));
-  const int lry = static_cast<int>(gbi_screen_whole(gbi_screen_y(State.w1)));
-  SendScissor(WindowX(ulx), WindowY(State.FrameHeight - lry), Across(lrx - ulx), Down(lry - uly));
+  int32_t box[4];
+  ScissorBox(Mapping(), State.w0, State.w1, box);
+  SendScissor(box[0], box[1], box[2], box[3]);
   AdvanceCommand();
 }
 
@@ -96,7 +91,7 @@ void G_FILLRECT_Handler() {
 // on any conforming GL.
 void DrawFillRect(float ulx, float uly, float lrx, float lry, float red, float green, float blue) {
   const float sx = State.ScreenScale;
-  const float sy = ScaleDown();
+  const float sy = ScaleDown(Mapping());
   glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);

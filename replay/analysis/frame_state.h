@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interface/plugin_interface.h"
+#include "replay/analysis/gl_facts.h"
 #include "replay/analysis/gl_transform.h"
 #include "replay/playback/gl_calls_seen.h"
 
@@ -33,6 +34,10 @@ struct VertexState {
 struct SentRecords {
   std::optional<std::array<int16_t, 8>> viewport;  // scale x, y, z, 0, translation x, y, z, 0 (quarter pixels)
   std::optional<std::array<uint32_t, 2>> scissor;  // the G_SETSCISSOR words
+  // The window boxes they give, as the plugin hands them to GL under the
+  // screen mapping that stood (dlist/screen_boxes.h); a box of negative size
+  // GL refuses, and the one before stands.
+  std::optional<std::array<int32_t, 4>> viewportBox, scissorBox;
   // A light or the light count was sent since GL's lights were last set:
   // GL takes them with the next lit batch.
   bool lightsPending = true;
@@ -51,18 +56,18 @@ struct SentRecords {
 };
 
 // What GL holds, read back with glGet*, beside what the plugin's records
-// make it hold.
+// make it hold; facts holds the rest of what can change a pixel
+// (replay/analysis/gl_facts.h).
 struct GLLight {
   bool on;
-  float position[4], diffuse[4], ambient[4];
+  float position[4], diffuse[4];
 };
 struct GLHeld {
-  bool lighting, depthTest, scissorTest, normalize, blend;
+  bool lighting, depthTest;
   GLLight lights[8];
   float lightModelAmbient[4];
-  float materialAmbient[4], materialDiffuse[4];
   float colour[4], normal[3];  // GL's current colour and normal: the last sent
-  double depthRange[2];
+  std::vector<HeldFact> facts;
 };
 
 struct FrameState {
@@ -74,6 +79,8 @@ struct FrameState {
   GLHeld gl;
   SentBatch sentToGL;  // each vertex of the batch drawn last, as GL was handed it
   std::optional<ExpectedGLState> expected;  // what the plugin holds GL to, when it exports it
+  // The boxes GL keeps for what the records sent: a viewport clamped as GL clamps it.
+  std::optional<std::array<int32_t, 4>> recordsViewport, recordsScissor;
 };
 
 using ExpectedGLStateReader = void(PLUGIN_CALL*)(ExpectedGLState*);
@@ -85,6 +92,13 @@ DisplayListStateReader FindDisplayListStateReader(const BundledHost& host);
 
 // A vertex record of the buffer, decoded; window left unset.
 VertexState DecodeVertex(const uint8_t record[16]);
+
+// A light record as the plugin keeps it, decoded.
+struct LightState {
+  uint8_t colour[3];
+  int8_t direction[3];
+};
+LightState DecodeLight(const DisplayListState& plugin, uint32_t light);
 
 // The colour of one pixel of what stands drawn, x and y counted from the
 // window's top left as in a frame's picture.
@@ -100,9 +114,10 @@ FrameState ReadFrameState(DisplayListStateReader reader, ExpectedGLStateReader e
 void NoteSentRecords(uint32_t w0, uint32_t w1, const DisplayListState& plugin, BundledHost& host,
                      SentRecords* sent);
 
-// A line of the state's text for each fact. A line of what GL holds that
-// differs from what the records make it hold ends in "  <- drift: " and
-// what they say.
+// Written (replay/analysis/frame_state_writer.cpp): a line of the state's
+// text for each fact. A line of what GL holds that differs from what the
+// records, or the plugin at every command, make it hold ends in
+// "  <- drift: " and what that is (replay/analysis/held_drift.h).
 std::string FrameStateText(const FrameState& state);
 std::string FrameStateJson(const FrameState& state);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "replay/analysis/gl_facts.h"
 #include "replay/playback/picture_readback.h"
 
 namespace {
@@ -26,6 +27,33 @@ uint32_t HeldStep(uint32_t x, uint32_t y, uint32_t bits) {
 uint32_t StepOf(double depth, uint32_t bits) {
   const double largest = std::ldexp(1.0, static_cast<int>(bits)) - 1;
   return static_cast<uint32_t>(std::lround(std::clamp(depth, 0.0, 1.0) * largest));
+}
+
+// Whether GL's depth function passes a step against the one held, and the
+// steps it passes.
+bool Passes(uint32_t function, uint32_t step, uint32_t held) {
+  switch (function) {
+    case GL_NEVER: return false;
+    case GL_LESS: return step < held;
+    case GL_EQUAL: return step == held;
+    case GL_LEQUAL: return step <= held;
+    case GL_GREATER: return step > held;
+    case GL_NOTEQUAL: return step != held;
+    case GL_GEQUAL: return step >= held;
+    default: return true;
+  }
+}
+const char* StepsPassed(uint32_t function) {
+  switch (function) {
+    case GL_NEVER: return "no step";
+    case GL_LESS: return "only a nearer step";
+    case GL_EQUAL: return "only the same step";
+    case GL_LEQUAL: return "only a step as near or nearer";
+    case GL_GREATER: return "only a farther step";
+    case GL_NOTEQUAL: return "only another step";
+    case GL_GEQUAL: return "only a step as far or farther";
+    default: return "every step";
+  }
 }
 
 bool Inside(const int32_t box[4], double x, double y) {
@@ -50,6 +78,13 @@ void PixelQuestion::BatchComes(const Draw& draw, const std::vector<BatchTriangle
   glGetIntegerv(GL_DEPTH_BITS, &bits);
   depthBits = static_cast<uint32_t>(std::clamp(bits, 0, 32));
   held = HeldStep(x, y, depthBits);
+  depthTest = glIsEnabled(GL_DEPTH_TEST);
+  GLint function = GL_LESS;
+  glGetIntegerv(GL_DEPTH_FUNC, &function);
+  depthFunction = static_cast<uint32_t>(function);
+  GLboolean mask = GL_TRUE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+  depthMask = mask;
   for (const BatchTriangle& triangle : triangles) {
     // The point of the whole triangle, clipped by nothing, that falls on the
     // pixel; none when the triangle does not cover it.
@@ -86,18 +121,16 @@ void PixelQuestion::AfterDraw(const Draw& draw, const std::array<uint8_t, 4>& co
   }
   // The batch's triangles reach the depth test in order, each against the
   // step the buffer holds by then.
-  const bool depthTest = glIsEnabled(GL_DEPTH_TEST);
   for (size_t i = batchStart; i < candidates.size(); ++i) {
     Candidate& candidate = candidates[i];
     if (!candidate.depth || candidate.draw.number != draw.number) continue;
-    if (depthTest && candidate.step >= held) {
+    if (depthTest && !Passes(depthFunction, candidate.step, held)) {
       candidate.verdict = Format("failed the depth test: its depth %.6f, the depth buffer's %.6f", *candidate.depth,
                                  held / (std::ldexp(1.0, static_cast<int>(depthBits)) - 1));
       if (candidate.step == held) {
-        candidate.verdict += Format("; both fall in step %u of the %u-bit depth buffer, and GL_LESS passes only a "
-                                    "nearer step",
-                                    held, depthBits);
+        candidate.verdict += Format("; both fall in step %u of the %u-bit depth buffer", held, depthBits);
       }
+      candidate.verdict += ", and " + GLEnumName(depthFunction) + " passes " + StepsPassed(depthFunction);
       continue;
     }
     if (!writes.empty()) {
@@ -105,7 +138,7 @@ void PixelQuestion::AfterDraw(const Draw& draw, const std::array<uint8_t, 4>& co
           Format("drawn, then overdrawn by the triangle of command %u in the same batch", candidate.triangle.command);
     }
     writes.push_back(i);
-    if (depthTest) held = candidate.step;
+    if (depthTest && depthMask) held = candidate.step;
   }
   if (standing && (!writes.empty() || changed)) {
     candidates[*standing].verdict = "drawn, then overdrawn by " + describe(draw);

@@ -26,8 +26,9 @@ struct BatchTriangle {
 };
 
 // The depth test is judged as GL makes it: in the depth buffer's own
-// steps (a window depth d held as d * (2^bits - 1), rounded), and with
-// GL_LESS, which passes only a step nearer than the one held.
+// steps (a window depth d held as d * (2^bits - 1), rounded, through the
+// depth range GL holds), with the depth function GL holds for the batch,
+// which a write changes only while GL's depth mask lets it.
 struct PixelQuestion {
   uint32_t x, y;  // from the picture's top left
 
@@ -44,6 +45,9 @@ struct PixelQuestion {
   size_t batchStart = 0;  // the first candidate of the batch about to be drawn
   uint32_t depthBits = 0;
   uint32_t held = 0;            // the step the depth buffer holds before the batch
+  // The depth test as GL holds it for the batch.
+  bool depthTest = false, depthMask = true;
+  uint32_t depthFunction = 0;
   std::vector<size_t> writes;   // the candidates of the last batch that passed every test, in order
 
   void FrameStarts(const std::array<uint8_t, 4>& colour);

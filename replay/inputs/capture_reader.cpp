@@ -108,9 +108,6 @@ bool ReadAt(const CaptureSource& source, uint64_t offset, size_t length, uint8_t
   return true;
 }
 
-// A pipe is copied aside to 4 GiB at most; a larger capture belongs in a file.
-constexpr uint64_t LargestPipedCapture = uint64_t{1} << 32;
-
 void EndStream(CaptureSource& source, const std::string& why) {
   if (source.stream >= 0) close(source.stream);
   source.stream = -1;
@@ -123,11 +120,15 @@ void EndStream(CaptureSource& source, const std::string& why) {
 uint64_t Fetch(CaptureSource& source, uint64_t end) {
   uint8_t buffer[1 << 16];
   while (source.stream >= 0 && source.size < end) {
-    if (source.size >= LargestPipedCapture) {
-      EndStream(source, "a capture through a pipe is read to 4 GiB at most: save a larger one to a file");
+    if (source.size >= source.largestPiped) {
+      const uint64_t largest = source.largestPiped;
+      EndStream(source, "a capture through a pipe is read to " +
+                            (largest % (uint64_t{1} << 30) ? Grouped(largest) + " bytes"
+                                                           : std::to_string(largest >> 30) + " GiB") +
+                            " at most: save a larger one to a file");
       break;
     }
-    const uint64_t wanted = std::min<uint64_t>({sizeof buffer, end - source.size, LargestPipedCapture - source.size});
+    const uint64_t wanted = std::min<uint64_t>({sizeof buffer, end - source.size, source.largestPiped - source.size});
     const ssize_t got = read(source.stream, buffer, static_cast<size_t>(wanted));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
@@ -399,8 +400,9 @@ void ParseCapture(std::vector<uint8_t> bytes, const std::string& file, Capture* 
 }
 
 bool LoadCaptureFrom(int descriptor, const std::vector<uint8_t>& head, const std::string& file, Capture* capture,
-                     std::string* error) {
+                     std::string* error, uint64_t largestPiped) {
   auto source = std::make_shared<CaptureSource>();
+  source->largestPiped = largestPiped;
   struct stat status {};
   if (fstat(descriptor, &status) != 0) {
     *error = file + ": cannot be read: " + std::strerror(errno);

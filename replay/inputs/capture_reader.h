@@ -56,12 +56,16 @@ struct WindowSize {
 // Where the bytes come from: an open file, bytes in memory, or a pipe,
 // copied record by record as it is checked into a file of its own that has
 // no name (so nothing is left behind), which the replay then reads.
+// A pipe is copied aside to 4 GiB at most; a larger capture belongs in a file.
+inline constexpr uint64_t LargestPipedCapture = uint64_t{1} << 32;
+
 struct CaptureSource {
   int file = -1;
   int stream = -1;  // the pipe, until its end or the first fault
   std::vector<uint8_t> bytes;
   uint64_t size = 0;  // for a pipe: the bytes copied so far
   std::string lost;   // why a pipe's copy could not be written
+  uint64_t largestPiped = LargestPipedCapture;  // a pipe is read to this many bytes at most
   CaptureSource() = default;
   CaptureSource(const CaptureSource&) = delete;
   CaptureSource& operator=(const CaptureSource&) = delete;
@@ -98,7 +102,7 @@ bool LoadCapture(const std::string& path, Capture* capture, std::string* error);
 // been read already: a file is read at offsets, anything else (a pipe) as a
 // stream, each record copied aside once it is checked.
 bool LoadCaptureFrom(int descriptor, const std::vector<uint8_t>& head, const std::string& file, Capture* capture,
-                     std::string* error);
+                     std::string* error, uint64_t largestPiped = LargestPipedCapture);
 // Each record after the carried state, up to capture.end, in order; memory
 // records with their words when withWords. Stops when visit returns false.
 // False, with error set, when the file cannot be read again as it was.

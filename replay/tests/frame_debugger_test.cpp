@@ -458,60 +458,6 @@ TEST_F(FrameDebugger, ExpectNamesTheDrawsThatWroteTheDifferingPixels) {
 }  // namespace
 
 namespace {
-// The start of a lit frame over the whole screen, as a game begins one: the
-// geometry mode with lighting, a light and the ambient, the boxes, a
-// fill-rectangle clear, a projection that scales by 1/100, the identity.
-ListWriter LitFrameStart(FrameWriter& frame) {
-  const PlacedMatrix projection =
-      frame.PlaceMatrix({0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 1});
-  const PlacedMatrix identity = frame.PlaceMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-  const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
-  const PlacedLight sun = frame.PlaceLight({220, 200, 160, 0, 0, 127});
-  const PlacedLight ambient = frame.PlaceLight({30, 30, 40, 0, 0, 0});
-  ListWriter list;
-  list.Segment(0, 0)
-      .SetGeometryMode(G_ZBUFFER | G_SHADE | G_LIGHTING)
-      .NumLights(1)
-      .Light(0, sun)
-      .Light(1, ambient)
-      .SetScissor(0, 0, 320, 240)
-      .Viewport(full)
-      .SetFillColor(gbi_rgba5551(2, 4, 8, 1))
-      .FillRect(0, 0, 319, 239)
-      .Matrix(G_MTX_PROJECTION | G_MTX_LOAD, projection)
-      .Matrix(G_MTX_MODELVIEW | G_MTX_LOAD, identity);
-  return list;
-}
-
-// A game-shaped frame whose middle pixel three lit triangles write, each in
-// a batch of its own, each nearer than the one before, with a sync and a
-// combiner command between them.
-Scene ThreeBatchesOverOnePixel() {
-  SceneWriter scene("three_batches");
-  FrameWriter frame(320);
-  ListWriter list = LitFrameStart(frame);
-  std::vector<Vertex> corners;
-  const int8_t normals[3][3] = {{0, 0, 127}, {90, 0, 90}, {0, 40, 120}};
-  for (int i = 0; i < 3; ++i) {
-    const int16_t z = static_cast<int16_t>(50 - 50 * i);
-    const int8_t* n = normals[i];
-    corners.push_back(LitVertex(-80, -60, z, n[0], n[1], n[2]));
-    corners.push_back(LitVertex(80, -60, z, n[0], n[1], n[2]));
-    corners.push_back(LitVertex(static_cast<int16_t>(-20 + 20 * i), 80, z, n[0], n[1], n[2]));
-  }
-  const PlacedVertices block = frame.PlaceVertices(corners);
-  for (uint32_t i = 0; i < 3; ++i) {
-    list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0))
-        .Skipped(gbi_other(G_SETCOMBINE, 0xFFFFFF, 0xFFFE793C))
-        .Vertices(0, block, 3 * i, 3)
-        .Triangle(0, 1, 2);
-  }
-  list.End();
-  const PlacedList start = frame.PlaceList(list);
-  scene.AddFrame(std::move(frame), start);
-  return scene.Finish();
-}
-
 // Its history lists the fill rectangle and the three batches with the
 // colours the steps show; each batch names its own triangle, which lies
 // over the pixel.
@@ -659,48 +605,6 @@ TEST_F(FrameDebugger, ListingShowsTheRecordsEachCommandRead) {
 }  // namespace
 
 namespace {
-// A lit frame whose triangles all lie over one pixel, each in a batch of its
-// own, each kept from it in another way: a scissor box beside it, a viewport
-// beside it, the near plane, the far plane; then one drawn and later
-// covered by a fill rectangle, one behind it that fails the depth test, and
-// one nearer that the pixel shows.
-Scene TrianglesKeptFromOnePixel() {
-  SceneWriter scene("kept_from_one_pixel");
-  FrameWriter frame(320);
-  ListWriter list = LitFrameStart(frame);
-  const PlacedViewport leftHalf = frame.PlaceViewport(320, 480, 320, 480);
-  const PlacedViewport full = frame.PlaceViewport(640, 480, 640, 480);
-  std::vector<Vertex> corners;
-  auto triangle = [&](int16_t left, int16_t right, int16_t z, int8_t nx) {
-    corners.push_back(LitVertex(left, -60, z, nx, 0, 90));
-    corners.push_back(LitVertex(right, -60, z, nx, 0, 90));
-    corners.push_back(LitVertex(static_cast<int16_t>((left + right) / 2 + (right > 100 ? 150 : 0)), 80, z, nx, 0, 90));
-  };
-  triangle(-80, 80, 0, 0);     // 0: beside the scissor box
-  triangle(0, 300, 0, 0);      // 1: reaching out of a viewport of the left half
-  triangle(-80, 80, -150, 0);  // 2: before the near plane
-  triangle(-80, 80, 150, 0);   // 3: beyond the far plane
-  triangle(-80, 80, 0, 0);     // 4: drawn, then covered
-  triangle(-80, 80, 50, 60);   // 5: behind it
-  triangle(-80, 80, -20, 90);  // 6: nearest, shown
-  const PlacedVertices block = frame.PlaceVertices(corners);
-  auto batch = [&](uint32_t i) {
-    list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).Vertices(0, block, 3 * i, 3).Triangle(0, 1, 2);
-  };
-  list.SetScissor(0, 0, 160, 240);
-  batch(0);
-  list.SetScissor(0, 0, 320, 240).Viewport(leftHalf);
-  batch(1);
-  list.Viewport(full);
-  for (uint32_t i = 2; i <= 5; ++i) batch(i);
-  list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).SetFillColor(gbi_rgba5551(31, 0, 31, 1)).FillRect(180, 100, 220, 140);
-  batch(6);
-  list.End();
-  const PlacedList start = frame.PlaceList(list);
-  scene.AddFrame(std::move(frame), start);
-  return scene.Finish();
-}
-
 TEST_F(FrameDebugger, WhyTellsWhatKeptEachTriangleFromAPixel) {
   const fs::path out = dir_ / "why";
   fs::create_directories(out);
@@ -783,7 +687,7 @@ TEST_F(FrameDebugger, AgainstEachPlantedFaultMarksTheStateItIsIn) {
   const ListedDraws draws = ReadDraws(listing.out);
   // Two batches for each of A, B and C, then the run of 40 as 32 and 8.
   ASSERT_EQ(draws.batches.size(), 8u) << listing.out;
-  const uint32_t a = draws.batches[0], b = draws.batches[2], c = draws.batches[4];
+  const uint32_t a = draws.batches[0], b = draws.batches[2], c = draws.batches[4], run = draws.batches[6];
   // The first object's list, called through segment 6: its first command
   // is where a build that reads the segment wrong walks elsewhere.
   uint32_t firstCall = 0;
@@ -805,7 +709,10 @@ TEST_F(FrameDebugger, AgainstEachPlantedFaultMarksTheStateItIsIn) {
       {"light-count", a, "lights: 2 directional", false},
       {"segment-bit", 0, "segments: ", false},
       {"viewport-pixel", 2, "  viewport: x 1 y 0, 640 x 480", true},
+      {"viewport-kept", 2, "  viewport: x 1 y 0, 640 x 480  <- drift: the records give x 0 y 0, 640 x 480", true},
       {"fill-scale", 2, "  colour sent: ", true},
+      // The run's thin triangles turn both ways.
+      {"cull-face", run, "  GL_CULL_FACE: on", true},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
@@ -874,38 +781,6 @@ TEST_F(FrameDebugger, ARunOf40TrianglesIsDrawnAsBatchesOf32And8) {
             ReadImage(out / Printed("f-draw-%03u.png", full - 1)).pixels);
 }
 
-// A lit frame's pixel that a panel in the clear's colour covers, then three
-// unlit batches: red at z 6, then green at z 5, in the same step of the
-// 16-bit depth buffer under a projection that scales z by 1/65536, then red
-// again, nearer.
-Scene CoplanarBatchesOverOnePixel() {
-  SceneWriter scene("coplanar");
-  FrameWriter frame(320);
-  ListWriter list = LitFrameStart(frame);
-  // 0.01 across and down, z by 1 / 65536: one unit of the fixed point.
-  const PlacedMatrix flat = frame.PlaceMatrixFixed({655, 0, 0, 0, 0, 655, 0, 0, 0, 0, 1, 0, 0, 0, 0, 65536});
-  std::vector<Vertex> corners;
-  const int16_t depths[3] = {6, 5, -2000};
-  const uint8_t colours[3][3] = {{220, 30, 30}, {30, 220, 30}, {220, 30, 30}};
-  for (int i = 0; i < 3; ++i) {
-    for (auto [x, y] : {std::pair{-80, -60}, {80, -60}, {0, 80}}) {
-      corners.push_back(ColoredVertex(static_cast<int16_t>(x), static_cast<int16_t>(y), depths[i], colours[i][0],
-                                      colours[i][1], colours[i][2]));
-    }
-  }
-  const PlacedVertices block = frame.PlaceVertices(corners);
-  // A panel over the pixel in the clear's own colour: a write that leaves it.
-  list.SetFillColor(gbi_rgba5551(2, 4, 8, 1)).FillRect(150, 110, 170, 130);
-  list.Matrix(G_MTX_PROJECTION | G_MTX_LOAD, flat).ClearGeometryMode(G_LIGHTING);
-  for (uint32_t i = 0; i < 3; ++i) {
-    list.Skipped(gbi_other(G_RDPPIPESYNC, 0, 0)).Vertices(0, block, 3 * i, 3).Triangle(0, 1, 2);
-  }
-  list.SetGeometryMode(G_LIGHTING).End();
-  const PlacedList start = frame.PlaceList(list);
-  scene.AddFrame(std::move(frame), start);
-  return scene.Finish();
-}
-
 TEST_F(FrameDebugger, DepthIsJudgedInTheBuffersStepsAndEveryWriteIsInThePixelHistory) {
   const fs::path out = dir_ / "coplanar";
   fs::create_directories(out);
@@ -966,6 +841,69 @@ TEST_F(FrameDebugger, DepthIsJudgedInTheBuffersStepsAndEveryWriteIsInThePixelHis
                            std::to_string(triangles[2])),
             std::string::npos)
       << writes[1];
+}
+
+// A build that holds GL_LEQUAL lets the green batch, in the red's step,
+// overdraw it: the picture shows green, --why says so and --against parts
+// there, marking the function. --why at --until answers for the frame as it
+// stands there, as the picture does.
+TEST_F(FrameDebugger, DepthIsJudgedWithTheFunctionGLHoldsAndWhereUntilStops) {
+  const fs::path out = dir_ / "lequal";
+  fs::create_directories(out);
+  const std::string raw = WriteRawImage(CoplanarBatchesOverOnePixel().frames[0], out / "frame.bin");
+  const ToolRun listing = RunTool(out, raw + " --list");
+  ASSERT_EQ(listing.status, 0) << listing.err;
+  const ListedDraws draws = ReadDraws(listing.out);
+  ASSERT_EQ(draws.batches.size(), 3u) << listing.out;
+  std::vector<uint32_t> triangles;
+  for (const Listed& command : draws.commands) {
+    if (Opcode(command) == G_TRI1) triangles.push_back(command.number);
+  }
+  auto verdicts = [](const std::string& why) {
+    std::map<uint32_t, std::string> found;
+    std::istringstream lines(why);
+    for (std::string line; std::getline(lines, line);) {
+      unsigned command = 0;
+      if (std::sscanf(line.c_str(), "the triangle of command %u,", &command) == 1) {
+        found[command] = line.substr(line.find("): ") + 3);
+      }
+    }
+    return found;
+  };
+  const std::string lequal = "export VEXTO_PLANTED_FAULT=depth-lequal;";
+  const std::string faulty = raw + " -p '" VEXTO_FAULTS_PLUGIN_PATH "'";
+
+  ASSERT_EQ(RunTool(out, faulty + " --steps -o f.png", lequal).status, 0);
+  const RgbaImage afterGreen = ReadImage(out / Printed("f-draw-%03u.png", draws.batches[1]));
+  ASSERT_GT(afterGreen.pixels[4 * (240 * 640 + 320) + 1], 200);  // green passed
+  const ToolRun why = RunTool(out, faulty + " --why 320,240", lequal);
+  ASSERT_EQ(why.status, 0) << why.err;
+  std::map<uint32_t, std::string> told = verdicts(why.out);
+  EXPECT_EQ(told[triangles[0]].rfind(Printed("drawn, then overdrawn by draw %u (", draws.batches[1]), 0), 0u) << why.out;
+  EXPECT_EQ(told[triangles[1]].rfind(Printed("drawn, then overdrawn by draw %u (", draws.batches[2]), 0), 0u) << why.out;
+  EXPECT_EQ(told[triangles[2]], "drawn; the pixel shows it") << why.out;
+
+  // Without the nearer red the frames end apart.
+  const std::string two = WriteRawImage(CoplanarBatchesOverOnePixel(2).frames[0], out / "two.bin");
+  const ToolRun against = RunTool(out, two + " --against '" VEXTO_FAULTS_PLUGIN_PATH "' -o a.png", lequal);
+  EXPECT_EQ(against.status, 1) << against.err;
+  EXPECT_NE(against.out.find(Printed("; they part at draw %u (", draws.batches[1])), std::string::npos) << against.out;
+  const size_t theirs = against.out.find("# the state there with " VEXTO_FAULTS_PLUGIN_PATH "\n");
+  ASSERT_NE(theirs, std::string::npos) << against.out;
+  EXPECT_NE(against.out.find("\n  GL_DEPTH_FUNC: GL_LEQUAL  <- drift: the plugin leaves GL_LESS (", theirs),
+            std::string::npos)
+      << against.out.substr(theirs);
+
+  // With the sound build, stopped after the green batch: the red shows, and
+  // the nearer red is not yet drawn.
+  const ToolRun until = RunTool(out, raw + " --why 320,240 --until 1:" + std::to_string(triangles[1]) + " -o u.png");
+  ASSERT_EQ(until.status, 0) << until.err;
+  told = verdicts(until.out);
+  EXPECT_EQ(told.size(), 2u) << until.out;
+  EXPECT_EQ(told[triangles[0]], "drawn; the pixel shows it") << until.out;
+  EXPECT_EQ(told[triangles[1]].rfind("failed the depth test: ", 0), 0u) << until.out;
+  EXPECT_NE(until.out.find("# why pixel 320,240 of frame 1 shows 220 30 30"), std::string::npos) << until.out;
+  EXPECT_GT(ReadImage(out / "u.png").pixels[4 * (240 * 640 + 320)], 200);
 }
 
 // A pixel outside the picture is refused, with the picture's size.

@@ -11,7 +11,10 @@
 //   light-count        the light count one more than the command says
 //   segment-bit        G_MW_SEGMENT's segment number read one bit off
 //   viewport-pixel     the viewport handed to GL one pixel to the right
+//   viewport-kept      the same, and the plugin holds GL to it (GetExpectedGLState)
 //   fill-scale         the fill colour's 5-bit channels scaled by 8/255
+//   depth-lequal       the depth test passes a triangle as near as the one drawn (GL_LEQUAL)
+//   cull-face          back faces culled
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -46,6 +49,10 @@ void MoveMemory() {
     const int32_t* v = State.GLExpected.Viewport;
     glViewport(v[0] + 1, v[1], v[2], v[3]);
   }
+  if (Planted("viewport-kept") && index == G_MV_VIEWPORT) {
+    const int32_t* v = State.GLExpected.Viewport;
+    SendViewport(v[0] + 1, v[1], v[2], v[3]);
+  }
 }
 
 void MoveWord() {
@@ -71,6 +78,8 @@ extern "C" void __wrap__Z15RunGraphicsTaskv() {
   State.CommandTable[G_MOVEMEM] = MoveMemory;
   State.CommandTable[G_MOVEWORD] = MoveWord;
   State.CommandTable[G_CLEARGEOMETRYMODE] = ClearGeometryMode;
+  if (Planted("depth-lequal")) glDepthFunc(GL_LEQUAL);
+  if (Planted("cull-face")) glEnable(GL_CULL_FACE);
   __real__Z15RunGraphicsTaskv();
 }
 

@@ -413,20 +413,36 @@ struct PixelHistory {
 };
 
 // --why: every triangle of the frame over the pixel, and what kept each
-// from leaving its colour there.
+// from leaving its colour there; with --until, of the frame as it stands
+// there, as its picture does.
 struct WhyPixel {
   std::shared_ptr<FrameRun> run;
   std::array<uint32_t, 2> pixel;
+  std::optional<CommandPoint> until;
+  bool stopped = false;    // the frame stands where --until stops it
+  uint32_t lastDraw = 0;   // the batch --until's command ends, whose picture stands a command later
   PixelQuestion question;
 
   void CommandRan(size_t frame, const Draw* made) {
-    if (run->context.chosen(frame) && made && made->kind == DrawKind::TriangleBatch) {
+    if (!stopped && run->context.chosen(frame) && made && made->kind == DrawKind::TriangleBatch) {
       question.BatchComes(*made, run->PlaceBatch(*made));
     }
   }
 
   void PictureAfterDraw(size_t frame, const Draw& draw) {
-    if (run->context.chosen(frame)) run->Judge(&question, pixel, draw);
+    if (stopped || !run->context.chosen(frame)) return;
+    run->Judge(&question, pixel, draw);
+    stopped = draw.number == lastDraw;
+  }
+
+  void StateAfterCommand(size_t frame, uint32_t command) {
+    if (!until || until->frame != frame + 1 || until->command != command) return;
+    const std::optional<Draw>& made = run->lastMade;
+    if (made && made->kind == DrawKind::TriangleBatch) {
+      lastDraw = made->number;
+    } else {
+      stopped = true;
+    }
   }
 
   void FrameEnds(size_t frame) {
@@ -543,7 +559,10 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   if (stop) stop->options = options;
   if (writers) writers->tolerance = context.tolerance;
   if (history) history->pixel = *options.pixel;
-  if (why) why->pixel = *options.why;
+  if (why) {
+    why->pixel = *options.why;
+    why->until = options.until;
+  }
 
   run->state = WatchState(hooks, options.state || comparison || history || why);
   if (comparison) {
@@ -571,6 +590,7 @@ void AttachFrameDebugger(ReplayHooks* hooks, const FrameDebugOptions& options, c
   };
   follow.stateAfterCommand = [=](size_t frame, uint32_t command) {
     if (stop) stop->StateAfterCommand(frame, command);
+    if (why) why->StateAfterCommand(frame, command);
   };
   FollowDraws(hooks, std::move(follow));
   // The frame's end is no subscriber's like the others: --until hands the

@@ -2,6 +2,7 @@
 // with each kind of bad record. Every error names the file, the byte and what
 // was expected; the whole frames before the damage are kept, none after.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -139,11 +140,15 @@ struct CaptureBytes {
   }
   // A sound game record: 8 MiB, the picture over the whole 640 x 480 window,
   // or with one word (at a byte offset in the record) set otherwise.
-  CaptureBytes& Game(size_t field = 0, uint32_t value = 8u << 20) {
+  // A game record of 8 MiB in a 640 x 480 window, with one field, or two,
+  // set otherwise.
+  CaptureBytes& Game(size_t field = 0, uint32_t value = 8u << 20, size_t secondField = 0,
+                     uint32_t secondValue = 8u << 20) {
     std::vector<uint32_t> game(GameRecordLayout::Size / 4);
     game[GameRecordLayout::RdramSize / 4] = 8u << 20;
     game[GameRecordLayout::WindowWidth / 4] = game[GameRecordLayout::PictureWidth / 4] = 640;
     game[GameRecordLayout::WindowHeight / 4] = game[GameRecordLayout::PictureHeight / 4] = 480;
+    game[secondField / 4] = secondValue;
     game[field / 4] = value;
     return Record(GameRecord, game);
   }
@@ -251,6 +256,9 @@ std::vector<BadCapture> BadCaptures() {
       {"window 65535 wide", withCarried().Game(GameRecordLayout::WindowWidth, 65535).bytes, window(65535, 480)},
       {"window of more pixels than 3840 x 2160", withCarried().Game(GameRecordLayout::WindowWidth, 17281).bytes,
        window(17281, 480)},
+      {"window of more pixels than 3840 x 2160, its sides within 8,192",
+       withCarried().Game(GameRecordLayout::WindowWidth, 8192, GameRecordLayout::WindowHeight, 1013).bytes,
+       window(8192, 1013)},
       {"picture past the window's right",
        withCarried().Game(GameRecordLayout::PictureX, 200).bytes, picture("640 x 480 at 200,0")},
       {"picture x below 0, as a signed number would be",
@@ -286,6 +294,34 @@ TEST(DamagedCapture, AWindowOfItsOwnTakesAnyRecordedWindow) {
     ParseCapture(bytes, "game.vxcap", &capture);
     EXPECT_EQ(capture.damage, "") << field;
     EXPECT_EQ(capture.frames, 1u);
+  }
+}
+
+// A pipe is read to its cap and no further: a capture that reaches the cap
+// may go on past it, and is taken as cut off there, saying why; one byte
+// more of room and the same capture is whole.
+TEST(DamagedCapture, APipeIsReadToItsCapAtMost) {
+  const std::vector<uint8_t> bytes =
+      CaptureBytes().Opened().Record(ProcessDListRecord, {0x1000}).Record(UpdateScreenRecord, {}).bytes;
+  for (const uint64_t cap : {uint64_t{bytes.size()}, uint64_t{bytes.size()} + 1}) {
+    SCOPED_TRACE(cap);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(ends[1]);
+    Capture capture;
+    std::string error;
+    ASSERT_TRUE(LoadCaptureFrom(ends[0], {}, "piped", &capture, &error, cap)) << error;
+    if (cap == bytes.size()) {
+      EXPECT_EQ(capture.damage, "piped: byte " + std::to_string(bytes.size()) +
+                                    ": expected the capture to go on or end, found it cut off (a capture through a pipe "
+                                    "is read to " + std::to_string(bytes.size()) + " bytes at most: save a larger one "
+                                    "to a file)");
+      EXPECT_EQ(capture.frames, 1u);
+    } else {
+      EXPECT_EQ(capture.damage, "");
+      EXPECT_EQ(capture.frames, 1u);
+    }
   }
 }
 
