@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,9 +52,19 @@ void ReleasePartial(PartialFile* slot) {
   if (slot) slot->used.store(false);
 }
 
+// Once the process is ending no temporary file is made; those being made
+// are waited for (a while: the handler may run on a thread that makes one).
+std::atomic<bool> Ending{false};
+std::atomic<int> BeingMade{0};
+
 // A slot's path is whole before its file is made, as it is kept past its
 // rename or removal: unlinking a name that no longer exists does nothing.
 void RemovePartialsAndEnd(int signal) {
+  Ending.store(true);
+  for (int wait = 0; BeingMade.load() > 0 && wait < 100; ++wait) {
+    const timespec millisecond{0, 1000000};
+    nanosleep(&millisecond, nullptr);
+  }
   for (PartialFile& slot : PartialFiles) {
     if (slot.used.load()) unlink(slot.path);
   }
@@ -61,6 +72,16 @@ void RemovePartialsAndEnd(int signal) {
   standard.sa_handler = SIG_DFL;
   sigaction(signal, &standard, nullptr);
   raise(signal);
+}
+
+// Opens a new temporary file for writing, unless the process is ending.
+int MakeTemporary(const std::string& path) {
+  ++BeingMade;
+  const int descriptor = Ending.load() ? (errno = EINTR, -1) : open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int reason = errno;
+  --BeingMade;
+  errno = reason;
+  return descriptor;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -98,7 +119,7 @@ bool WriteWholeFile(const std::string& path, const std::function<bool(std::FILE*
                 std::to_string(attempt) + ".part";
     ReleasePartial(held);
     held = HoldPartial(temporary);
-    descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    descriptor = MakeTemporary(temporary);
     if (descriptor < 0 && errno != EEXIST) break;
   }
   if (descriptor < 0) {

@@ -7,9 +7,10 @@
 # It needs the tool chains that scripts/test.sh installs (the mupen64plus API
 # headers, MinGW-w64, dpkg-dev) and installs nothing itself.
 set -euo pipefail
+# The folder given is the caller's, from the folder it runs in.
+out=$(realpath -m "${1:-$(dirname "$0")/../out/packages}")
 cd "$(dirname "$0")/.."
 build=${PACKAGE_BUILD_DIR:-build-package}
-out=${1:-out/packages}
 jobs=${JOBS:-$(nproc)}
 
 missing() {

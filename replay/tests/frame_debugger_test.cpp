@@ -242,6 +242,31 @@ TEST_F(FrameDebugger, AgainstABuildWithOneHandlerAlteredNamesItsFirstDraw) {
   EXPECT_NE(broken.err.find("/nowhere/plugin.so"), std::string::npos) << broken.err;
 }
 
+// Options that answer on the terminal write no picture with --against
+// either, unless an output is asked for: the parting is told, not drawn.
+TEST_F(FrameDebugger, TerminalAnswersWithAgainstWriteNothing) {
+  const fs::path out = dir_ / "terminal";
+  fs::create_directories(out);
+  const std::string capture = "'" + (dir_ / "game.vxcap").string() + "' --against '" VEXTO_ALTERED_PLUGIN_PATH "' ";
+  for (const char* option : {"--hash", "--list", "--state 2:5", "--why 100,100", "--pixel 100,100"}) {
+    SCOPED_TRACE(option);
+    const ToolRun run = RunTool(out, capture + option);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("they part at draw "), std::string::npos);
+    EXPECT_EQ(run.out.find("this build's picture"), std::string::npos);
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "out.txt" && name != "err.txt") written.push_back(name);
+    }
+    EXPECT_EQ(written, std::vector<std::string>{});
+  }
+  const ToolRun asked = RunTool(out, capture + "--hash -f 2 -o 'f-%d.png'");
+  EXPECT_EQ(asked.status, 1) << asked.err;
+  EXPECT_NE(asked.out.find("this build's picture f-2-draw-"), std::string::npos) << asked.out;
+  fs::remove_all(out);
+}
+
 // A build compared with itself never differs, on any input the tests have
 // and on a frame of hundreds of tasks: the first frame of a trimmed capture
 // holds every task before the range. Where the other build's walk is kept

@@ -95,7 +95,7 @@ const Clash Clashes[] = {
     {"step picture over the scene", "two.scene", "two.scene -f 1 --steps", "two-001-draw-002.png"},
     {"parting picture over a reference", "ref-001.png", "two.scene -f 1 --expect 'ref-%03d.png' --against altered.so",
      "two-001-draw-002-against.png"},
-    {"stopped frame over the scene", "two.scene", "two.scene --until 2:3", "two-002.png"},
+    {"stopped frame over the scene", "two.scene", "two.scene --until 2:3", "two-002-until-003.png"},
     {"report over the scene", "two.scene", "two.scene --report rep", "rep/frames/two-001.png"},
 };
 
@@ -225,6 +225,102 @@ TEST_F(OwnFiles, APluginThatCannotLoadFailsBeforeAnyWork) {
     EXPECT_EQ(run.err.rfind("vexto-replay: cannot load the plugin " + std::string(failing) + ": ", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Contents(dir), before);
+  }
+}
+// No two outputs of one run are one file, and none is the running program
+// nor lies in the report's folder, which the report writes: each clash is
+// refused before anything is written, naming both.
+TEST_F(OwnFiles, NoTwoOutputsOfARunAreOneFile) {
+  struct Case {
+    const char* arguments;
+    const char* message;  // what the refusal says, after "vexto-replay: "
+  };
+  const std::string self = VEXTO_REPLAY_PATH;
+  const Case cases[] = {
+      {"-o 'o-%d.png' --contact-sheet o-1.png", "the contact sheet o-1.png would be the picture o-1.png"},
+      {"-o 'o-%d.png' --contact-sheet ./o-2.png", "the contact sheet ./o-2.png would be the picture o-2.png"},
+      {"--expect 'ref-%03d.png' -o 'q-%d.png' --contact-sheet q-1-diff.png",
+       "the contact sheet q-1-diff.png would be the difference picture q-1-diff.png"},
+      {"--steps -o 'a-%d.png' --contact-sheet a-1-draw-002.png",
+       "the contact sheet a-1-draw-002.png would be a picture after a draw of the picture a-1.png"},
+      {"-f 1 --against altered.so -o 'a-%d.png' --contact-sheet a-1-draw-003-against.png",
+       "the contact sheet a-1-draw-003-against.png would be a picture after a draw of the picture a-1.png"},
+      {"--report rep --contact-sheet rep/index.html",
+       "the contact sheet rep/index.html lies in the report's folder rep, which the report writes"},
+      {"-f 1 --report rep -o rep/index.html", "the picture rep/index.html lies in the report's folder rep, which the report writes"},
+      {"--report rep -o 'rep/frames/frame-%03d-thumb.png'",
+       "the picture rep/frames/frame-001-thumb.png lies in the report's folder rep, which the report writes"},
+      {"-f 1 -o '" VEXTO_REPLAY_PATH "'",
+       "the picture " VEXTO_REPLAY_PATH " would write over the running program " VEXTO_REPLAY_PATH},
+      {"--contact-sheet '" VEXTO_REPLAY_PATH "'",
+       "the contact sheet " VEXTO_REPLAY_PATH " would write over the running program " VEXTO_REPLAY_PATH},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const auto before = Contents(dir);
+    const ToolRun run = RunTool(dir, "two.scene --plugin plugin.so " + std::string(c.arguments));
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "vexto-replay: " + std::string(c.message) + ": nothing was written\n");
+    EXPECT_EQ(Contents(dir), before);
+  }
+  EXPECT_EQ(RunTool(dir, "two.vxcap -f 1 --write-capture '" VEXTO_REPLAY_PATH "'").status, 2);
+  // Outputs side by side, none another's.
+  const ToolRun sound = RunTool(dir, "two.scene --plugin plugin.so --steps --expect 'ref-%03d.png' -o 'o-%d.png' "
+                                     "--contact-sheet sheet.png");
+  EXPECT_EQ(sound.status, 0) << sound.err;
+  // With --hash the frames are not written: the sheet may take a frame's name.
+  const ToolRun hashed = RunTool(dir, "two.scene --plugin plugin.so --hash --steps --contact-sheet two-001.png");
+  EXPECT_EQ(hashed.status, 0) << hashed.err;
+  EXPECT_TRUE(fs::exists(dir / "two-001-draw-002.png"));
+  const ToolRun report = RunTool(dir, "two.scene --plugin plugin.so -o 'o-%d.png' --contact-sheet rep-sheet.png --report rep");
+  EXPECT_EQ(report.status, 0) << report.err;
+  for (const char* file : {"o-1.png", "o-2.png", "o-1-draw-002.png", "sheet.png", "rep-sheet.png", "rep/index.html"}) {
+    EXPECT_TRUE(fs::exists(dir / file)) << file;
+  }
+}
+
+// A frame stopped after a command is a partial picture: it has a name of
+// its own, and the whole frame's picture stays as it was.
+TEST_F(OwnFiles, AStoppedFramesPictureHasANameOfItsOwn) {
+  ASSERT_EQ(RunTool(dir, "two.scene --plugin plugin.so -f 2").status, 0);
+  const std::string whole = ReadFile(dir / "two-002.png");
+  const ToolRun stopped = RunTool(dir, "two.scene --plugin plugin.so --until 2:3");
+  EXPECT_EQ(stopped.status, 0) << stopped.err;
+  EXPECT_TRUE(fs::exists(dir / "two-002-until-003.png"));
+  EXPECT_EQ(ReadFile(dir / "two-002.png"), whole);
+  // A name the user gives without a number is the picture's own.
+  EXPECT_EQ(RunTool(dir, "two.scene --plugin plugin.so --until 2:3 -o stop.png").status, 0);
+  EXPECT_TRUE(fs::exists(dir / "stop.png"));
+}
+
+// An interrupted run removes the pictures it had not finished: the run is
+// stopped while its writers are busy, once a first picture is whole.
+TEST_F(OwnFiles, AnInterruptedRunLeavesNoHalfWrittenFile) {
+  std::string scene = "vi-width 320\nstart main\ndl main at 0x1000\n  G_SETSCISSOR 0 0 320 240\n";
+  for (int i = 0; i < 64; ++i) scene += "  G_FILLRECT " + std::to_string(i) + " 0 319 239\n";
+  scene += "  G_ENDDL\n";
+  for (int frame = 0; frame < 200; ++frame) scene += "frame\n";
+  std::ofstream(dir / "long.scene") << scene;
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    fs::create_directories(dir / "steps");
+    // A run in the background starts ignoring SIGINT, as a shell starts it,
+    // unless told otherwise; the wait for its first picture is bounded.
+    const std::string command = "cd '" + dir.string() + "' && sh -c 'env --default-signal=INT \"" VEXTO_REPLAY_PATH "\" long.scene "
+                                "--plugin plugin.so --steps -o \"steps/f-%d.png\" & n=0; "
+                                "while [ ! -e steps/f-1-draw-002.png ] && [ $n -lt 2000 ]; do sleep 0.01; n=$((n+1)); done; "
+                                "kill -" + std::string(signal) + " $!; wait $!' >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_NE(status, 0) << "the run was not interrupted";
+    size_t pictures = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "steps")) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+      ++pictures;
+    }
+    EXPECT_GT(pictures, 0u);
+    EXPECT_LT(pictures, 200u * 66);
+    fs::remove_all(dir / "steps");
   }
 }
 }  // namespace

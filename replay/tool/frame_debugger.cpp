@@ -297,13 +297,16 @@ struct BuildComparison {
     const std::string difference = DifferencePath(ours);
     const FrameComparison comparison = CompareFrames(parting.ours, parting.theirs, tolerance);
     const RgbaImage& shown = comparison.difference.pixels.empty() ? parting.ours : comparison.difference;
-    if (!WritePicture(ours, parting.ours, &result->outputError) ||
-        !WritePicture(theirs, parting.theirs, &result->outputError) ||
-        !WritePicture(difference, shown, &result->outputError)) {
-      return;
+    // Options that answer on the terminal tell the parting without its pictures.
+    if (run->context.partingPictures) {
+      if (!WritePicture(ours, parting.ours, &result->outputError) ||
+          !WritePicture(theirs, parting.theirs, &result->outputError) ||
+          !WritePicture(difference, shown, &result->outputError)) {
+        return;
+      }
+      std::printf("  this build's picture %s, the other's %s, the difference %s\n", ours.c_str(), theirs.c_str(),
+                  difference.c_str());
     }
-    std::printf("  this build's picture %s, the other's %s, the difference %s\n", ours.c_str(), theirs.c_str(),
-                difference.c_str());
     std::printf("# the state there with this build\n%s# the state there with %s\n%s", parting.ourState.c_str(),
                 against.c_str(), parting.theirState.c_str());
   }

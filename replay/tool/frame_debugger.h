@@ -49,6 +49,7 @@ struct FrameDebugContext {
   int tolerance = 0;
   std::function<std::string(size_t frame)> expectPath;   // with --expect
   PictureWriter* pictures = nullptr;                     // where --steps pictures go
+  bool partingPictures = true;  // --against writes the pictures where builds part
 };
 
 struct FrameDebugResult {

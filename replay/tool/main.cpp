@@ -23,8 +23,9 @@ constexpr char CommonOptions[] = R"(  -h, --help                show this text; 
 Exit status: 0 done; 1 a frame differs from its --expect picture (or the
 picture cannot be read) or from the --against build's; 2 bad input
 (options, scene file, image, capture, an output that would write over the
-input, a reference or a plugin; a capture that is cut short or damaged
-gives 2 after the whole frames before the damage); 3 an output file could not
+input, a reference, a plugin, the program or another output of the run; a
+capture that is cut short or damaged gives 2 after the whole frames before
+the damage); 3 an output file, standard output or standard error could not
 be written; 4 a plugin failed (it cannot be loaded, made no GL context or did
 not finish a task).
 The formats are described in SCENE_FORMAT.md and CAPTURE_FORMAT.md, in

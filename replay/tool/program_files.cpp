@@ -4,13 +4,16 @@
 
 #include <filesystem>
 
+std::string ProgramPath() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length <= 0 ? std::string() : std::string(path, static_cast<size_t>(length));
+}
+
 namespace {
 // This program's folder, with its slash; empty if unknown.
 std::string ProgramFolder() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  const std::string self(path, static_cast<size_t>(length));
+  const std::string self = ProgramPath();
   return self.substr(0, self.find_last_of('/') + 1);
 }
 }  // namespace

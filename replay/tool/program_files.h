@@ -4,6 +4,8 @@
 
 #include <string>
 
+// This program's own file, empty if unknown.
+std::string ProgramPath();
 // The plugin to load where --plugin names none.
 std::string DefaultPlugin();
 // Where the formats' documents are.

@@ -31,6 +31,8 @@ ReadFiles FilesRead(const Options& options) {
   AddReadFile(&files, "the input", options.raw.empty() ? options.input : options.raw);
   AddReadFile(&files, "the plugin", options.plugin.empty() ? DefaultPlugin() : options.plugin);
   if (!options.debug.against.empty()) AddReadFile(&files, "the plugin", options.debug.against);
+  // The tool runs itself again for --against, and a user runs it again.
+  if (const std::string self = ProgramPath(); !self.empty()) AddReadFile(&files, "the running program", self);
   return files;
 }
 

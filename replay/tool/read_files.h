@@ -22,7 +22,8 @@ using ReadFiles = std::vector<ReadFile>;
 // Adds the file at path when there is one; "-" is standard input.
 void AddReadFile(ReadFiles* files, const std::string& what, const std::string& path);
 
-// The input and the plugins the options name (or the default plugin).
+// The input and the plugins the options name (or the default plugin), and
+// the running program.
 ReadFiles FilesRead(const Options& options);
 
 // "the output a.png would write over the input a.vxcap: ..." when the file

@@ -23,6 +23,7 @@
 #include "replay/tool/command_listing.h"
 #include "replay/tool/frame_pattern.h"
 #include "replay/tool/modes.h"
+#include "replay/tool/output_plan.h"
 #include "replay/tool/program_files.h"
 #include "replay/tool/read_files.h"
 #include "replay/tool/tool_input.h"
@@ -86,7 +87,8 @@ Options:
                             numbers them: NAME-001-draw-004.png
       --until F:N           stop frame F after its N-th command (counted from 1
                             across its tasks, as --list lists them) and write
-                            the picture as it then stands, as frame F's
+                            the picture as it then stands, with a name of its
+                            own: NAME-003-until-030.png
       --state F:N           print the state after command N of frame F: the
                             matrix stacks, lights, geometry mode, viewport,
                             scissor, segments and every vertex of the buffer
@@ -182,26 +184,28 @@ bool CompareWithPicture(size_t number, const RgbaImage& frame, const std::string
   return true;
 }
 
-// A frame's pictures beside it: out/f-001-draw-004.png, with --against
-// out/f-001-draw-004-against.png and out/f-001-draw-004-diff.png too.
-bool IsDrawPicture(const std::string& name, const std::string& framePath) {
-  const std::filesystem::path frame(framePath);
-  const std::string stem = frame.stem().string() + "-draw-", extension = frame.extension().string();
-  if (name.size() < stem.size() + extension.size() || name.rfind(stem, 0) != 0 ||
-      name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
-    return false;
+// Every output of the run, planned before any is written.
+struct ReplayPlan {
+  Pattern pattern, expected;
+  bool writeFrames = false;  // options that answer on the terminal write pictures only when asked to
+  std::optional<CommandPoint> until;  // its picture is a partial one, with a name of its own
+
+  // The picture of a frame (from 0), as written: a frame stopped partway
+  // is named by the command it stopped after when the name is numbered.
+  std::string FrameOutput(size_t frame) const {
+    const std::string path = FramePath(pattern, frame + 1);
+    if (!until || until->frame != frame + 1 || !pattern.numbered) return path;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-until-%03u", until->command);
+    const std::filesystem::path file(path);
+    return (file.parent_path() / (file.stem().string() + suffix + file.extension().string())).string();
   }
-  std::string rest = name.substr(stem.size(), name.size() - stem.size() - extension.size());
-  for (const char* suffix : {"-against", "-diff"}) {
-    const size_t length = std::strlen(suffix);
-    if (rest.size() > length && rest.compare(rest.size() - length, length, suffix) == 0) rest.resize(rest.size() - length);
-  }
-  return !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
-}
+};
 
 // The first output of the replay that would write over a file it reads.
 std::string Overwrite(const Options& options, const ReadFiles& reads, const std::vector<bool>& selected,
-                      const Pattern& pattern, bool writeFrames) {
+                      const ReplayPlan& plan) {
+  const bool writeFrames = plan.writeFrames;
   if (!options.report.empty()) {
     if (std::string clash = OverwriteAmong(reads, "the report's file", options.report, nullptr); !clash.empty()) {
       return clash;
@@ -210,10 +214,10 @@ std::string Overwrite(const Options& options, const ReadFiles& reads, const std:
   if (!options.contactSheet.empty()) {
     if (std::string clash = OverwriteOf(reads, "the contact sheet", options.contactSheet); !clash.empty()) return clash;
   }
-  const bool drawPictures = options.debug.steps || !options.debug.against.empty();
+  const bool drawPictures = options.debug.steps || (!options.debug.against.empty() && writeFrames);
   for (size_t frame = 0; frame < selected.size(); ++frame) {
     if (!selected[frame]) continue;
-    const std::string path = FramePath(pattern, frame + 1);
+    const std::string path = plan.FrameOutput(frame);
     std::string clash;
     if (writeFrames) clash = OverwriteOf(reads, "the picture", path);
     if (clash.empty() && !options.expect.empty()) clash = OverwriteOf(reads, "the difference picture", DifferencePath(path));
@@ -225,32 +229,23 @@ std::string Overwrite(const Options& options, const ReadFiles& reads, const std:
   }
   return {};
 }
-}  // namespace
 
-int RunReplay(const Options& options) {
-  ToolInput input;
-  if (int code; !LoadToolInput(options, &input, &code)) return code;
-  std::vector<bool> selected;
-  if (int code; !ChooseFrames(options, input, &selected, &code)) return code;
-  const Capture& capture = input.capture;
-  const Scene& scene = input.scene;
-  const bool isCapture = input.isCapture;
-  const size_t frameCount = input.frameCount;
-  const std::string& name = input.name;
+// Plans the outputs: their names, the files they must not be (what the run
+// reads, the running program, each other), their folders made; Success,
+// or the exit code of a refusal, already told.
+int PlanReplay(const Options& options, const ToolInput& input, const std::vector<bool>& selected, ReplayPlan* plan) {
   const size_t selectedCount = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
-  std::string error;
   const bool reporting = !options.report.empty();
-  // Options that answer on the terminal write pictures only when asked to.
-  const bool writeFrames = !(options.list || options.debug.state || options.debug.hash || options.debug.pixel ||
-                             options.debug.why || reporting) ||
-                           !options.output.empty();
-  Pattern pattern, expected;
+  plan->writeFrames = !(options.list || options.debug.state || options.debug.hash || options.debug.pixel ||
+                        options.debug.why || reporting) ||
+                      !options.output.empty();
+  plan->until = options.debug.until;
   // With --report, what other options write beside the frames goes into its folder.
   const std::string output = !options.output.empty() ? options.output
                              : options.report.empty()
-                                 ? EscapePercent(name) + "-%03d.png"
-                                 : EscapePercent(options.report) + "/frames/" + EscapePercent(name) + "-%03d.png";
-  if (std::string failure = ParsePattern(output, &pattern); !failure.empty()) return Fail(BadInput, failure);
+                                 ? EscapePercent(input.name) + "-%03d.png"
+                                 : EscapePercent(options.report) + "/frames/" + EscapePercent(input.name) + "-%03d.png";
+  if (std::string failure = ParsePattern(output, &plan->pattern); !failure.empty()) return Fail(BadInput, failure);
   // A pattern without a number names one file, which serves one frame only.
   auto oneFileForFrames = [&](const std::string& what, const Pattern& named) {
     return !named.numbered && selectedCount > 1
@@ -258,13 +253,15 @@ int RunReplay(const Options& options) {
                      " frames: put %d in it for the frame number"
                : std::string();
   };
-  if (std::string failure = oneFileForFrames("the output path " + output, pattern); writeFrames && !failure.empty()) {
+  if (std::string failure = oneFileForFrames("the output path " + output, plan->pattern);
+      plan->writeFrames && !failure.empty()) {
     return Fail(BadInput, failure);
   }
-
   if (!options.expect.empty()) {
-    if (std::string failure = ParsePattern(options.expect, &expected); !failure.empty()) return Fail(BadInput, failure);
-    if (std::string failure = oneFileForFrames("the pictures " + options.expect, expected); !failure.empty()) {
+    if (std::string failure = ParsePattern(options.expect, &plan->expected); !failure.empty()) {
+      return Fail(BadInput, failure);
+    }
+    if (std::string failure = oneFileForFrames("the pictures " + options.expect, plan->expected); !failure.empty()) {
       return Fail(BadInput, failure);
     }
   }
@@ -276,128 +273,182 @@ int RunReplay(const Options& options) {
   }
 
   // Nothing is written, not even a folder, where an output would be a file
-  // this replay reads.
+  // this replay reads, or another of its outputs.
   ReadFiles reads = FilesRead(options);
   for (size_t frame = 0; !options.expect.empty() && frame < selected.size(); ++frame) {
-    if (selected[frame]) AddReadFile(&reads, "the reference", FramePath(expected, frame + 1));
+    if (selected[frame]) AddReadFile(&reads, "the reference", FramePath(plan->expected, frame + 1));
   }
-  if (std::string clash = Overwrite(options, reads, selected, pattern, writeFrames); !clash.empty()) {
-    return Fail(BadInput, clash);
+  if (std::string clash = Overwrite(options, reads, selected, *plan); !clash.empty()) return Fail(BadInput, clash);
+  OutputPlan outputs;
+  outputs.reportFolder = options.report;
+  // The parting pictures of --against are written where frames are.
+  const bool drawPictures = options.debug.steps || (!options.debug.against.empty() && plan->writeFrames);
+  const bool reportsOwn = reporting && options.output.empty();
+  for (size_t frame = 0; frame < selected.size(); ++frame) {
+    if (!selected[frame]) continue;
+    const std::string path = plan->FrameOutput(frame);
+    if (plan->writeFrames || drawPictures) {
+      outputs.outputs.push_back({"the picture", path, drawPictures, reportsOwn, plan->writeFrames});
+    }
+    if (!options.expect.empty() && !reporting) {
+      outputs.outputs.push_back({"the difference picture", DifferencePath(path), false, reportsOwn});
+    }
   }
+  if (!options.contactSheet.empty()) outputs.outputs.push_back({"the contact sheet", options.contactSheet});
+  if (std::string clash = OutputClash(outputs); !clash.empty()) return Fail(BadInput, clash);
   if (std::string refusal = reporting ? ReportFolderRefusal(options.report) : ""; !refusal.empty()) {
     return Fail(BadInput, refusal);
   }
 
   // Every folder a picture goes to is made, and found writable, before the
   // first frame is rendered.
-  std::vector<std::string> outputs;
-  for (size_t frame = 0; writeFrames && frame < selected.size(); ++frame) {
-    if (selected[frame]) outputs.push_back(FramePath(pattern, frame + 1));
-  }
-  if (!options.contactSheet.empty()) outputs.push_back(options.contactSheet);
-  for (const std::string& path : outputs) {
+  for (const PlannedOutput& planned : outputs.outputs) {
+    if (planned.what == "the difference picture" || !planned.written) continue;
     std::string failure;
-    if (!PrepareFolderOf(path, &failure)) return Fail(OutputFailure, "cannot write " + path + ": " + failure);
+    if (!PrepareFolderOf(planned.path, &failure)) return Fail(OutputFailure, "cannot write " + planned.path + ": " + failure);
   }
+  return Success;
+}
+// The one exit code of a replay that went wrong, in the order of what
+// matters most, told; Success when nothing did. A stopped replay with no
+// error had what the frame debugger asked for; with one, the capture
+// changed while it was replayed.
+int FailureCode(const std::string& writerFailure, ReplayResult result, const std::string& error,
+                const FrameDebugResult& debug, const std::string& reportPluginError, const std::string& sheetError,
+                const std::string& outputError) {
+  const bool stopped = result == ReplayResult::Stopped;
+  const std::pair<int, const std::string*> failures[] = {
+      {OutputFailure, &writerFailure},
+      {PluginFailure, result == ReplayResult::PluginFailed ? &error : nullptr},
+      {PluginFailure, &debug.pluginError},
+      {PluginFailure, &reportPluginError},
+      {OutputFailure, &debug.outputError},
+      {BadInput, &debug.inputError},
+      {BadInput, &sheetError},
+      {OutputFailure, stopped ? &outputError : nullptr},
+      {BadInput, stopped ? &error : nullptr},
+  };
+  for (const auto& [code, message] : failures) {
+    if (message && !message->empty()) return Fail(code, *message);
+  }
+  return Success;
+}
 
+// A replay under way: what its hooks gather, and the outputs they write.
+struct ReplayRun {
+  const Options& options;
+  const ToolInput& input;
+  const std::vector<bool>& selected;
+  const ReplayPlan& plan;
   const bool progress = isatty(STDERR_FILENO);
   bool anyDiffers = false;
+  ContactSheet sheet;
+  std::string error, outputError, sheetError;
   ExpectTally expectTally;
-  ContactSheet sheet = StartContactSheet(options.contactSheet.empty() ? 0 : selectedCount);
-  std::string outputError, sheetError;
-  ReplayHooks hooks;
-  // A capture may run tasks after its last whole frame: they are listed
-  // with no frame of their own.
-  auto listed = [&](size_t frame) { return frame < frameCount && selected[frame]; };
-  hooks.taskStarts = [&](size_t frame, uint32_t start, uint32_t viWidth) {
-    // A capture's tasks after its last whole frame belong to no frame.
-    if (progress && frame < frameCount) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
-    if (options.list && listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
-  };
   // The plugin's messages and its tasks' warnings, which may come every
   // frame, are told on the terminal once each at the end, with their counts,
   // and under each task in the listing.
   MessageCounts replayMessages, taskMessages, replayWarnings;
-  hooks.message = [&](size_t frame, const char* caption, const char* text) {
+  PictureWriter pictures;  // on every core; a failure stops the replay at the next frame
+  FrameDebugResult debugResult;
+  std::shared_ptr<ReportBuilder> report;
+  std::string reportPluginError;
+
+  ReplayRun(const Options& options, const ToolInput& input, const std::vector<bool>& selected, const ReplayPlan& plan)
+      : options(options), input(input), selected(selected), plan(plan) {
+    const size_t chosen = static_cast<size_t>(std::count(selected.begin(), selected.end(), true));
+    sheet = StartContactSheet(options.contactSheet.empty() ? 0 : chosen);
+  }
+
+  // A capture may run tasks after its last whole frame: they are listed
+  // with no frame of their own.
+  bool Listed(size_t frame) const { return frame < input.frameCount && selected[frame]; }
+  ReplayResult Replay(const std::string& plugin, const ReplayHooks& with, std::string* failure) const {
+    return input.isCapture ? ReplayCaptureFile(input.capture, plugin, with, failure, options.window)
+                           : ReplayScene(input.scene, plugin, with, failure);
+  }
+  std::string Expected(size_t frame) const { return FramePath(plan.expected, frame + 1); }
+
+  // Sets the hooks of every output the plan holds; Success, or the exit
+  // code of an output that cannot start, told.
+  int Attach(ReplayHooks* hooks);
+  // The replay has run: the exit code of the whole run, told.
+  int Finish(ReplayResult result);
+};
+
+int ReplayRun::Attach(ReplayHooks* hooks) {
+  const bool reporting = !options.report.empty();
+  const size_t frameCount = input.frameCount;
+  auto listed = [this](size_t frame) { return Listed(frame); };
+  hooks->taskStarts = [this, frameCount](size_t frame, uint32_t start, uint32_t viWidth) {
+    // A capture's tasks after its last whole frame belong to no frame.
+    if (progress && frame < frameCount) std::fprintf(stderr, "\rframe %zu of %zu", frame + 1, frameCount);
+    if (options.list && Listed(frame)) std::printf("# frame %zu: task at 0x%08X, VI width %u\n", frame + 1, start, viWidth);
+  };
+  hooks->message = [this](size_t frame, const char* caption, const char* text) {
     CountMessage(&replayMessages, frame + 1, caption, text);
     CountMessage(&taskMessages, frame + 1, caption, text);
   };
-  hooks.taskEnded = [&](size_t frame, const TaskReport& report) {
+  hooks->taskEnded = [this](size_t frame, const TaskReport& report) {
     for (const std::string& warning : TaskWarningTexts(report)) {
       CountLine(&replayWarnings, frame + 1, warning);
-      if (options.list && listed(frame)) std::printf("# frame %zu: %s\n", frame + 1, warning.c_str());
+      if (options.list && Listed(frame)) std::printf("# frame %zu: %s\n", frame + 1, warning.c_str());
     }
-    if (options.list && listed(frame)) {
+    if (options.list && Listed(frame)) {
       for (const std::string& line : TaskMessageLines(frame + 1, taskMessages)) std::printf("# %s\n", line.c_str());
     }
     taskMessages.clear();
   };
   // Frames not chosen are not read back.
-  hooks.frameWanted = [&](size_t frame) { return frame < selected.size() && selected[frame]; };
-  PictureWriter pictures;  // on every core; a failure stops the replay at the next frame
+  hooks->frameWanted = [this](size_t frame) { return frame < selected.size() && selected[frame]; };
   // The report compares with the references and the other build itself, and
   // shows it: the terminal gets its summary.
   const bool comparedHere = !options.expect.empty() && !reporting;
+  hooks->framePresented = [this, comparedHere](size_t frame, const RgbaImage& image) {
+    if (!selected[frame]) return true;
+    if (plan.writeFrames && !pictures.Write(plan.FrameOutput(frame), image)) return false;
+    if (!AddToContactSheet(&sheet, image, &sheetError)) return false;
+    return !comparedHere || CompareWithPicture(frame + 1, image, Expected(frame), plan.FrameOutput(frame),
+                                               options.tolerance.value_or(0), &expectTally, &outputError);
+  };
+
+  auto replay = [this](const std::string& plugin, const ReplayHooks& with, std::string* failure) {
+    return Replay(plugin, with, failure);
+  };
   FrameDebugOptions debugOptions = options.debug;
   if (reporting) debugOptions.against.clear();
-  hooks.framePresented = [&](size_t frame, const RgbaImage& image) {
-    if (!selected[frame]) return true;
-    if (writeFrames && !pictures.Write(FramePath(pattern, frame + 1), image)) return false;
-    if (!AddToContactSheet(&sheet, image, &sheetError)) return false;
-    if (comparedHere && !CompareWithPicture(frame + 1, image, FramePath(expected, frame + 1), FramePath(pattern, frame + 1),
-                                            options.tolerance.value_or(0), &expectTally, &outputError)) {
-      return false;
-    }
-    return true;
-  };
-
-  auto replay = [&](const std::string& plugin, const ReplayHooks& with, std::string* failure) {
-    return isCapture ? ReplayCaptureFile(capture, plugin, with, failure, options.window)
-                     : ReplayScene(scene, plugin, with, failure);
-  };
-  FrameDebugResult debugResult;
-  AttachFrameDebugger(&hooks, debugOptions,
-                      {listed, [&](size_t frame) { return FramePath(pattern, frame + 1); }, replay,
+  AttachFrameDebugger(hooks, debugOptions,
+                      {listed, [this](size_t frame) { return FramePath(plan.pattern, frame + 1); }, replay,
                        static_cast<int>(options.tolerance.value_or(0)),
                        !comparedHere ? std::function<std::string(size_t)>()
-                                     : [&](size_t frame) { return FramePath(expected, frame + 1); },
-                       &pictures},
+                                     : [this](size_t frame) { return Expected(frame); },
+                       &pictures, plan.writeFrames},
                       &debugResult);
-  if (options.list) ListCommands(&hooks, listed, options.debug.records);
-  if (options.debug.hash) PrintFrameHashes(&hooks, listed);
+  if (options.list) ListCommands(hooks, listed, options.debug.records);
+  if (options.debug.hash) PrintFrameHashes(hooks, listed);
 
-  std::shared_ptr<ReportBuilder> report;
-  std::string reportPluginError;
   if (reporting && debugResult.pluginError.empty()) {
-    const std::string& input = options.raw.empty() ? options.input : options.raw;
-    ReportOptions reportOptions{options.report, name, input == "-" ? "standard input" : input,
+    const std::string& named = options.raw.empty() ? options.input : options.raw;
+    ReportOptions reportOptions{options.report, input.name, named == "-" ? "standard input" : named,
                                 listed, nullptr, static_cast<int>(options.tolerance.value_or(0)),
                                 options.debug.against, replay, &pictures};
-    if (!options.expect.empty()) {
-      reportOptions.reference = [&](size_t frame) { return FramePath(expected, frame + 1); };
-    }
-    report = AttachReport(&hooks, reportOptions, &outputError, &reportPluginError);
+    if (!options.expect.empty()) reportOptions.reference = [this](size_t frame) { return Expected(frame); };
+    report = AttachReport(hooks, reportOptions, &outputError, &reportPluginError);
     if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
     if (!outputError.empty()) return Fail(OutputFailure, outputError);
   }
+  return Success;
+}
 
-  const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
-  const ReplayResult result = debugResult.pluginError.empty() ? replay(plugin, hooks, &error) : ReplayResult::Done;
+int ReplayRun::Finish(ReplayResult result) {
   if (progress) std::fputs("\r\033[K", stderr);
   TellMessages(replayWarnings);
   TellMessages(replayMessages);
   std::fflush(stdout);
-  if (const std::string failure = pictures.Finish(); !failure.empty()) return Fail(OutputFailure, failure);
-  if (result == ReplayResult::PluginFailed) return Fail(PluginFailure, error);
-  if (!debugResult.pluginError.empty()) return Fail(PluginFailure, debugResult.pluginError);
-  if (!reportPluginError.empty()) return Fail(PluginFailure, reportPluginError);
-  if (!debugResult.outputError.empty()) return Fail(OutputFailure, debugResult.outputError);
-  if (!debugResult.inputError.empty()) return Fail(BadInput, debugResult.inputError);
-  if (!sheetError.empty()) return Fail(BadInput, sheetError);
-  // Stopped with no output error and no error: the frame debugger had what
-  // it asked for; with an error, the capture changed while it was replayed.
-  if (result == ReplayResult::Stopped && !outputError.empty()) return Fail(OutputFailure, outputError);
-  if (result == ReplayResult::Stopped && !error.empty()) return Fail(BadInput, error);
+  if (const int code = FailureCode(pictures.Finish(), result, error, debugResult, reportPluginError, sheetError, outputError);
+      code != Success) {
+    return code;
+  }
   if (!options.contactSheet.empty()) {
     std::string failure;
     if (!WritePng(options.contactSheet, sheet.picture, &failure)) {
@@ -409,10 +460,25 @@ int RunReplay(const Options& options) {
     std::printf("%s\n", ReportSummary(*report).c_str());
     anyDiffers = ReportFramesDiffer(*report);
   }
-  if (comparedHere) {
+  if (!options.expect.empty() && options.report.empty()) {
     std::printf("%s\n", expectTally.Summary(options.expect).c_str());
     anyDiffers = expectTally.differing != 0;
   }
-  if (!capture.damage.empty()) return Fail(BadInput, capture.damage);
+  if (!input.capture.damage.empty()) return Fail(BadInput, input.capture.damage);
   return anyDiffers || debugResult.framesDiffer ? int{FramesDiffer} : int{Success};
+}
+}  // namespace
+
+int RunReplay(const Options& options) {
+  ToolInput input;
+  if (int code; !LoadToolInput(options, &input, &code)) return code;
+  std::vector<bool> selected;
+  if (int code; !ChooseFrames(options, input, &selected, &code)) return code;
+  ReplayPlan plan;
+  if (const int code = PlanReplay(options, input, selected, &plan); code != Success) return code;
+  ReplayRun run(options, input, selected, plan);
+  ReplayHooks hooks;
+  if (const int code = run.Attach(&hooks); code != Success) return code;
+  const std::string plugin = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+  return run.Finish(run.debugResult.pluginError.empty() ? run.Replay(plugin, hooks, &run.error) : ReplayResult::Done);
 }
