@@ -14,6 +14,10 @@
 #include "dlist/gbi.h"
 #include "interface/plugin_interface.h"
 
+#ifndef EXTRA_STATE_FIELDS
+#define EXTRA_STATE_FIELDS
+#endif
+
 using CommandHandler = void (*)();
 // Told of each record a handler reads out of RDRAM: its offset and length.
 using RecordObserver = void (*)(uint32_t offset, uint32_t length);
@@ -119,6 +123,9 @@ struct PluginState {
   TaskReport Report;
   // What the plugin has set in GL and relies on it to keep.
   ExpectedGLState GLExpected;
+  // Fields a build of its own adds (a test's made-up command), last, where
+  // they move no other.
+  EXTRA_STATE_FIELDS
 };
 
 extern PluginState State;

@@ -156,23 +156,46 @@ PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report);
 // what the plugin keeps between commands besides what it sets in GL, copied
 // as it stands. Records keep the swapped byte order in which they were read
 // (host/swapped_memory.h); the plugin's matrices are GL's own stacks.
+//
+// The kept values in the record's order, each written once here:
+// X(name, type, extent, held), where held is the field of the plugin's state
+// it is copied from (plugin/state_exports.cpp copies each, and asserts that
+// an array is held with the same dimensions, dlist/gbi.h's, and a number in
+// no more bytes). A build may append values of its own by defining
+// EXTRA_KEPT_VALUES before the first inclusion; appended, they move no
+// offset of those before them.
+#define DISPLAY_LIST_KEPT_VALUES(X)                                                                 \
+  X(GeometryMode, uint32_t, , GeometryMode)                                                         \
+  X(LightCount, uint32_t, , LightCount)    /* the lights in use besides the ambient one */          \
+  X(Lights, uint32_t, [8][3], LightTable)  /* each as sent: colour, colour copy, direction */       \
+  X(Segments, uint32_t, [16], SegmentTable)                                                         \
+  X(Vertices, uint8_t, [32][16], VertexBuffer) /* x, y, z, flag, s, t, colour or normal */          \
+  X(FillColor, uint32_t, , FillColor)      /* the 16-bit fill colour, 5-5-5-1 */                    \
+  X(ListDepth, uint32_t, , DListDepth)     /* the nesting level of the command that runs */         \
+  X(ListStack, uint32_t, [8], DListStack)  /* the address each level runs at */                     \
+  X(FrameHeight, uint32_t, , FrameHeight)  /* the picture's height in console pixels */             \
+  X(ScreenScale, float, , ScreenScale)     /* window pixels per console pixel across */             \
+  X(PictureStretch, float, , PictureStretch) /* down, times ScreenScale */                          \
+  X(Picture, uint16_t, [4], Picture)       /* where the picture lies in the window: x, y, w, h */   \
+  EXTRA_KEPT_VALUES(X)
+#ifndef EXTRA_KEPT_VALUES
+#define EXTRA_KEPT_VALUES(X)
+#endif
+
+#define KEPT_VALUE_FIELD(name, type, extent, held) type name extent;
 struct DisplayListState {
-  uint32_t GeometryMode;
-  uint32_t LightCount;       // the lights in use besides the ambient one
-  // Sized as dlist/gbi.h's dimensions say (plugin/state_exports.cpp holds
-  // them to it).
-  uint32_t Lights[8][3];     // each as sent: colour, colour copy, direction
-  uint32_t Segments[16];
-  uint8_t Vertices[32][16];  // the vertex buffer: x, y, z, flag, s, t, colour or normal
-  uint32_t FillColor;        // the 16-bit fill colour, 5-5-5-1
-  uint32_t ListDepth;        // the nesting level of the command that runs
-  uint32_t ListStack[8];     // the address each level runs at
-  uint32_t FrameHeight;      // the picture's height in console pixels
-  float ScreenScale;         // window pixels per console pixel across
-  float PictureStretch;      // down, times ScreenScale
-  uint16_t Picture[4];       // where the picture lies in the window: x, y, width, height
+  DISPLAY_LIST_KEPT_VALUES(KEPT_VALUE_FIELD)
 };
-static_assert(sizeof(DisplayListState) == 740);
+#undef KEPT_VALUE_FIELD
+// No padding anywhere, so that each field's offset is the sum of the sizes
+// before it; the values every build has take the first 740 bytes.
+#define KEPT_VALUE_BYTES(name, type, extent, held) +sizeof(DisplayListState::name)
+static_assert(sizeof(DisplayListState) == 0 DISPLAY_LIST_KEPT_VALUES(KEPT_VALUE_BYTES));
+#undef KEPT_VALUE_BYTES
+static_assert(offsetof(DisplayListState, Lights) == 0x08);
+static_assert(offsetof(DisplayListState, Vertices) == 0xA8);
+static_assert(offsetof(DisplayListState, Picture) == 0x2DC);
+static_assert(offsetof(DisplayListState, Picture) + sizeof(DisplayListState::Picture) == 740);
 
 // Copies it; the copy costs the task nothing, as the plugin keeps these
 // fields for itself.

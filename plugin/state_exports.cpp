@@ -3,23 +3,30 @@
 #include <cstring>
 #include <type_traits>
 
-#include "dlist/gbi.h"
 #include "dlist/plugin_state.h"
 #include "interface/plugin_interface.h"
 
-// The exported record's arrays hold what the state keeps, dimension for
-// dimension; the interface writes its sizes as numbers, tied here to the
-// command set's.
-template <typename Array, size_t Rows, size_t Columns = 0>
-constexpr bool Sized = std::extent_v<Array, 0> == Rows && std::extent_v<Array, 1> == Columns;
-static_assert(Sized<decltype(DisplayListState::Lights), GBI_LIGHTS, GBI_LIGHT_BYTES / 4>);
-static_assert(Sized<decltype(DisplayListState::Segments), GBI_SEGMENTS>);
-static_assert(Sized<decltype(DisplayListState::Vertices), GBI_VERTEX_SLOTS, GBI_VTX_BYTES>);
-static_assert(Sized<decltype(DisplayListState::ListStack), GBI_LIST_LEVELS>);
-static_assert(sizeof DisplayListState::Lights == sizeof PluginState::LightTable &&
-              sizeof DisplayListState::Segments == sizeof PluginState::SegmentTable &&
-              sizeof DisplayListState::Vertices == sizeof PluginState::VertexBuffer &&
-              sizeof DisplayListState::ListStack == sizeof PluginState::DListStack);
+// A kept value's copy: an array is held with the exported record's
+// dimensions exactly (the interface writes them as numbers, the state as
+// the command set's), a number in no more bytes than it is exported in.
+template <typename Kept, typename Held>
+void CopyKept(Kept& kept, const Held& held) {
+  if constexpr (std::is_array_v<Kept>) {
+    static_assert(std::is_same_v<Kept, Held>);
+    std::memcpy(&kept, &held, sizeof kept);
+  } else {
+    static_assert(std::is_same_v<Kept, Held> ||
+                  (std::is_integral_v<Held> && std::is_unsigned_v<Held> && sizeof(Held) <= sizeof(Kept)));
+    kept = held;
+  }
+}
+
+void CopyKept(uint16_t (&kept)[4], const PictureArea& held) {
+  kept[0] = held.X;
+  kept[1] = held.Y;
+  kept[2] = held.Width;
+  kept[3] = held.Height;
+}
 
 PLUGIN_EXPORT void PLUGIN_CALL GetTaskReport(TaskReport* report) {
   if (report) *report = State.Report;
@@ -32,20 +39,7 @@ PLUGIN_EXPORT void PLUGIN_CALL GetExpectedGLState(ExpectedGLState* state) {
 PLUGIN_EXPORT void PLUGIN_CALL GetDisplayListState(DisplayListState* state) {
   if (!state) return;
   *state = DisplayListState{};
-  state->GeometryMode = State.GeometryMode;
-  state->LightCount = State.LightCount;
-  std::memcpy(state->Lights, State.LightTable, sizeof state->Lights);
-  std::memcpy(state->Segments, State.SegmentTable, sizeof state->Segments);
-  std::memcpy(state->Vertices, State.VertexBuffer, sizeof state->Vertices);
-  state->FillColor = State.FillColor;
-  state->ListDepth = State.DListDepth;
-  std::memcpy(state->ListStack, State.DListStack, sizeof state->ListStack);
-  state->FrameHeight = State.FrameHeight;
-  state->ScreenScale = State.ScreenScale;
-  state->PictureStretch = State.PictureStretch;
-  const PictureArea& picture = State.Picture;
-  state->Picture[0] = picture.X;
-  state->Picture[1] = picture.Y;
-  state->Picture[2] = picture.Width;
-  state->Picture[3] = picture.Height;
+#define KEPT_VALUE_COPY(name, type, extent, held) CopyKept(state->name, State.held);
+  DISPLAY_LIST_KEPT_VALUES(KEPT_VALUE_COPY)
+#undef KEPT_VALUE_COPY
 }

@@ -79,7 +79,8 @@ for round in $(seq "$rounds"); do
     setup=${setups[$(((i + round) % 3))]}
     for mode in "${modes[@]}"; do
       for frames in $short $long; do
-        echo "$round $mode $setup $frames $(run "$mode" "$setup" "$frames")" >>"$work/times"
+        wall=$(run "$mode" "$setup" "$frames")  # a failed run ends the script here
+        echo "$round $mode $setup $frames $wall" >>"$work/times"
       done
     done
   done
