@@ -762,6 +762,28 @@ ListedDraws ReadDraws(const std::string& listing) {
   return draws;
 }
 
+// The commands of a listing's G_TRI1s, in order.
+std::vector<uint32_t> TriangleCommands(const ListedDraws& draws) {
+  std::vector<uint32_t> triangles;
+  for (const Listed& command : draws.commands) {
+    if (Opcode(command) == G_TRI1) triangles.push_back(command.number);
+  }
+  return triangles;
+}
+
+// --why's verdict on each triangle, by its command.
+std::map<uint32_t, std::string> WhyVerdicts(const std::string& why) {
+  std::map<uint32_t, std::string> found;
+  std::istringstream lines(why);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned command = 0;
+    if (std::sscanf(line.c_str(), "the triangle of command %u,", &command) == 1) {
+      found[command] = line.substr(line.find("): ") + 3);
+    }
+  }
+  return found;
+}
+
 // Each planted fault: --against names the draw where the pictures part, and
 // the state of the faulty build there marks, as differing, the line of the
 // state the fault is in: GL's where it lies between the records and GL.
@@ -876,10 +898,7 @@ TEST_F(FrameDebugger, DepthIsJudgedInTheBuffersStepsAndEveryWriteIsInThePixelHis
   ASSERT_EQ(listing.status, 0) << listing.err;
   const ListedDraws draws = ReadDraws(listing.out);
   ASSERT_EQ(draws.batches.size(), 3u) << listing.out;
-  std::vector<uint32_t> triangles;
-  for (const Listed& command : draws.commands) {
-    if (Opcode(command) == G_TRI1) triangles.push_back(command.number);
-  }
+  const std::vector<uint32_t> triangles = TriangleCommands(draws);
   ASSERT_EQ(RunTool(out, raw + " --steps -o f.png").status, 0);
   const RgbaImage afterGreen = ReadImage(out / Printed("f-draw-%03u.png", draws.batches[1]));
   const uint8_t* shown = &afterGreen.pixels[4 * (240 * 640 + 320)];
@@ -888,14 +907,7 @@ TEST_F(FrameDebugger, DepthIsJudgedInTheBuffersStepsAndEveryWriteIsInThePixelHis
 
   const ToolRun why = RunTool(out, raw + " --why 320,240");
   ASSERT_EQ(why.status, 0) << why.err;
-  std::map<uint32_t, std::string> verdicts;
-  std::istringstream lines(why.out);
-  for (std::string line; std::getline(lines, line);) {
-    unsigned command = 0;
-    if (std::sscanf(line.c_str(), "the triangle of command %u,", &command) == 1) {
-      verdicts[command] = line.substr(line.find("): ") + 3);
-    }
-  }
+  std::map<uint32_t, std::string> verdicts = WhyVerdicts(why.out);
   EXPECT_EQ(verdicts[triangles[0]].rfind(Printed("drawn, then overdrawn by draw %u (", draws.batches[2]), 0), 0u)
       << why.out;
   EXPECT_EQ(verdicts[triangles[1]].rfind("failed the depth test: ", 0), 0u) << why.out;
@@ -942,21 +954,7 @@ TEST_F(FrameDebugger, DepthIsJudgedWithTheFunctionGLHoldsAndWhereUntilStops) {
   ASSERT_EQ(listing.status, 0) << listing.err;
   const ListedDraws draws = ReadDraws(listing.out);
   ASSERT_EQ(draws.batches.size(), 3u) << listing.out;
-  std::vector<uint32_t> triangles;
-  for (const Listed& command : draws.commands) {
-    if (Opcode(command) == G_TRI1) triangles.push_back(command.number);
-  }
-  auto verdicts = [](const std::string& why) {
-    std::map<uint32_t, std::string> found;
-    std::istringstream lines(why);
-    for (std::string line; std::getline(lines, line);) {
-      unsigned command = 0;
-      if (std::sscanf(line.c_str(), "the triangle of command %u,", &command) == 1) {
-        found[command] = line.substr(line.find("): ") + 3);
-      }
-    }
-    return found;
-  };
+  const std::vector<uint32_t> triangles = TriangleCommands(draws);
   const std::string lequal = "export VEXTO_PLANTED_FAULT=depth-lequal;";
   const std::string faulty = raw + " -p '" VEXTO_FAULTS_PLUGIN_PATH "'";
 
@@ -965,7 +963,7 @@ TEST_F(FrameDebugger, DepthIsJudgedWithTheFunctionGLHoldsAndWhereUntilStops) {
   ASSERT_GT(afterGreen.pixels[4 * (240 * 640 + 320) + 1], 200);  // green passed
   const ToolRun why = RunTool(out, faulty + " --why 320,240", lequal);
   ASSERT_EQ(why.status, 0) << why.err;
-  std::map<uint32_t, std::string> told = verdicts(why.out);
+  std::map<uint32_t, std::string> told = WhyVerdicts(why.out);
   EXPECT_EQ(told[triangles[0]].rfind(Printed("drawn, then overdrawn by draw %u (", draws.batches[1]), 0), 0u) << why.out;
   EXPECT_EQ(told[triangles[1]].rfind(Printed("drawn, then overdrawn by draw %u (", draws.batches[2]), 0), 0u) << why.out;
   EXPECT_EQ(told[triangles[2]], "drawn; the pixel shows it") << why.out;
@@ -985,7 +983,7 @@ TEST_F(FrameDebugger, DepthIsJudgedWithTheFunctionGLHoldsAndWhereUntilStops) {
   // the nearer red is not yet drawn.
   const ToolRun until = RunTool(out, raw + " --why 320,240 --until 1:" + std::to_string(triangles[1]) + " -o u.png");
   ASSERT_EQ(until.status, 0) << until.err;
-  told = verdicts(until.out);
+  told = WhyVerdicts(until.out);
   EXPECT_EQ(told.size(), 2u) << until.out;
   EXPECT_EQ(told[triangles[0]], "drawn; the pixel shows it") << until.out;
   EXPECT_EQ(told[triangles[1]].rfind("failed the depth test: ", 0), 0u) << until.out;
